@@ -1,0 +1,10 @@
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
+
+if(REELBOX_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(REELBOX_BUILD_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,47 @@
+# JUCE's modules compiled once into one static library. The plug-in formats, the apps, the tests
+# and the benchmarks all link it, so a change in our code never recompiles the framework.
+add_library(reelbox_juce STATIC)
+
+target_link_libraries(reelbox_juce
+    PRIVATE
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+        juce::juce_core
+        juce::juce_cryptography
+        juce::juce_data_structures
+        juce::juce_events
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        # Debian's JUCE decodes images with the system's libpng and libjpeg.
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+# Only WAV and AIFF may be registered: the FLAC and Ogg sources are not shipped by Debian, and any
+# further codec would widen the playlist's accepted file patterns.
+target_compile_definitions(reelbox_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_MP3AUDIOFORMAT=0
+        JUCE_USE_LAME_AUDIO_FORMAT=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_VST3_CAN_REPLACE_VST2=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+
+set_target_properties(reelbox_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# Consumers compile against the same module headers and configuration as the library itself.
+target_include_directories(reelbox_juce SYSTEM INTERFACE
+    $<TARGET_PROPERTY:reelbox_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(reelbox_juce INTERFACE
+    $<TARGET_PROPERTY:reelbox_juce,COMPILE_DEFINITIONS>)

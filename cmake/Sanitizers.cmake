@@ -1,0 +1,10 @@
+# Applied globally so that JUCE, the product library and the tests agree on instrumentation.
+if(REELBOX_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(REELBOX_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT REELBOX_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "REELBOX_SANITIZE must be empty, 'address' or 'thread'")
+endif()

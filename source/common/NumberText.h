@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Every number in our XML files (state chunk, data.xml) goes through these two functions, so the
+// text is the same whatever locale the host process runs in.
+struct NumberText
+{
+    // Decimal text with 20 significant digits in the %g form of the classic C locale, trailing
+    // zeros dropped: 1 -> "1", 0.5 -> "0.5", 0.3f -> "0.30000001192092895508".
+    static juce::String format(double value);
+
+    // JUCE's String::getDoubleValue rules (leading blanks skipped, stops at the first character
+    // that cannot continue the number, no number gives 0), except that a result that is not
+    // finite ("nan", "inf", overflow) reads as 0.
+    static double parse(const juce::String& text);
+};

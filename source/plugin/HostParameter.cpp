@@ -1,0 +1,24 @@
+#include "plugin/HostParameter.h"
+
+HostParameter::HostParameter(const juce::String& parameterName, float initialValue)
+    : name(parameterName)
+    , defaultValue(initialValue)
+    , value(initialValue)
+{
+}
+
+juce::String HostParameter::getName(int maximumStringLength) const
+{
+    return maximumStringLength > 0 ? name.substring(0, maximumStringLength) : name;
+}
+
+juce::String HostParameter::getText(float normalisedValue, int maximumStringLength) const
+{
+    const auto text = juce::String(normalisedValue, 2);
+    return maximumStringLength > 0 ? text.substring(0, maximumStringLength) : text;
+}
+
+float HostParameter::getValueForText(const juce::String& text) const
+{
+    return text.getFloatValue();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+// Small audio files written by the tests themselves.
+namespace fixtures
+{
+// Sample value for (channel, sample index).
+using SampleGenerator = std::function<float(int channel, juce::int64 sample)>;
+
+// A ramp that encodes the sample index, so a test can tell which file sample it hears:
+// value = (index % period) / period.
+SampleGenerator ramp(int period = 44100);
+SampleGenerator sine(double frequency, double sampleRate, float amplitude = 0.5f);
+SampleGenerator constant(float value);
+
+// Writes a 16/24/32-bit WAV (by extension .wav/.bwf) or AIFF (.aif/.aiff) file. Returns success.
+bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,
+                    const SampleGenerator& generator, int bitsPerSample = 24);
+
+// Writes title and artist with TagLib (ID3v2 chunk in WAV and AIFF).
+bool writeTags(const juce::File& file, const juce::String& title, const juce::String& artist);
+
+// A folder that is deleted when the object goes.
+struct TempFolder
+{
+    TempFolder();
+    ~TempFolder();
+    juce::File file(const juce::String& relativePath) const { return folder.getChildFile(relativePath); }
+    juce::File folder;
+};
+} // namespace fixtures

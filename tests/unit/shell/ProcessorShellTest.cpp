@@ -1,0 +1,88 @@
+#include "common/PluginFolder.h"
+#include "plugin/ReplayProcessor.h"
+
+#include <gtest/gtest.h>
+
+TEST(ProcessorIdentity, ReportsWhatTheHostSees)
+{
+    ReplayProcessor processor;
+    EXPECT_EQ(processor.getName(), "Reelbox");
+    EXPECT_TRUE(processor.acceptsMidi());
+    EXPECT_FALSE(processor.producesMidi());
+    EXPECT_FALSE(processor.silenceInProducesSilenceOut());
+    EXPECT_DOUBLE_EQ(processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE(processor.hasEditor());
+    EXPECT_EQ(processor.getTotalNumInputChannels(), 1);
+    EXPECT_EQ(processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ(processor.getNumPrograms(), 1);
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    EXPECT_EQ(processor.getProgramName(0), "Default");
+    EXPECT_EQ(processor.getProgramName(5), "Default");
+}
+
+TEST(ProcessorParameters, FollowTheIndexRules)
+{
+    ReplayProcessor processor;
+    EXPECT_EQ(processor.getParameters().size(), 2);
+    EXPECT_EQ(processor.getParameterNameText(0), "gain");
+    EXPECT_EQ(processor.getParameterNameText(1), "delay");
+    EXPECT_EQ(processor.getParameterNameText(2), "");
+    EXPECT_FLOAT_EQ(processor.getParameterValue(0), 1.0f);
+    EXPECT_FLOAT_EQ(processor.getParameterValue(1), 0.5f);
+    EXPECT_FLOAT_EQ(processor.getParameterValue(2), 0.0f);
+    EXPECT_EQ(processor.getParameterValueText(1), "0.50");
+    EXPECT_EQ(processor.getParameterValueText(2), "0.00");
+
+    // No clamping, and unknown indices are ignored.
+    processor.setParameterValue(1, 3.0f);
+    processor.setParameterValue(7, 0.9f);
+    EXPECT_FLOAT_EQ(processor.getParameterValue(1), 3.0f);
+    EXPECT_EQ(processor.getParameterValueText(1), "3.00");
+
+    // The host sees the same objects, with the same text.
+    auto* delayParameter = processor.getParameters()[1];
+    EXPECT_EQ(delayParameter->getName(100), "delay");
+    EXPECT_EQ(delayParameter->getText(0.5f, 100), "0.50");
+    EXPECT_TRUE(delayParameter->isAutomatable());
+}
+
+TEST(ProcessorParameters, HostGainNeverChangesTheSound)
+{
+    ReplayProcessor processor;
+    processor.setRateAndBufferSizeDetails(44100.0, 64);
+    processor.setParameterValue(0, 0.1f);
+    juce::AudioBuffer<float> buffer(2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    EXPECT_FLOAT_EQ(processor.outputGain.load(), 1.0f);
+}
+
+TEST(DataStoreFile, IsCreatedOnFirstRunAndWrittenAtDestruction)
+{
+    const auto dataFile = PluginFolder::getDataStoreFile();
+    ASSERT_TRUE(dataFile.getFullPathName().startsWith(juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", "?")))
+        << "tests must run in a sandbox";
+    ASSERT_FALSE(dataFile.exists());
+    EXPECT_TRUE(dataFile.getFullPathName().endsWith("/ZelvarLabs/Reelbox/data.xml"));
+    {
+        ReplayProcessor processor;
+        EXPECT_TRUE(dataFile.existsAsFile());
+        EXPECT_EQ(dataFile.getSize(), 0);
+    }
+    const auto xml = juce::XmlDocument::parse(dataFile);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "data");
+    EXPECT_EQ(xml->getNumChildElements(), 0);
+}
+
+TEST(ProcessorEditor, OpensAtTheStoredSize)
+{
+    ReplayProcessor processor;
+    processor.uiWidth = 1000;
+    processor.uiHeight = 420;
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getWidth(), 1000);
+    EXPECT_EQ(editor->getHeight(), 420);
+}
