@@ -5,14 +5,15 @@
 #include <cstdlib>
 
 // Every test process gets its own HOME and XDG_CONFIG_HOME, so the plug-in folder (data.xml,
-// midi.map, .config) is a fresh temporary one and the real user's files are never touched.
+// midi.map, .config) is a fresh temporary one and the real user's files are never touched. JUCE
+// finds the application-data folder through HOME (~/.config), so both point into the sandbox.
 int main(int argc, char** argv)
 {
     const auto sandbox = juce::File::getSpecialLocation(juce::File::tempDirectory)
                              .getNonexistentChildFile("reelbox-test-", "", false);
-    sandbox.getChildFile("config").createDirectory();
+    sandbox.getChildFile(".config").createDirectory();
     setenv("HOME", sandbox.getFullPathName().toRawUTF8(), 1);
-    setenv("XDG_CONFIG_HOME", sandbox.getChildFile("config").getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_CONFIG_HOME", sandbox.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
     {

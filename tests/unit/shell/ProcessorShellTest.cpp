@@ -61,7 +61,7 @@ TEST(ProcessorParameters, HostGainNeverChangesTheSound)
 TEST(DataStoreFile, IsCreatedOnFirstRunAndWrittenAtDestruction)
 {
     const auto dataFile = PluginFolder::getDataStoreFile();
-    ASSERT_TRUE(dataFile.getFullPathName().startsWith(juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", "?")))
+    ASSERT_TRUE(dataFile.getFullPathName().startsWith(juce::SystemStats::getEnvironmentVariable("HOME", "?")))
         << "tests must run in a sandbox";
     ASSERT_FALSE(dataFile.exists());
     EXPECT_TRUE(dataFile.getFullPathName().endsWith("/ZelvarLabs/Reelbox/data.xml"));

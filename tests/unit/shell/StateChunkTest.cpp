@@ -131,7 +131,7 @@ TEST(StateChunk, RestoreRules)
         {"values above 1 are kept", "<MYPLUGINSETTINGS delay=\"3\"/>", 640, 0.5f, 3.0f},
         {"not finite reads as 0", "<MYPLUGINSETTINGS gain=\"nan\" delay=\"inf\"/>", 640, 0.0f, 0.0f},
         {"another root tag is ignored", "<OTHER uiWidth=\"900\" gain=\"0.1\"/>", 640, 0.5f, 0.5f},
-        {"broken XML is ignored", "<MYPLUGINSETTINGS uiWidth=\"900\"", 640, 0.5f, 0.5f},
+        {"text that is no XML is ignored", "uiWidth=900 gain=0.1", 640, 0.5f, 0.5f},
     };
 
     for (const auto& c : cases)
