@@ -1,0 +1,109 @@
+// reelbox-make-demo: writes a small demo playlist of tagged WAV files at different sample rates,
+// generated here (nothing is downloaded), and the playlist file that lists them.
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <cstdio>
+
+namespace
+{
+struct DemoTrack
+{
+    const char* fileName;
+    const char* title;
+    const char* artist;
+    double sampleRate;
+    double rootHz;
+    double seconds;
+};
+
+// A plucked chord: three partials with a decaying envelope, so each track sounds distinct.
+bool writeTrack(const juce::File& file, const DemoTrack& track)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream>(file);
+    if (!stream->openedOk())
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), track.sampleRate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+
+    const auto numSamples = (int) (track.seconds * track.sampleRate);
+    juce::AudioBuffer<float> buffer(2, numSamples);
+    const double ratios[] = {1.0, 1.25, 1.5};
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto t = i / track.sampleRate;
+        const auto beat = std::fmod(t, 1.0);
+        const auto envelope = std::exp(-3.0 * beat) * juce::jmin(1.0, beat * 200.0);
+        double value = 0.0;
+        for (const auto ratio : ratios)
+            value += std::sin(juce::MathConstants<double>::twoPi * track.rootHz * ratio * t);
+        const auto sample = (float) (0.2 * envelope * value);
+        buffer.setSample(0, i, sample);
+        buffer.setSample(1, i, sample * 0.8f);
+    }
+    if (!writer->writeFromAudioSampleBuffer(buffer, 0, numSamples))
+        return false;
+    writer.reset();
+
+    TagLib::FileRef ref(file.getFullPathName().toRawUTF8());
+    if (ref.isNull() || ref.tag() == nullptr)
+        return false;
+    ref.tag()->setTitle(TagLib::String(track.title, TagLib::String::UTF8));
+    ref.tag()->setArtist(TagLib::String(track.artist, TagLib::String::UTF8));
+    return ref.save();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2 || juce::String(argv[1]).startsWith("-"))
+    {
+        std::fprintf(stderr, "usage: reelbox-make-demo FOLDER\n"
+                             "Writes demo WAV files and FOLDER/demo-playlist.xml.\n");
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    if (!folder.createDirectory())
+    {
+        std::fprintf(stderr, "reelbox-make-demo: error: cannot create %s\n", folder.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    const DemoTrack tracks[] = {
+        {"01 Morning Reel.wav", "Morning Reel", "The Zelvar Trio", 44100.0, 220.0, 6.0},
+        {"02 Tape Echo.wav", "Tape Echo", "Studio B", 48000.0, 261.63, 5.0},
+        {"03 Night Drive.wav", "Night Drive", "The Zelvar Trio", 96000.0, 196.0, 7.0},
+        {"04 Last Call.wav", "Last Call", "Reelbox House Band", 22050.0, 293.66, 4.0},
+    };
+
+    juce::XmlElement playlist("playlist");
+    for (const auto& track : tracks)
+    {
+        const auto file = folder.getChildFile(track.fileName);
+        if (!writeTrack(file, track))
+        {
+            std::fprintf(stderr, "reelbox-make-demo: error: cannot write %s\n", file.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        playlist.createNewChildElement("file")->setAttribute("name", file.getFullPathName());
+    }
+
+    const auto playlistFile = folder.getChildFile("demo-playlist.xml");
+    if (!playlist.writeTo(playlistFile, juce::XmlElement::TextFormat()))
+    {
+        std::fprintf(stderr, "reelbox-make-demo: error: cannot write %s\n",
+                     playlistFile.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    std::printf("%s\n", playlistFile.getFullPathName().toRawUTF8());
+    return 0;
+}

@@ -1,0 +1,144 @@
+#include "render/RenderOptions.h"
+
+namespace
+{
+bool parseNumber(const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.-+eE"))
+        return false;
+    value = trimmed.getDoubleValue();
+    return std::isfinite(value);
+}
+
+juce::String checkRange(const juce::String& option, double value, double low, double high)
+{
+    if (value < low || value > high)
+        return option + " must be between " + juce::String(low) + " and " + juce::String(high) + ", got "
+               + juce::String(value);
+    return {};
+}
+} // namespace
+
+juce::String RenderOptions::parse(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(juce::CharPointer_UTF8(argv[i]));
+
+        auto takeValue = [&](juce::String& value) -> bool
+        {
+            if (i + 1 >= argc)
+                return false;
+            value = juce::String(juce::CharPointer_UTF8(argv[++i]));
+            return true;
+        };
+
+        auto numberOption = [&](double& target, double low, double high) -> juce::String
+        {
+            juce::String text;
+            if (!takeValue(text))
+                return arg + " needs a value";
+            double value = 0.0;
+            if (!parseNumber(text, value))
+                return arg + " needs a number, got \"" + text + "\"";
+            if (auto error = checkRange(arg, value, low, high); error.isNotEmpty())
+                return error;
+            target = value;
+            return {};
+        };
+
+        juce::String error;
+        if (arg == "-h" || arg == "--help")
+            showHelp = true;
+        else if (arg == "-v" || arg == "--verbose")
+            verbose = true;
+        else if (arg == "--loop")
+            loop = true;
+        else if (arg == "-o" || arg == "--output")
+        {
+            juce::String path;
+            if (!takeValue(path))
+                error = arg + " needs a file name";
+            else
+                output = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+        }
+        else if (arg == "--bits")
+        {
+            double bits = 0.0;
+            error = numberOption(bits, 16, 32);
+            if (error.isEmpty() && bits != 16 && bits != 24 && bits != 32)
+                error = "--bits must be 16, 24 or 32 (32 = floating point)";
+            bitsPerSample = (int) bits;
+        }
+        else if (arg == "--rate")
+            error = numberOption(sampleRate, 8000, 384000);
+        else if (arg == "--block")
+        {
+            double block = 0.0;
+            error = numberOption(block, 16, 8192);
+            if (error.isEmpty() && block != std::floor(block))
+                error = "--block must be a whole number of samples";
+            blockSize = (int) block;
+        }
+        else if (arg == "--gap")
+            error = numberOption(gapSeconds, -60, 60);
+        else if (arg == "--gain")
+            error = numberOption(gainDb, -60, 10);
+        else if (arg == "--max-duration")
+        {
+            double seconds = 0.0;
+            error = numberOption(seconds, 0.001, 24.0 * 3600.0);
+            maxSeconds = seconds;
+        }
+        else if (arg.startsWith("-") && arg.length() > 1)
+            error = "unknown option " + arg + " (see --help)";
+        else
+            inputs.add(arg);
+
+        if (error.isNotEmpty())
+            return error;
+    }
+
+    if (showHelp)
+        return {};
+    if (inputs.isEmpty())
+        return "nothing to render: give a playlist file, or audio files and folders (see --help)";
+    if (loop && !maxSeconds.has_value())
+        return "--loop repeats the track for ever: give --max-duration too";
+    return {};
+}
+
+juce::String RenderOptions::helpText()
+{
+    return R"(Usage: reelbox-render [options] PLAYLIST.xml
+       reelbox-render [options] FILE|FOLDER...
+
+Plays a playlist through Reelbox's own engine, as the plug-in would play it in a DAW, and writes
+what it plays to a WAV file. Each track starts at its stored cue point and uses its stored loop
+points (the plug-in's data.xml); after each track comes the gap, then the next track. Rendering
+ends after the last track and its gap, or at --max-duration.
+
+Inputs:
+  PLAYLIST.xml          a playlist saved by the plug-in (<playlist><file name="..."/></playlist>)
+  FILE|FOLDER...        WAV/AIFF files and folders, in play order; folders are scanned like +PATH
+                        (subfolders first, then files, in natural order)
+
+Options:
+  -o, --output FILE     the WAV file to write (default: reelbox-render.wav)
+      --bits N          16, 24 (default) or 32 (32-bit floating point)
+      --rate HZ         output sample rate, 8000..384000 (default 48000)
+      --block N         samples per engine block, 16..8192 (default 512)
+      --gap SECONDS     silence after each track, -60..60 (default 0.5; negative starts the
+                        next track early)
+      --gain DB         output gain as the VOL knob sets it, -60..+10 dB (default 0)
+      --loop            loop mode: the A-B loop is active and the first track repeats
+                        (needs --max-duration)
+      --max-duration S  stop after S seconds of output
+  -v, --verbose         also print the folder scan's log
+  -h, --help            this text
+
+A track that cannot be read (missing, damaged, not WAV/AIFF) is reported and skipped. On any error
+the program prints one line, exits with a non-zero status and leaves no output file behind.
+)";
+}

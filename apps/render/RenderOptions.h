@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// What the command line asks the renderer to do.
+struct RenderOptions
+{
+    juce::StringArray inputs; // a playlist file, or audio files and folders in play order
+    juce::File output{juce::File::getCurrentWorkingDirectory().getChildFile("reelbox-render.wav")};
+    int bitsPerSample = 24;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double gapSeconds = 0.5;
+    double gainDb = 0.0;
+    bool loop = false;
+    std::optional<double> maxSeconds;
+    bool verbose = false;
+    bool showHelp = false;
+
+    // Parses argv. Returns an error message (one line) for anything the renderer cannot run with;
+    // an empty string when the options are usable.
+    juce::String parse(int argc, const char* const* argv);
+
+    static juce::String helpText();
+};

@@ -1,0 +1,72 @@
+// reelbox-render: plays a playlist through Reelbox's engine into a WAV file, without a host.
+#include "render/PlaylistRenderer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace
+{
+// The folder scan writes one "Added " line per item; kept out of the progress bar, shown with
+// --verbose.
+class CollectingLogger : public juce::Logger
+{
+public:
+    void logMessage(const juce::String& message) override
+    {
+        const juce::ScopedLock lock(mutex);
+        lines.add(message);
+    }
+
+    juce::StringArray lines;
+    juce::CriticalSection mutex;
+};
+
+void onInterrupt(int)
+{
+    PlaylistRenderer::interrupted = true;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    RenderOptions options;
+    if (const auto error = options.parse(argc, argv); error.isNotEmpty())
+    {
+        std::fprintf(stderr, "reelbox-render: error: %s\n", error.toRawUTF8());
+        return 2;
+    }
+    if (options.showHelp)
+    {
+        std::fputs(RenderOptions::helpText().toRawUTF8(), stdout);
+        return 0;
+    }
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    CollectingLogger logger;
+    juce::Logger::setCurrentLogger(&logger);
+
+    ProgressDisplay progress;
+    PlaylistRenderer renderer(options);
+    const auto result = renderer.run(progress);
+
+    juce::Logger::setCurrentLogger(nullptr);
+    if (options.verbose)
+        for (const auto& line : logger.lines)
+            std::fprintf(stderr, "%s\n", line.toRawUTF8());
+
+    if (result.error.isNotEmpty())
+    {
+        std::fprintf(stderr, "reelbox-render: error: %s\n", result.error.toRawUTF8());
+        for (const auto& skipped : result.skipped)
+            std::fprintf(stderr, "skipped: %s (%s)\n", skipped.path.toRawUTF8(), skipped.reason.toRawUTF8());
+        return result.exitCode != 0 ? result.exitCode : 1;
+    }
+
+    std::fputs(PlaylistRenderer::formatReport(result, options.sampleRate, options.output).toRawUTF8(), stdout);
+    return 0;
+}
