@@ -1,0 +1,240 @@
+#include "editor/EffectsComponent.h"
+
+#include "lookandfeel/ZelvarLightLookAndFeel.h"
+#include "plugin/ReplayProcessor.h"
+#include "plugin/TransportAction.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double minimumVolumeDb = -60.0;
+constexpr double maximumVolumeDb = 10.0;
+constexpr float maximumGain = 3.0f;
+// Far beyond any track; keeps the integer conversions of absurd stored times defined.
+constexpr float largestShownSeconds = 1.0e12f;
+
+void setLabelEditorColours(juce::Label& label)
+{
+    label.setColour(juce::TextEditor::textColourId, juce::Colour(0xff000000));
+    label.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
+}
+} // namespace
+
+EffectsComponent::EffectsComponent(ReplayProcessor& owner)
+    : processor(owner)
+    , currentEntry(owner)
+{
+    volSlider = std::make_unique<juce::Slider>("volSlider");
+    volSlider->setRange(minimumVolumeDb, maximumVolumeDb, 1.0);
+    volSlider->setSliderStyle(juce::Slider::Rotary);
+    volSlider->setTextBoxStyle(juce::Slider::TextBoxBelow, true, 80, 10);
+    volSlider->setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(0xff808080));
+    volSlider->setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(0xfff7931d));
+    volSlider->setColour(juce::Slider::textBoxTextColourId, juce::Colour(0xff5f9ea0));
+    volSlider->setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(0xff161616));
+    volSlider->setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0xfff7931d));
+    // The knob opens where the sound is. Without notification, so that a gain between whole
+    // decibels is not snapped to the knob's step before the user touches it.
+    volSlider->setValue(juce::Decibels::gainToDecibels(processor.outputGain.load()),
+                        juce::dontSendNotification);
+    volSlider->addListener(this);
+    addAndMakeVisible(*volSlider);
+
+    volLabel = std::make_unique<juce::Label>("new label", "VOL");
+    volLabel->setFont(juce::Font(ZelvarLightLookAndFeel::getThemeTypefaceName(), 15.0f, juce::Font::plain));
+    volLabel->setJustificationType(juce::Justification::centred);
+    volLabel->setEditable(false, false, false);
+    volLabel->setColour(juce::Label::textColourId, juce::Colour(0xff808080));
+    setLabelEditorColours(*volLabel);
+    addAndMakeVisible(*volLabel);
+
+    const juce::Font smallMonospaced(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain);
+
+    playInfoLabel = std::make_unique<juce::Label>("playInfoLabel", juce::String());
+    playInfoLabel->setFont(smallMonospaced);
+    playInfoLabel->setJustificationType(juce::Justification::centredLeft);
+    playInfoLabel->setEditable(false, false, false);
+    playInfoLabel->setColour(juce::Label::textColourId, juce::Colour(0xff7fff00));
+    playInfoLabel->setColour(juce::Label::outlineColourId, juce::Colour(0xff808080));
+    setLabelEditorColours(*playInfoLabel);
+    addAndMakeVisible(*playInfoLabel);
+
+    nextButton = std::make_unique<juce::TextButton>("nextButton");
+    nextButton->setButtonText(">>");
+    nextButton->setConnectedEdges(juce::Button::ConnectedOnBottom);
+    nextButton->addListener(this);
+    addAndMakeVisible(*nextButton);
+
+    prevButton = std::make_unique<juce::TextButton>("new button");
+    prevButton->setButtonText("<<");
+    prevButton->setConnectedEdges(juce::Button::ConnectedOnTop);
+    prevButton->addListener(this);
+    addAndMakeVisible(*prevButton);
+
+    playButton = std::make_unique<juce::ToggleButton>("playButton");
+    playButton->setTooltip("Shortcut: Space");
+    playButton->setButtonText("PLAY");
+    playButton->addListener(this);
+    addAndMakeVisible(*playButton);
+
+    repeatButton = std::make_unique<juce::ToggleButton>("repeatButton");
+    repeatButton->setTooltip(
+        "Right-click on the waveform to set loop points. Press this button or F9 on the keyboard to toggle.");
+    repeatButton->setButtonText("LOOP");
+    repeatButton->addListener(this);
+    addAndMakeVisible(*repeatButton);
+
+    cueButton = std::make_unique<juce::TextButton>("cueButton");
+    cueButton->setTooltip(
+        "Right-click on the waveform to set CUE point. Press this button or F10 on the keyboard "
+        "to jump to the CUE point.");
+    cueButton->setButtonText("CUE");
+    cueButton->addListener(this);
+    addAndMakeVisible(*cueButton);
+
+    // A new editor shows learn mode as the processor has it: otherwise MIDI actions would stay dead
+    // with nothing on screen saying why.
+    const auto learning = processor.midiMap.isLearning();
+
+    midiLabel = std::make_unique<juce::Label>("midiLabel", "MIDI");
+    midiLabel->setFont(smallMonospaced);
+    midiLabel->setJustificationType(juce::Justification::centred);
+    midiLabel->setEditable(false, false, false);
+    midiLabel->setColour(juce::Label::textColourId, midiIndicatorColour(false, learning));
+    setLabelEditorColours(*midiLabel);
+    addAndMakeVisible(*midiLabel);
+
+    midiButton = std::make_unique<juce::ToggleButton>("midiButton");
+    midiButton->setButtonText("LEARN");
+    midiButton->setToggleState(learning, juce::dontSendNotification);
+    midiButton->addListener(this);
+    addAndMakeVisible(*midiButton);
+
+    setSize(640, 96);
+    volSlider->setTextValueSuffix(" dB");
+}
+
+EffectsComponent::~EffectsComponent()
+{
+    volSlider.reset();
+    volLabel.reset();
+    playInfoLabel.reset();
+    nextButton.reset();
+    prevButton.reset();
+    playButton.reset();
+    repeatButton.reset();
+    cueButton.reset();
+    midiLabel.reset();
+    midiButton.reset();
+}
+
+//==================================================================================================
+juce::String EffectsComponent::formatPlayTime(float seconds)
+{
+    // NaN reads as 0, infinity as the largest shown time.
+    const auto a = std::isnan(seconds) ? 0.0f : juce::jmin(std::abs(seconds), largestShownSeconds);
+
+    const auto minutes = (juce::int64)(a / 60.0f);
+    const auto secs = (juce::int64)a % 60;
+    // Multiplied in float and rounded half to even, as the times themselves are floats.
+    const auto millis = (juce::int64)std::nearbyint(a * 1000.0f) % 1000;
+
+    return juce::String(seconds < 0.0f ? "-" : "") + juce::String(minutes).paddedLeft('0', 2) + ":" +
+           juce::String(secs).paddedLeft('0', 2) + ":" + juce::String(millis).paddedLeft('0', 3);
+}
+
+float EffectsComponent::gainForVolume(double decibels)
+{
+    return juce::jlimit(0.0f, maximumGain, juce::Decibels::decibelsToGain((float)decibels));
+}
+
+juce::Colour EffectsComponent::midiIndicatorColour(bool midiArrived, bool learning)
+{
+    if (midiArrived)
+        return juce::Colour(learning ? 0xffff0000 : 0xff7fff00);
+    return juce::Colour(learning ? 0xff8b0000 : 0xff808080);
+}
+
+void EffectsComponent::refresh()
+{
+    if (auto* entry = currentEntry.get())
+    {
+        const auto text =
+            "POS: " + formatPlayTime(entry->getPosition()) + "\nLEN: " + formatPlayTime(entry->getLength()) +
+            "\nCUE: " + formatPlayTime(entry->getCue()) + "\n  A: " + formatPlayTime(entry->getLoopStart()) +
+            "\n  B: " + formatPlayTime(entry->getLoopEnd());
+        playInfoLabel->setText(text, juce::dontSendNotification);
+    }
+
+    playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
+    repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
+
+    // Read and cleared in one step, so that MIDI arriving in between is shown in the next period.
+    const auto midiArrived = processor.midiActivity.exchange(false);
+    midiLabel->setColour(juce::Label::textColourId,
+                         midiIndicatorColour(midiArrived, midiButton->getToggleState()));
+}
+
+//==================================================================================================
+void EffectsComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xff102030));
+}
+
+void EffectsComponent::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    volSlider->setBounds(w - 60, h - 66, 48, 60);
+    volLabel->setBounds(w - 60, h - 78, 48, 8);
+    playInfoLabel->setBounds(w / 2 - 48, h - 72, 96, 60);
+    nextButton->setBounds(8, h - 72, 60, 30);
+    prevButton->setBounds(8, h - 42, 60, 30);
+    playButton->setBounds(72, h - 72, 60, 60);
+    repeatButton->setBounds(136, h - 72, 60, 60);
+    cueButton->setBounds(204, h - 72, 60, 60);
+    midiLabel->setBounds(w - 128, h - 54, 60, 12);
+    midiButton->setBounds(w - 128, h - 42, 60, 24);
+}
+
+void EffectsComponent::buttonClicked(juce::Button* button)
+{
+    if (button == nextButton.get())
+    {
+        processor.selectTrack(processor.getCurrentIndex() + 1);
+        processor.midiMap.learn(NextTrack);
+    }
+    else if (button == prevButton.get())
+    {
+        processor.selectTrack(processor.getCurrentIndex() - 1);
+        processor.midiMap.learn(PreviousTrack);
+    }
+    else if (button == playButton.get())
+    {
+        processor.togglePlay();
+        processor.midiMap.learn(TogglePlay);
+    }
+    else if (button == repeatButton.get())
+    {
+        processor.toggleLoop();
+        processor.midiMap.learn(ToggleLoop);
+    }
+    else if (button == cueButton.get())
+    {
+        // Through the processor: an open source is repositioned with the audio callback excluded.
+        if (auto* entry = currentEntry.get())
+            processor.jumpToCue(entry);
+    }
+    else if (button == midiButton.get())
+    {
+        processor.midiMap.setLearning(midiButton->getToggleState());
+    }
+}
+
+void EffectsComponent::sliderValueChanged(juce::Slider* slider)
+{
+    if (slider == volSlider.get())
+        processor.outputGain = gainForVolume(slider->getValue());
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "editor/CheckedEntryPointer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class PlaylistEntry;
+class ReplayProcessor;
+
+// The transport strip along the bottom of the editor: next/previous, PLAY, LOOP and CUE buttons, a
+// five-line POS/LEN/CUE/A/B display, the MIDI indicator with the LEARN toggle, and the VOL knob.
+// It keeps no transport state of its own: every refresh re-reads the processor.
+//
+// Threads: message thread only. It writes the processor's atomics (stopped, looping, outputGain)
+// and its MIDI learn state, and moves positions through the processor, which excludes the audio
+// callback while it does so.
+class EffectsComponent : public juce::Component, public juce::Slider::Listener, public juce::Button::Listener
+{
+public:
+    explicit EffectsComponent(ReplayProcessor& processor);
+    ~EffectsComponent() override;
+
+    // The track shown in the display and used by CUE (null for none). The editor sets it when
+    // the current track changes; an entry the playlist has since deleted is never read.
+    void setCurrentEntry(PlaylistEntry* entry) { currentEntry.reset(entry); }
+    PlaylistEntry* getCurrentEntry() { return currentEntry.get(); }
+
+    // Re-reads the processor: the display, PLAY, LOOP and the MIDI indicator. Called every 200 ms.
+    void refresh();
+
+    // "mm:ss:mmm" of a time in seconds; minutes are not folded into hours, the milliseconds are
+    // rounded half to even and wrap at 1000 while the seconds are truncated.
+    static juce::String formatPlayTime(float seconds);
+    // The output gain for a VOL setting in decibels, limited to 0..3.
+    static float gainForVolume(double decibels);
+    static juce::Colour midiIndicatorColour(bool midiArrived, bool learning);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+    void sliderValueChanged(juce::Slider* slider) override;
+
+private:
+    ReplayProcessor& processor;
+    CheckedEntryPointer currentEntry;
+
+    std::unique_ptr<juce::Slider> volSlider;
+    std::unique_ptr<juce::Label> volLabel;
+    std::unique_ptr<juce::Label> playInfoLabel;
+    std::unique_ptr<juce::TextButton> nextButton;
+    std::unique_ptr<juce::TextButton> prevButton;
+    std::unique_ptr<juce::ToggleButton> playButton;
+    std::unique_ptr<juce::ToggleButton> repeatButton;
+    std::unique_ptr<juce::TextButton> cueButton;
+    std::unique_ptr<juce::Label> midiLabel;
+    std::unique_ptr<juce::ToggleButton> midiButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectsComponent)
+};

@@ -1,0 +1,297 @@
+#include "editor/WaveformView.h"
+
+#include "plugin/ReplayProcessor.h"
+
+namespace
+{
+constexpr int scrollbarHeight = 14;
+constexpr int timerIntervalMs = 25;
+constexpr double minimumSpanSeconds = 1.0;
+constexpr float maximumZoom = 0.99f;
+constexpr float wheelZoomStep = 0.1f;
+} // namespace
+
+// Runs when a right-click menu closes, possibly long after it opened: JUCE 7 shows menus
+// asynchronously, so the view, the entry or both may be gone by then.
+class WaveformView::PopupCallback : public juce::ModalComponentManager::Callback
+{
+public:
+    PopupCallback(WaveformView& owner, const CheckedEntryPointer& target, float clickedTime)
+        : view(&owner)
+        , entry(target)
+        , time(clickedTime)
+    {
+    }
+
+    void modalStateFinished(int result) override
+    {
+        // The view is checked first: while it exists, so do the editor and the processor that the
+        // entry check reads.
+        if (view == nullptr)
+            return;
+        if (auto* target = entry.get())
+            applyMenuChoice(*target, result, time);
+    }
+
+private:
+    juce::Component::SafePointer<WaveformView> view;
+    CheckedEntryPointer entry;
+    float time;
+};
+
+//==================================================================================================
+WaveformView::WaveformView(ReplayProcessor& owner, juce::AudioFormatManager& formatManager)
+    : processor(owner)
+    , entry(owner)
+    , thumbnail(512, formatManager, thumbnailCache)
+{
+    scrollbar.setAutoHide(false);
+    scrollbar.setRangeLimits(visibleRange, juce::dontSendNotification);
+    scrollbar.setCurrentRange(visibleRange, juce::dontSendNotification);
+    scrollbar.addListener(this);
+    addAndMakeVisible(scrollbar);
+
+    thumbnail.addChangeListener(this);
+
+    // The bytes are stated: JUCE rounds float alphas (0.25 would give 64), the look was set with 63.
+    positionMarker.setFill(juce::Colours::red.withAlpha((juce::uint8)0xD9));
+    cueMarker.setFill(juce::Colours::white.withAlpha((juce::uint8)0xD9));
+    loopRegion.setFill(juce::Colours::blue.withAlpha((juce::uint8)0x3F));
+    addChildComponent(positionMarker);
+    addChildComponent(cueMarker);
+    addChildComponent(loopRegion);
+}
+
+WaveformView::~WaveformView()
+{
+    stopTimer();
+    thumbnail.removeChangeListener(this);
+    scrollbar.removeListener(this);
+}
+
+//==================================================================================================
+void WaveformView::setEntry(PlaylistEntry* newEntry)
+{
+    entry.reset(newEntry);
+
+    if (newEntry == nullptr)
+    {
+        showNothing();
+        return;
+    }
+
+    thumbnail.setSource(new juce::FileInputSource(juce::File(newEntry->getPath()), false));
+    const auto length = juce::jmax(0.0, thumbnail.getTotalLength());
+    scrollbar.setRangeLimits(0.0, length, juce::dontSendNotification);
+    startTimer(timerIntervalMs);
+    positionMarker.setVisible(true);
+    cueMarker.setVisible(true);
+    loopRegion.setVisible(true);
+    zoom = 0.0f;
+    setZoomFactor(0.0);
+    repaint();
+}
+
+void WaveformView::showNothing()
+{
+    entry.reset();
+    positionMarker.setVisible(false);
+    cueMarker.setVisible(false);
+    loopRegion.setVisible(false);
+    stopTimer();
+    thumbnail.setSource(nullptr);
+    repaint();
+}
+
+void WaveformView::setZoomFactor(double amount)
+{
+    const auto length = thumbnail.getTotalLength();
+    if (length <= 0.0)
+        return;
+
+    amount = juce::jlimit(0.0, (double)maximumZoom, amount);
+    const auto span = juce::jmax(minimumSpanSeconds, length * (1.0 - amount));
+    // The middle of the current range, taken from the range itself so that a view that has not
+    // been laid out yet (width 0) does not divide by zero.
+    const auto centre = visibleRange.getStart() + visibleRange.getLength() * 0.5;
+    setRange({centre - span / 2.0, centre + span / 2.0});
+}
+
+void WaveformView::setRange(juce::Range<double> newRange)
+{
+    visibleRange = newRange;
+    // The bar shows the range moved into the track; it never moves the view itself.
+    scrollbar.setCurrentRange(newRange, juce::dontSendNotification);
+    updateMarkers();
+    repaint();
+}
+
+float WaveformView::timeToX(double time) const
+{
+    const auto span = visibleRange.getLength();
+    if (span <= 0.0)
+        return 0.0f;
+    return (float)((time - visibleRange.getStart()) / span) * (float)getWidth();
+}
+
+double WaveformView::xToTime(float x) const
+{
+    const auto width = (float)getWidth();
+    if (width <= 0.0f)
+        return visibleRange.getStart();
+    return (double)(x / width) * visibleRange.getLength() + visibleRange.getStart();
+}
+
+void WaveformView::updateMarkers()
+{
+    auto* shown = entry.get();
+    if (shown == nullptr)
+        return;
+
+    const auto height = (float)(getHeight() - scrollbar.getHeight());
+
+    moveMarker(positionMarker, {timeToX(shown->getPosition()) - 0.75f, 0.0f, 1.5f, height});
+    moveMarker(cueMarker, {timeToX(shown->getCue()), 0.0f, 1.5f, height});
+
+    const auto loopStart = shown->getLoopStart();
+    const auto loopEnd = shown->getLoopEnd();
+    const auto xA = timeToX(loopStart);
+    const auto xB = loopStart > loopEnd ? xA + 1.0f : timeToX(loopEnd);
+    moveMarker(loopRegion, {xA, 0.0f, xB - xA, height});
+}
+
+void WaveformView::moveMarker(juce::DrawableRectangle& marker, juce::Rectangle<float> area)
+{
+    const juce::Parallelogram<float> shape(area);
+    if (marker.getRectangle() != shape)
+        marker.setRectangle(shape);
+}
+
+//==================================================================================================
+void WaveformView::timerCallback()
+{
+    auto* shown = entry.get();
+    if (shown == nullptr)
+    {
+        showNothing();
+        return;
+    }
+
+    updateMarkers();
+    const auto position = (double)shown->getPosition();
+    const auto span = visibleRange.getLength();
+    setRange({position - span / 2.0, position + span / 2.0});
+}
+
+void WaveformView::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colours::darkgrey);
+    g.setColour(juce::Colours::lightblue);
+
+    if (thumbnail.getTotalLength() > 0.0)
+    {
+        auto area = getLocalBounds();
+        area.removeFromBottom(scrollbar.getHeight() + 4);
+        thumbnail.drawChannels(g, area.reduced(2), visibleRange.getStart(), visibleRange.getEnd(), 1.0f);
+        return;
+    }
+
+    g.setFont(14.0f);
+    g.drawFittedText("(No audio file selected)", getLocalBounds(), juce::Justification::centred, 2, 0.7f);
+}
+
+void WaveformView::resized()
+{
+    scrollbar.setBounds(getLocalBounds().removeFromBottom(scrollbarHeight).reduced(2));
+    updateMarkers();
+}
+
+void WaveformView::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    repaint();
+}
+
+//==================================================================================================
+void WaveformView::mouseDown(const juce::MouseEvent& e)
+{
+    // Without an entry there is nothing a choice could be written to.
+    if (!e.mods.isRightButtonDown() || entry.get() == nullptr)
+        return;
+
+    juce::PopupMenu menu;
+    menu.addItem(cueItem, "cue");
+    menu.addItem(loopStartItem, "a");
+    menu.addItem(loopEndItem, "b");
+
+    const auto time = (float)xToTime((float)e.x);
+    menu.showMenuAsync(juce::PopupMenu::Options(), createMenuCallback(time).release());
+}
+
+std::unique_ptr<juce::ModalComponentManager::Callback> WaveformView::createMenuCallback(float time)
+{
+    return std::make_unique<PopupCallback>(*this, entry, time);
+}
+
+void WaveformView::applyMenuChoice(PlaylistEntry& target, int itemId, float time)
+{
+    switch (itemId)
+    {
+        case cueItem:
+            target.setCue(time);
+            break;
+        case loopStartItem:
+            target.setLoopStart(time);
+            break;
+        case loopEndItem:
+        {
+            const auto loopStart = target.getLoopStart();
+            target.setLoopEnd(time > loopStart ? time : loopStart + 1.0f);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void WaveformView::mouseDrag(const juce::MouseEvent& e)
+{
+    auto* shown = entry.get();
+    if (shown == nullptr)
+        return;
+
+    // One second per drag event, whatever the distance: the waveform follows the mouse, so pulling
+    // it right goes back in the track.
+    const auto dx = juce::roundToInt(e.position.x - e.mouseDownPosition.x);
+    const auto step = dx > 0 ? 1.0f : -1.0f;
+    const auto position = juce::jlimit(0.0f, shown->getLength(), shown->getPosition() - step);
+    processor.setEntryPosition(shown, position);
+}
+
+void WaveformView::mouseUp(const juce::MouseEvent&) {}
+
+void WaveformView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    if (thumbnail.getTotalLength() <= 0.0)
+        return;
+
+    if (wheel.deltaY != 0.0f)
+    {
+        zoom = juce::jlimit(0.0f, maximumZoom, zoom + (wheel.deltaY > 0.0f ? wheelZoomStep : -wheelZoomStep));
+        setZoomFactor(zoom);
+    }
+    repaint();
+}
+
+//==================================================================================================
+bool WaveformView::isInterestedInFileDrag(const juce::StringArray&)
+{
+    return true;
+}
+
+void WaveformView::filesDropped(const juce::StringArray& files, int, int)
+{
+    lastFileDropped = files.isEmpty() ? juce::File() : juce::File(files[0]);
+    sendChangeMessage();
+}
+
+void WaveformView::scrollBarMoved(juce::ScrollBar*, double) {}

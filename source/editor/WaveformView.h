@@ -1,0 +1,100 @@
+#pragma once
+
+#include "editor/CheckedEntryPointer.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class PlaylistEntry;
+class ReplayProcessor;
+
+// The waveform of one playlist entry, kept centred on its play position, with the position line,
+// the cue line and the A-B loop region drawn over it. The wheel zooms, dragging moves the position
+// by one second per event, and a right-click menu sets the cue and loop points at the clicked time.
+//
+// Threads: message thread only. The thumbnail is built on the thumbnail cache's own thread and
+// announces new data with change messages. Positions are moved through the processor, which
+// excludes the audio callback while a source is repositioned; the points are atomics of the entry.
+class WaveformView : public juce::Component,
+                     public juce::ChangeListener,
+                     public juce::FileDragAndDropTarget,
+                     public juce::ChangeBroadcaster,
+                     public juce::ScrollBar::Listener,
+                     public juce::Timer
+{
+public:
+    // The ids of the right-click menu's items.
+    enum MenuItem
+    {
+        cueItem = 1,
+        loopStartItem = 2,
+        loopEndItem = 3
+    };
+
+    // The format manager is the editor's own (for the thumbnail), not the processor's.
+    WaveformView(ReplayProcessor& processor, juce::AudioFormatManager& formatManager);
+    ~WaveformView() override;
+
+    // Shows the entry from its whole length (zoom 0), or nothing with null.
+    void setEntry(PlaylistEntry* newEntry);
+    // The entry shown, or null (also once the playlist has deleted it).
+    PlaylistEntry* getEntry() { return entry.get(); }
+
+    // 0 shows the whole track, larger values show less of it, never less than one second.
+    void setZoomFactor(double amount);
+    void setRange(juce::Range<double> newRange);
+    juce::Range<double> getVisibleRange() const { return visibleRange; }
+    float getZoom() const { return zoom; }
+
+    const juce::AudioThumbnail& getThumbnail() const { return thumbnail; }
+    juce::File getLastFileDropped() const { return lastFileDropped; }
+
+    float timeToX(double time) const;
+    double xToTime(float x) const;
+
+    // What a menu choice does to an entry. B is never put at or before A: it goes one second after.
+    static void applyMenuChoice(PlaylistEntry& target, int itemId, float time);
+    // The callback of a right-click menu opened at the given time. It does nothing when the menu
+    // closes after this view or the entry shown when it opened has been deleted.
+    std::unique_ptr<juce::ModalComponentManager::Callback> createMenuCallback(float time);
+
+    //==============================================================================================
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
+    void timerCallback() override;
+
+private:
+    class PopupCallback;
+
+    // Leaves the view empty: markers hidden, timer stopped, no thumbnail source.
+    void showNothing();
+    void updateMarkers();
+    static void moveMarker(juce::DrawableRectangle& marker, juce::Rectangle<float> area);
+
+    ReplayProcessor& processor;
+
+    juce::ScrollBar scrollbar{false};
+    CheckedEntryPointer entry;
+    juce::AudioThumbnailCache thumbnailCache{5};
+    juce::AudioThumbnail thumbnail;
+    // Seconds of the track; may reach before 0 or past the end, so that the position stays centred.
+    juce::Range<double> visibleRange;
+    juce::File lastFileDropped;
+    juce::DrawableRectangle positionMarker;
+    juce::DrawableRectangle cueMarker;
+    juce::DrawableRectangle loopRegion;
+    float zoom = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformView)
+};

@@ -1,0 +1,280 @@
+#include "EditorTestSupport.h"
+
+#include "editor/EffectsComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+using editortest::countPixels;
+using editortest::findChildNamed;
+
+namespace
+{
+template <typename Type>
+Type& child(EffectsComponent& panel, const juce::String& name)
+{
+    auto* found = dynamic_cast<Type*>(findChildNamed(panel, name));
+    if (found == nullptr)
+        throw std::runtime_error(("no child " + name).toStdString());
+    return *found;
+}
+
+// What a click does to a toggle before the listener hears of it.
+void click(EffectsComponent& panel, juce::Button& button)
+{
+    if (button.getClickingTogglesState())
+        button.setToggleState(!button.getToggleState(), juce::dontSendNotification);
+    panel.buttonClicked(&button);
+}
+
+juce::String lineOf(const juce::String& text, int index)
+{
+    return juce::StringArray::fromLines(text)[index];
+}
+} // namespace
+
+//==================================================================================================
+TEST(PlayTimeFormat, FormatsMinutesSecondsAndMillisecondsLikeTheDisplay)
+{
+    struct Case
+    {
+        float seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, "00:00:000"},          {83.25f, "01:23:250"},
+        {200.0f, "03:20:000"},        {3725.5f, "62:05:500"}, // minutes are not folded into hours
+        {59.9996f, "00:59:000"},      // milliseconds round up and wrap, seconds are truncated
+        {0.5625f, "00:00:562"},       // 562.5 ms: half to even
+        {0.6875f, "00:00:688"},       // 687.5 ms: half to even
+        {-83.25f, "-01:23:250"},      // negative points (set from the waveform) keep their sign
+        {6000.0f, "100:00:000"},      // three-digit minutes
+        {-0.0f, "00:00:000"},         // negative zero is zero
+        {std::nanf(""), "00:00:000"}, // a broken stored time reads as zero
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EffectsComponent::formatPlayTime(c.seconds), c.text) << c.seconds;
+
+    // An absurd stored time still formats (and does not overflow the integer conversions).
+    EXPECT_TRUE(EffectsComponent::formatPlayTime(std::numeric_limits<float>::infinity()).isNotEmpty());
+    EXPECT_TRUE(EffectsComponent::formatPlayTime(3.0e38f).isNotEmpty());
+}
+
+TEST(VolumeKnob, DecibelsBecomeAGainLimitedToThree)
+{
+    struct Case
+    {
+        double decibels;
+        float gain;
+    };
+    for (const auto& c : {Case{-60.0, 0.001f}, Case{-6.0, 0.501187f}, Case{0.0, 1.0f}, Case{9.0, 2.818383f},
+                          Case{10.0, 3.0f}, Case{-100.0, 0.0f}})
+        EXPECT_NEAR(EffectsComponent::gainForVolume(c.decibels), c.gain, 1.0e-5f) << c.decibels;
+}
+
+TEST(MidiIndicator, ColourShowsActivityAndLearnMode)
+{
+    struct Case
+    {
+        bool activity, learning;
+        juce::uint32 argb;
+    };
+    for (const auto& c : {Case{true, true, 0xffff0000}, Case{true, false, 0xff7fff00},
+                          Case{false, true, 0xff8b0000}, Case{false, false, 0xff808080}})
+        EXPECT_EQ(EffectsComponent::midiIndicatorColour(c.activity, c.learning), juce::Colour(c.argb))
+            << c.activity << c.learning;
+}
+
+//==================================================================================================
+class TransportPanel : public ::testing::Test
+{
+protected:
+    editortest::ProcessorWithTracks tracks;
+    ReplayProcessor& processor = tracks.processor;
+};
+
+TEST_F(TransportPanel, LaysOutItsChildrenFromTheBottomAndRightEdges)
+{
+    EffectsComponent panel(processor);
+    EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(0, 0, 640, 96));
+    panel.setSize(804, 80);
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        {"volSlider", {744, 14, 48, 60}},    {"new label", {744, 2, 48, 8}},
+        {"playInfoLabel", {354, 8, 96, 60}}, {"nextButton", {8, 8, 60, 30}},
+        {"new button", {8, 38, 60, 30}},     {"playButton", {72, 8, 60, 60}},
+        {"repeatButton", {136, 8, 60, 60}},  {"cueButton", {204, 8, 60, 60}},
+        {"midiLabel", {676, 26, 60, 12}},    {"midiButton", {676, 38, 60, 24}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(child<juce::Component>(panel, c.name).getBounds(), c.bounds) << c.name;
+}
+
+TEST_F(TransportPanel, RefreshShowsTheFiveLinesOfTheCurrentEntry)
+{
+    auto* entry = tracks.addTrack("long.wav", 200.0, 1000.0);
+    processor.setEntryPosition(entry, 83.25f);
+
+    EffectsComponent panel(processor);
+    panel.setCurrentEntry(entry);
+    panel.refresh();
+
+    const auto text = child<juce::Label>(panel, "playInfoLabel").getText();
+    EXPECT_EQ(text, "POS: 01:23:250\nLEN: 03:20:000\nCUE: 00:00:000\n  A: 00:00:000\n  B: 00:00:000");
+
+    entry->setCue(1.5f);
+    entry->setLoopStart(10.0f);
+    entry->setLoopEnd(20.125f);
+    panel.refresh();
+    const auto updated = child<juce::Label>(panel, "playInfoLabel").getText();
+    EXPECT_EQ(lineOf(updated, 2), "CUE: 00:01:500");
+    EXPECT_EQ(lineOf(updated, 3), "  A: 00:10:000");
+    EXPECT_EQ(lineOf(updated, 4), "  B: 00:20:125");
+}
+
+TEST_F(TransportPanel, KeepsTheLastTextWithoutReadingAnEntryThePlaylistDeleted)
+{
+    auto* first = tracks.addTrack("a.wav", 3.0);
+    tracks.addTrack("b.wav", 4.0);
+
+    EffectsComponent panel(processor);
+    panel.setCurrentEntry(first);
+    panel.refresh();
+    const auto before = child<juce::Label>(panel, "playInfoLabel").getText();
+
+    processor.removeEntry(0);
+    panel.refresh();
+    EXPECT_EQ(child<juce::Label>(panel, "playInfoLabel").getText(), before);
+    EXPECT_EQ(panel.getCurrentEntry(), nullptr);
+
+    // CUE on a deleted entry does nothing; on a live one it jumps to its cue.
+    click(panel, child<juce::Button>(panel, "cueButton"));
+    auto* second = processor.getEntry(0);
+    second->setCue(2.5f);
+    panel.setCurrentEntry(second);
+    click(panel, child<juce::Button>(panel, "cueButton"));
+    EXPECT_FLOAT_EQ(second->getPosition(), 2.5f);
+
+    processor.clearPlaylist();
+    panel.refresh();
+    click(panel, child<juce::Button>(panel, "cueButton"));
+    EXPECT_EQ(panel.getCurrentEntry(), nullptr);
+}
+
+TEST_F(TransportPanel, ButtonsDriveTheTransportAndArmTheirMidiBinding)
+{
+    tracks.addTrack("a.wav", 2.0);
+    tracks.addTrack("b.wav", 2.0);
+    tracks.addTrack("c.wav", 2.0);
+    processor.selectTrack(0);
+    processor.midiMap.setLearning(true);
+
+    EffectsComponent panel(processor);
+
+    click(panel, child<juce::Button>(panel, "nextButton"));
+    EXPECT_EQ(processor.getCurrentIndex(), 1);
+    EXPECT_EQ(processor.midiMap.getLearnTarget(), (int)NextTrack);
+
+    click(panel, child<juce::Button>(panel, "new button"));
+    EXPECT_EQ(processor.getCurrentIndex(), 0);
+    EXPECT_EQ(processor.midiMap.getLearnTarget(), (int)PreviousTrack);
+
+    const auto wasStopped = processor.stopped.load();
+    click(panel, child<juce::Button>(panel, "playButton"));
+    EXPECT_EQ(processor.stopped.load(), !wasStopped);
+    EXPECT_EQ(processor.midiMap.getLearnTarget(), (int)TogglePlay);
+
+    click(panel, child<juce::Button>(panel, "repeatButton"));
+    EXPECT_TRUE(processor.looping.load());
+    EXPECT_EQ(processor.midiMap.getLearnTarget(), (int)ToggleLoop);
+
+    // PLAY and LOOP show the processor's flags, not their own clicks.
+    processor.stopped = true;
+    processor.looping = false;
+    panel.refresh();
+    EXPECT_FALSE(child<juce::Button>(panel, "playButton").getToggleState());
+    EXPECT_FALSE(child<juce::Button>(panel, "repeatButton").getToggleState());
+
+    auto& learn = child<juce::Button>(panel, "midiButton");
+    EXPECT_TRUE(learn.getToggleState());
+    click(panel, learn);
+    EXPECT_FALSE(processor.midiMap.isLearning());
+}
+
+TEST_F(TransportPanel, NewPanelShowsLearnModeTheProcessorIsStillIn)
+{
+    processor.midiMap.setLearning(true);
+    EffectsComponent panel(processor);
+
+    EXPECT_TRUE(child<juce::Button>(panel, "midiButton").getToggleState());
+    EXPECT_EQ(child<juce::Label>(panel, "midiLabel").findColour(juce::Label::textColourId),
+              juce::Colour(0xff8b0000));
+}
+
+TEST_F(TransportPanel, MidiIndicatorLightsForOnePeriodAfterActivity)
+{
+    EffectsComponent panel(processor);
+    auto& label = child<juce::Label>(panel, "midiLabel");
+    auto& learn = child<juce::Button>(panel, "midiButton");
+
+    processor.midiActivity = true;
+    panel.refresh();
+    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xff7fff00));
+    EXPECT_FALSE(processor.midiActivity.load());
+
+    panel.refresh();
+    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xff808080));
+
+    click(panel, learn);
+    processor.midiActivity = true;
+    panel.refresh();
+    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xffff0000));
+    click(panel, learn);
+}
+
+TEST_F(TransportPanel, VolumeKnobOpensAtTheCurrentGainAndDrivesIt)
+{
+    processor.outputGain = 2.0f;
+    EffectsComponent panel(processor);
+    auto& knob = child<juce::Slider>(panel, "volSlider");
+
+    // 2.0 is +6.02 dB: the knob shows its whole-decibel step, the gain itself is not snapped.
+    EXPECT_DOUBLE_EQ(knob.getValue(), 6.0);
+    EXPECT_FLOAT_EQ(processor.outputGain.load(), 2.0f);
+
+    knob.setValue(10.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ(processor.outputGain.load(), 3.0f);
+    knob.setValue(-60.0, juce::sendNotificationSync);
+    EXPECT_NEAR(processor.outputGain.load(), 0.001f, 1.0e-6f);
+    EXPECT_EQ(knob.getTextFromValue(-12.0), "-12 dB");
+}
+
+TEST_F(TransportPanel, CaptionAndButtonTextsDrawVisiblePixels)
+{
+    const editortest::ScopedDefaultTheme theme;
+    EffectsComponent panel(processor);
+    panel.setSize(640, 96);
+    const auto image = panel.createComponentSnapshot(panel.getLocalBounds());
+
+    const auto background = juce::Colour(0xff102030);
+    const auto differs = [background](juce::Colour c) { return !editortest::closeTo(c, background, 12); };
+    // The VOL caption, grey on the panel colour.
+    const auto& vol = child<juce::Label>(panel, "new label");
+    EXPECT_GT(countPixels(image, vol.getBounds(), [](juce::Colour c) { return c.getBrightness() > 0.3f; }),
+              5);
+    // "CUE" in white inside its button, "PLAY" in cyan inside its toggle.
+    const auto cue = child<juce::Button>(panel, "cueButton").getBounds().reduced(6);
+    EXPECT_GT(countPixels(image, cue, [](juce::Colour c) { return c.getBrightness() > 0.8f; }), 10);
+    const auto play = child<juce::Button>(panel, "playButton").getBounds().reduced(6);
+    EXPECT_GT(
+        countPixels(image, play, [](juce::Colour c) { return c.getGreen() > 150 && c.getBlue() > 150; }), 10);
+    EXPECT_GT(countPixels(image, image.getBounds(), differs), 100);
+}
