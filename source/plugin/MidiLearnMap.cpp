@@ -31,8 +31,8 @@ void MidiLearnMap::load()
         // Attribute names are matched exactly: "MIDI-0" binds nothing.
         const auto name = "midi-" + juce::String(i);
         const auto text = xml->hasAttribute(name) ? xml->getStringAttribute(name) : juce::String();
-        storedTexts[(size_t) i] = text;
-        keys[(size_t) i] = parseKey(text);
+        storedTexts[(size_t)i] = text;
+        keys[(size_t)i] = parseKey(text);
     }
 }
 
@@ -47,9 +47,9 @@ MidiLearnMap::KeyBytes MidiLearnMap::parseKey(const juce::String& key)
     auto hexValue = [](juce::juce_wchar c) -> int
     {
         if (c >= '0' && c <= '9')
-            return (int) (c - '0');
+            return (int)(c - '0');
         if (c >= 'a' && c <= 'f')
-            return (int) (c - 'a' + 10);
+            return (int)(c - 'a' + 10);
         return -1;
     };
 
@@ -60,7 +60,7 @@ MidiLearnMap::KeyBytes MidiLearnMap::parseKey(const juce::String& key)
         const auto low = hexValue(key[i * 3 + 1]);
         if (high < 0 || low < 0 || (i + 1 < numBytes && key[i * 3 + 2] != ' '))
             return {};
-        result.data[(size_t) i] = (juce::uint8) (high * 16 + low);
+        result.data[(size_t)i] = (juce::uint8)(high * 16 + low);
     }
     result.size = numBytes;
     result.valid = true;
@@ -90,7 +90,7 @@ bool MidiLearnMap::handleMessage(const juce::MidiMessage& message, int& action)
             const juce::GenericScopedTryLock<juce::SpinLock> lock(bindingLock);
             if (lock.isLocked())
             {
-                auto& key = keys[(size_t) target];
+                auto& key = keys[(size_t)target];
                 std::copy(data, data + size, key.data.begin());
                 key.size = size;
                 key.valid = true;
@@ -103,13 +103,23 @@ bool MidiLearnMap::handleMessage(const juce::MidiMessage& message, int& action)
         return false;
     }
 
-    const juce::GenericScopedTryLock<juce::SpinLock> lock(bindingLock);
-    if (!lock.isLocked())
+    // The message thread holds the lock only to copy a few bytes (never across I/O or allocation),
+    // so a short bounded retry makes a dropped command practically impossible without ever
+    // blocking the audio thread.
+    bool locked = false;
+    for (int attempt = 0; attempt < 64 && !locked; ++attempt)
+        locked = bindingLock.tryEnter();
+    if (!locked)
         return false;
+    struct ExitOnReturn
+    {
+        juce::SpinLock& lock;
+        ~ExitOnReturn() { lock.exit(); }
+    } const exitOnReturn{bindingLock};
 
     for (int i = 0; i < numTransportActions; ++i)
     {
-        const auto& key = keys[(size_t) i];
+        const auto& key = keys[(size_t)i];
         if (key.valid && key.size == size && std::equal(data, data + size, key.data.begin()))
         {
             action = i;
@@ -141,9 +151,9 @@ juce::String MidiLearnMap::getMessageKey(int bindingIndex) const
     KeyBytes copy;
     {
         const juce::SpinLock::ScopedLockType lock(bindingLock);
-        copy = keys[(size_t) bindingIndex];
+        copy = keys[(size_t)bindingIndex];
     }
-    return copy.valid ? formatKey(copy) : storedTexts[(size_t) bindingIndex];
+    return copy.valid ? formatKey(copy) : storedTexts[(size_t)bindingIndex];
 }
 
 void MidiLearnMap::setMessageKey(int bindingIndex, const juce::String& key)
@@ -154,19 +164,21 @@ void MidiLearnMap::setMessageKey(int bindingIndex, const juce::String& key)
     const auto parsed = parseKey(key);
     {
         const juce::SpinLock::ScopedLockType lock(bindingLock);
-        keys[(size_t) bindingIndex] = parsed;
+        keys[(size_t)bindingIndex] = parsed;
     }
-    storedTexts[(size_t) bindingIndex] = key;
+    storedTexts[(size_t)bindingIndex] = key;
     unsavedChanges = true;
 }
 
 bool MidiLearnMap::save()
 {
+    // Cleared before the keys are read: a key the audio thread learns meanwhile marks the map
+    // unsaved again instead of being lost between the read and the write.
+    unsavedChanges = false;
     juce::XmlElement xml("midimap");
     for (int i = 0; i < numTransportActions; ++i)
         xml.setAttribute("midi-" + juce::String(i), getMessageKey(i));
 
-    unsavedChanges = false;
     if (!file.getParentDirectory().createDirectory() || !xml.writeTo(file, juce::XmlElement::TextFormat()))
     {
         unsavedChanges = true;
