@@ -1,17 +1,504 @@
 #include "editor/ReplayProcessorEditor.h"
 
+#include "editor/FolderScanJob.h"
+#include "editor/NativeEditorDialogs.h"
 #include "plugin/ReplayProcessor.h"
 
-ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner)
-    : juce::AudioProcessorEditor(owner)
-    , replayProcessor(owner)
+namespace
 {
-    setSize(replayProcessor.uiWidth, replayProcessor.uiHeight);
+constexpr int timerIntervalMs = 200;
+constexpr int buttonWidth = 60;
+constexpr int buttonHeight = 30;
+constexpr int scanWindowWidth = 340;
+constexpr int scanWindowHeight = 100;
+
+struct CommandButtonText
+{
+    const char* text;
+    const char* tooltip;
+};
+
+// The tooltips are never shown (the plug-in creates no tooltip window); the misspelling is the
+// product's own text.
+const std::array<CommandButtonText, ReplayProcessorEditor::numCommands> commandTexts{{
+    {"+PATH", "Add all supported files recursively from a direcroty."},
+    {"+FILE", "Add one supported file."},
+    {"DELETE", "Delete one entry."},
+    {"CLEAR", "Clear all entries."},
+    {"LOAD", "Load playlist."},
+    {"SAVE", "Save playlist."},
+    {"ABOUT", nullptr},
+}};
+
+void addColumn(juce::TableHeaderComponent& header, const char* name, int columnId, int width,
+               int minimumWidth)
+{
+    header.addColumn(name, columnId, width, minimumWidth, -1, juce::TableHeaderComponent::notSortable);
+}
+} // namespace
+
+ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner)
+    : ReplayProcessorEditor(owner, nullptr)
+{
 }
 
-ReplayProcessorEditor::~ReplayProcessorEditor() = default;
+ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
+                                             std::unique_ptr<EditorDialogs> editorDialogs)
+    : juce::AudioProcessorEditor(owner)
+    , replayProcessor(owner)
+    , transportPanel(owner)
+    , scanProgress(owner)
+    , dialogs(std::move(editorDialogs))
+{
+    if (dialogs == nullptr)
+        dialogs = std::make_unique<NativeEditorDialogs>(*this);
 
+    juce::Desktop::getInstance().setDefaultLookAndFeel(&lookAndFeel);
+    thumbnailFormats.registerBasicFormats();
+
+    waveformView = std::make_unique<WaveformView>(replayProcessor, thumbnailFormats);
+    addAndMakeVisible(*waveformView);
+
+    for (size_t i = 0; i < commandButtons.size(); ++i)
+    {
+        auto button = std::make_unique<juce::TextButton>(juce::String());
+        button->setButtonText(commandTexts[i].text);
+        button->addListener(this);
+        addAndMakeVisible(*button);
+        commandButtons[i] = std::move(button);
+    }
+    for (size_t i = 0; i < commandButtons.size(); ++i)
+        if (commandTexts[i].tooltip != nullptr)
+            commandButtons[i]->setTooltip(commandTexts[i].tooltip);
+
+    // Still unparented here, so the top-level component is the editor itself.
+    getTopLevelComponent()->addKeyListener(this);
+    // A click on the editor's own ground gives it the focus, so that the keys reach it.
+    setWantsKeyboardFocus(true);
+
+    playlistTable = std::make_unique<PlaylistTable>("playlist", this);
+    addAndMakeVisible(*playlistTable);
+    playlistTable->setOutlineThickness(2);
+    playlistTable->setHeaderHeight(20);
+    playlistTable->setRowHeight(20);
+    auto& header = playlistTable->getHeader();
+    addColumn(header, "file", fileColumn, 300, 200);
+    addColumn(header, "title", titleColumn, 200, 100);
+    addColumn(header, "artist", artistColumn, 200, 100);
+    playlistTable->setSupportedWildcard(replayProcessor.getFormatManager().getWildcardForAllFormats());
+    playlistTable->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
+
+    addAndMakeVisible(transportPanel);
+
+    resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
+    addAndMakeVisible(*resizeCorner);
+    constrainer.setSizeLimits(700, 400, 1200, 600);
+
+    // Above everything but the about panel; shown only while the processor's scan runs.
+    addChildComponent(scanProgress);
+    scanProgress.onEntriesAdded = [this] { refreshTable(); };
+    scanProgress.onFinished = [this] { refreshTable(); };
+
+    addAndMakeVisible(aboutPanel);
+    aboutPanel.setVisible(false);
+
+    // The stored size is taken as it is: the limits apply only to the user's corner drags.
+    setSize(replayProcessor.uiWidth, replayProcessor.uiHeight);
+
+    // The transport panel and the about panel were built before the theme became the default;
+    // their children (the VOL knob's text box among them) pick it up now.
+    sendLookAndFeelChange();
+
+    rowsInTable = replayProcessor.getNumEntries();
+    lastStopped = replayProcessor.stopped.load();
+    // A scan started by an earlier window may still be running.
+    scanProgress.showIfScanning();
+
+    startTimer(timerIntervalMs);
+}
+
+ReplayProcessorEditor::~ReplayProcessorEditor()
+{
+    stopTimer();
+    // The choosers and boxes go first: nothing they could call back into may be gone before them.
+    dialogs.reset();
+    removeKeyListener(this);
+    for (auto& button : commandButtons)
+        button->removeListener(this);
+    // The theme must not be used by anything after this; the framework's reference to it is weak.
+}
+
+//==================================================================================================
 void ReplayProcessorEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xff404040));
+    g.fillAll(findColour(ZelvarLightLookAndFeel::editorBackgroundColourId, false));
+}
+
+void ReplayProcessorEditor::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    playlistTable->setBounds(4, 38, w - 8, h - 310);
+    const auto columnSpace = (double)(playlistTable->getWidth() - 80);
+    auto& header = playlistTable->getHeader();
+    header.setColumnWidth(fileColumn, (int)(columnSpace * 0.5));
+    header.setColumnWidth(titleColumn, (int)(columnSpace * 0.3));
+    header.setColumnWidth(artistColumn, (int)(columnSpace * 0.2));
+
+    waveformView->setBounds(8, h - 268, w - 16, 160);
+
+    for (int i = 0; i < (int)saveCommand + 1; ++i)
+        commandButtons[(size_t)i]->setBounds(4 + 64 * i, 4, buttonWidth, buttonHeight);
+    commandButtons[aboutCommand]->setBounds(w - 64, 4, buttonWidth, buttonHeight);
+
+    // As wide as the editor, not 8 less: its right-most 4 pixels lie beyond the right edge.
+    transportPanel.setBounds(4, h - 84, w, 80);
+    resizeCorner->setBounds(w - 16, h - 16, 16, 16);
+    scanProgress.setBounds(getLocalBounds().withSizeKeepingCentre(scanWindowWidth, scanWindowHeight));
+    aboutPanel.setBounds(8, 8, w - 16, h - 16);
+
+    // The next window opens at the size the user gave this one (it is saved in the state chunk).
+    replayProcessor.uiWidth = w;
+    replayProcessor.uiHeight = h;
+}
+
+//==================================================================================================
+void ReplayProcessorEditor::timerCallback()
+{
+    // The background scan and playlist loads add rows outside the commands' own refreshes.
+    if (replayProcessor.getNumEntries() != rowsInTable)
+        refreshTable();
+
+    const auto index = replayProcessor.getCurrentIndex();
+    const auto stopped = replayProcessor.stopped.load();
+    if (index != lastTrackIndex)
+    {
+        lastTrackIndex = index;
+        // An index outside the rows (-1 among them) deselects every row.
+        playlistTable->selectRow(index, false, true);
+        auto* entry = replayProcessor.getEntry(index);
+        waveformView->setEntry(entry);
+        transportPanel.setCurrentEntry(entry);
+        // The play marker moves to another row, which may not be one whose selection changed.
+        playlistTable->repaint();
+    }
+    else if (stopped != lastStopped)
+    {
+        playlistTable->repaint();
+    }
+    lastStopped = stopped;
+
+    transportPanel.refresh();
+}
+
+bool ReplayProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::spaceKey)
+    {
+        replayProcessor.togglePlay();
+    }
+    else if (code == juce::KeyPress::F9Key)
+    {
+        replayProcessor.toggleLoop();
+    }
+    else if (code == juce::KeyPress::F10Key)
+    {
+        const auto selected = playlistTable->getSelectedRow(0);
+        // Through the processor: an open source is repositioned with the audio callback excluded.
+        replayProcessor.jumpToCue(replayProcessor.getEntry(selected >= 0 ? selected : 0));
+    }
+    return true;
+}
+
+//==================================================================================================
+int ReplayProcessorEditor::getNumRows()
+{
+    return replayProcessor.getNumEntries();
+}
+
+void ReplayProcessorEditor::paintRowBackground(juce::Graphics& g, int, int, int, bool rowIsSelected)
+{
+    if (rowIsSelected)
+        g.fillAll(findColour(juce::ListBox::outlineColourId, false).brighter(0.4f));
+}
+
+void ReplayProcessorEditor::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
+{
+    if (auto* entry = replayProcessor.getEntry(row))
+    {
+        juce::String text;
+        if (columnId == fileColumn)
+            text = entry->getPath();
+        else if (columnId == titleColumn)
+            text = entry->getTitle();
+        else if (columnId == artistColumn)
+            text = entry->getArtist();
+
+        auto textLeft = 2;
+        // The current track is marked in whichever column the user has put first: a triangle,
+        // filled while it plays and hollow while it is paused, so that it stays visible when
+        // another row is selected.
+        if (row == replayProcessor.getCurrentIndex() &&
+            columnId == playlistTable->getHeader().getColumnIdOfIndex(0, true))
+        {
+            const auto size = juce::jmin(10.0f, (float)height - 6.0f);
+            const auto top = ((float)height - size) * 0.5f;
+            juce::Path marker;
+            marker.addTriangle(4.0f, top, 4.0f, top + size, 4.0f + size * 0.9f, top + size * 0.5f);
+            g.setColour(juce::Colours::orange);
+            if (replayProcessor.stopped.load())
+                g.strokePath(marker, juce::PathStrokeType(1.5f));
+            else
+                g.fillPath(marker);
+            textLeft = 4 + (int)size + 4;
+        }
+
+        g.setColour(findColour(juce::ListBox::textColourId, false));
+        g.drawText(text, textLeft, 0, width - textLeft - 2, height, juce::Justification::centredLeft, true);
+    }
+
+    g.setColour(juce::Colour(0xff000000));
+    g.fillRect(width - 1, 0, 1, height);
+}
+
+void ReplayProcessorEditor::cellClicked(int row, int, const juce::MouseEvent&)
+{
+    auto* entry = replayProcessor.getEntry(row);
+    waveformView->setEntry(entry);
+    transportPanel.setCurrentEntry(entry);
+    replayProcessor.selectTrack(row);
+    repaint();
+}
+
+void ReplayProcessorEditor::cellDoubleClicked(int row, int, const juce::MouseEvent&)
+{
+    replayProcessor.selectTrack(row);
+    repaint();
+}
+
+//==================================================================================================
+void ReplayProcessorEditor::buttonClicked(juce::Button* button)
+{
+    if (button == commandButtons[addPathCommand].get())
+        addPath();
+    else if (button == commandButtons[addFileCommand].get())
+        addFile();
+    else if (button == commandButtons[deleteCommand].get())
+        deleteSelectedEntry();
+    else if (button == commandButtons[clearCommand].get())
+        clearPlaylist();
+    else if (button == commandButtons[loadCommand].get())
+        loadPlaylist();
+    else if (button == commandButtons[saveCommand].get())
+        savePlaylist();
+    else if (button == commandButtons[aboutCommand].get())
+        aboutPanel.setVisible(true);
+
+    // The commands that ask the user refresh again in their callbacks, when they are done.
+    refreshTable();
+}
+
+juce::File ReplayProcessorEditor::getStartFolder(const juce::String& key) const
+{
+    // Only an absolute path is taken: anything else in a hand-edited file would be misread.
+    const auto remembered = settings.get(key);
+    if (juce::File::isAbsolutePath(remembered) && juce::File(remembered).exists())
+        return juce::File(remembered);
+    return juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+}
+
+void ReplayProcessorEditor::rememberFolder(const juce::String& key, const juce::File& folder)
+{
+    settings.set(key, folder.getFullPathName());
+}
+
+void ReplayProcessorEditor::addPath()
+{
+    EditorDialogs::FileRequest request;
+    request.kind = EditorDialogs::FileKind::openFolder;
+    request.title = "Choose a directory...";
+    request.start = getStartFolder(lastUsedPathKey);
+    request.pattern = "*";
+
+    dialogs->chooseFile(request,
+                        [safe = SafePointer<ReplayProcessorEditor>(this)](const juce::File& folder)
+                        {
+                            if (safe == nullptr)
+                                return;
+                            if (folder != juce::File())
+                            {
+                                safe->rememberFolder(lastUsedPathKey, folder);
+                                safe->addInBackground({folder});
+                            }
+                            safe->refreshTable();
+                        });
+}
+
+void ReplayProcessorEditor::addFile()
+{
+    EditorDialogs::FileRequest request;
+    request.kind = EditorDialogs::FileKind::openFile;
+    request.title = "Choose a file to open...";
+    request.start = getStartFolder(lastUsedFileKey);
+    request.pattern = replayProcessor.getFormatManager().getWildcardForAllFormats();
+
+    dialogs->chooseFile(request,
+                        [safe = SafePointer<ReplayProcessorEditor>(this)](const juce::File& file)
+                        {
+                            if (safe == nullptr)
+                                return;
+                            if (file != juce::File())
+                            {
+                                safe->rememberFolder(lastUsedFileKey, file.getParentDirectory());
+                                safe->replayProcessor.addFile(file);
+                            }
+                            safe->refreshTable();
+                        });
+}
+
+void ReplayProcessorEditor::deleteSelectedEntry()
+{
+    waveformView->setEntry(nullptr);
+    transportPanel.setCurrentEntry(nullptr);
+    replayProcessor.removeEntry(playlistTable->getSelectedRow(0));
+    // The timer would only do this when the current index changes, which it often does not.
+    showCurrentEntry();
+}
+
+void ReplayProcessorEditor::clearPlaylist()
+{
+    waveformView->setEntry(nullptr);
+    transportPanel.setCurrentEntry(nullptr);
+    replayProcessor.clearPlaylist();
+    showCurrentEntry();
+}
+
+void ReplayProcessorEditor::loadPlaylist()
+{
+    EditorDialogs::FileRequest request;
+    request.kind = EditorDialogs::FileKind::openFile;
+    request.title = "Choose a playlist to load...";
+    request.start = getStartFolder(lastUsedPlaylistKey);
+    request.pattern = "*.xml";
+
+    dialogs->chooseFile(request,
+                        [safe = SafePointer<ReplayProcessorEditor>(this)](const juce::File& file)
+                        {
+                            if (safe == nullptr)
+                                return;
+                            if (file != juce::File())
+                            {
+                                safe->rememberFolder(lastUsedPlaylistKey, file.getParentDirectory());
+                                if (!safe->replayProcessor.loadPlaylist(file))
+                                    safe->dialogs->showMessage("Load playlist",
+                                                               "This file is not a playlist.");
+                            }
+                            safe->refreshTable();
+                        });
+}
+
+void ReplayProcessorEditor::savePlaylist()
+{
+    EditorDialogs::FileRequest request;
+    request.kind = EditorDialogs::FileKind::saveFile;
+    request.title = "Choose a file to save...";
+    request.start = getStartFolder(lastUsedPlaylistKey);
+    request.pattern = "*.xml";
+
+    dialogs->chooseFile(request,
+                        [safe = SafePointer<ReplayProcessorEditor>(this)](const juce::File& chosen)
+                        {
+                            if (safe == nullptr)
+                                return;
+                            if (chosen == juce::File())
+                            {
+                                safe->refreshTable();
+                                return;
+                            }
+
+                            safe->rememberFolder(lastUsedPlaylistKey, chosen.getParentDirectory());
+                            if (chosen.hasFileExtension("xml"))
+                            {
+                                safe->saveTo(chosen);
+                            }
+                            else
+                            {
+                                // The dialog asked about the name the user typed, not about this one.
+                                const juce::File target(chosen.getFullPathName() + ".xml");
+                                if (target.exists())
+                                {
+                                    safe->dialogs->confirm("Overwrite", "File exists, overwrite?",
+                                                           [safe, target](bool ok)
+                                                           {
+                                                               if (safe == nullptr)
+                                                                   return;
+                                                               if (ok)
+                                                                   safe->saveTo(target);
+                                                               safe->refreshTable();
+                                                           });
+                                    return;
+                                }
+                                safe->saveTo(target);
+                            }
+                            safe->refreshTable();
+                        });
+}
+
+void ReplayProcessorEditor::saveTo(const juce::File& target)
+{
+    // A playlist the user believes saved but that is not would be lost when the host closes.
+    if (!replayProcessor.savePlaylist(target))
+        dialogs->showMessage("Save playlist",
+                             "The playlist could not be written to " + target.getFullPathName() + ".");
+}
+
+//==================================================================================================
+void ReplayProcessorEditor::addDroppedItems(const juce::StringArray& paths)
+{
+    juce::Array<juce::File> items;
+    bool anyFolder = false;
+    for (const auto& path : paths)
+    {
+        if (!juce::File::isAbsolutePath(path))
+            continue;
+        items.add(juce::File(path));
+        anyFolder = anyFolder || items.getLast().isDirectory();
+    }
+    if (items.isEmpty())
+        return;
+
+    // Files after a folder, or after a scan that is still running, must wait their turn behind it.
+    const auto* running = replayProcessor.folderScan.get();
+    if (anyFolder || (running != nullptr && running->isBusy()))
+    {
+        addInBackground(items);
+    }
+    else
+    {
+        for (const auto& file : items)
+            replayProcessor.addFile(file);
+    }
+    refreshTable();
+}
+
+void ReplayProcessorEditor::addInBackground(const juce::Array<juce::File>& items)
+{
+    FolderScanJob::addInBackground(replayProcessor, items);
+    scanProgress.showIfScanning();
+}
+
+void ReplayProcessorEditor::showCurrentEntry()
+{
+    auto* entry = replayProcessor.getEntry(replayProcessor.getCurrentIndex());
+    waveformView->setEntry(entry);
+    transportPanel.setCurrentEntry(entry);
+}
+
+void ReplayProcessorEditor::refreshTable()
+{
+    playlistTable->updateContent();
+    rowsInTable = replayProcessor.getNumEntries();
+    playlistTable->repaint();
 }

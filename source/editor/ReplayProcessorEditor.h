@@ -1,20 +1,154 @@
 #pragma once
 
+#include "editor/AboutPanel.h"
+#include "editor/ConfigFile.h"
+#include "editor/EditorDialogs.h"
+#include "editor/EffectsComponent.h"
+#include "editor/PlaylistTable.h"
+#include "editor/ScanProgressWindow.h"
+#include "editor/WaveformView.h"
+#include "lookandfeel/ZelvarLightLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 class ReplayProcessor;
 
-// The plug-in's window, opened at the processor's uiWidth x uiHeight.
-class ReplayProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in's window: the playlist command buttons, the playlist table, the waveform view, the
+// transport panel and a resize corner. It is the table's model and the buttons' listener, keeps
+// the table selection, the waveform view and the transport panel on the processor's current track
+// with a 200 ms timer, answers Space, F9 and F10, makes its theme the framework's default while it
+// exists, and remembers the choosers' folders in ".config".
+//
+// The editor holds no model data: the playlist, the current track and the transport flags are the
+// processor's. Folders are added by the processor's background scan (FolderScanJob), which goes on
+// when the window closes. The file choosers and message boxes are asynchronous and owned by the
+// editor (a plug-in may not run modal loops); their callbacks never reach a closed editor.
+//
+// Threads: message thread only. The playlist is changed through the processor, which excludes the
+// audio callback while it does so; the transport flags are the processor's atomics.
+class ReplayProcessorEditor : public juce::AudioProcessorEditor,
+                              public juce::Button::Listener,
+                              public juce::TableListBoxModel,
+                              public juce::Slider::Listener,
+                              public juce::Timer,
+                              public juce::AudioProcessorListener,
+                              public juce::KeyListener
 {
 public:
     explicit ReplayProcessorEditor(ReplayProcessor& owner);
+    // With dialogs of the caller's own (tests answer the choosers themselves).
+    ReplayProcessorEditor(ReplayProcessor& owner, std::unique_ptr<EditorDialogs> dialogs);
     ~ReplayProcessorEditor() override;
 
+    // The seven command buttons, in their order along the top.
+    enum Command
+    {
+        addPathCommand,
+        addFileCommand,
+        deleteCommand,
+        clearCommand,
+        loadCommand,
+        saveCommand,
+        aboutCommand,
+        numCommands
+    };
+
+    // The remembered folders in ".config".
+    static constexpr const char* lastUsedPathKey = "LastUsedPath";
+    static constexpr const char* lastUsedFileKey = "LastUsedFile";
+    static constexpr const char* lastUsedPlaylistKey = "LastUsedPlaylist";
+
+    // The table's column ids.
+    enum Column
+    {
+        fileColumn = 1,
+        titleColumn = 2,
+        artistColumn = 3
+    };
+
+    //==============================================================================================
     void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    void buttonClicked(juce::Button* button) override;
+
+    int getNumRows() override;
+    void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool rowIsSelected) override;
+    void paintCell(juce::Graphics& g, int row, int columnId, int width, int height,
+                   bool rowIsSelected) override;
+    void cellClicked(int row, int columnId, const juce::MouseEvent& e) override;
+    void cellDoubleClicked(int row, int columnId, const juce::MouseEvent& e) override;
+
+    void sliderValueChanged(juce::Slider*) override {}
+    void timerCallback() override;
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    using juce::Component::keyPressed;
+    // Every key is reported as consumed.
+    bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    // Adds dropped files and folders in the order given: as +FILE adds a file, as +PATH adds a
+    // folder (in the background).
+    void addDroppedItems(const juce::StringArray& paths);
+
+    //==============================================================================================
+    // The parts, for hosts of the editor and for tests.
+    juce::TextButton& getCommandButton(Command command) { return *commandButtons[(size_t)command]; }
+    PlaylistTable& getPlaylistTable() { return *playlistTable; }
+    WaveformView& getWaveformView() { return *waveformView; }
+    EffectsComponent& getTransportPanel() { return transportPanel; }
+    AboutPanel& getAboutPanel() { return aboutPanel; }
+    ScanProgressWindow& getScanProgressWindow() { return scanProgress; }
+    juce::ResizableCornerComponent& getResizeCorner() { return *resizeCorner; }
+    juce::ComponentBoundsConstrainer& getSizeConstrainer() { return constrainer; }
+    ConfigFile& getConfig() { return settings; }
+    int getLastTrackIndex() const { return lastTrackIndex; }
+
+    // Where a chooser keyed by `key` opens: the remembered folder, or the user's music folder when
+    // none is remembered or it no longer exists.
+    juce::File getStartFolder(const juce::String& key) const;
 
 private:
+    void addPath();
+    void addFile();
+    void deleteSelectedEntry();
+    void clearPlaylist();
+    void loadPlaylist();
+    void savePlaylist();
+    void saveTo(const juce::File& target);
+
+    void addInBackground(const juce::Array<juce::File>& items);
+    // Points the waveform view and the transport panel at the current entry, or at nothing.
+    void showCurrentEntry();
+    void refreshTable();
+    void rememberFolder(const juce::String& key, const juce::File& folder);
+
     ReplayProcessor& replayProcessor;
+
+    // Members in construction order; destroyed in reverse, so ".config" is written after every
+    // component is gone.
+    AboutPanel aboutPanel;
+    ConfigFile settings{"Reelbox"};
+    juce::AudioFormatManager thumbnailFormats;
+    ZelvarLightLookAndFeel lookAndFeel;
+    std::unique_ptr<WaveformView> waveformView;
+    std::unique_ptr<PlaylistTable> playlistTable;
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    juce::ComponentBoundsConstrainer constrainer;
+    std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;
+    EffectsComponent transportPanel;
+    int lastTrackIndex = -1;
+
+    ScanProgressWindow scanProgress;
+    // Whether the play marker was last drawn for a playing or a paused track.
+    bool lastStopped = true;
+    int rowsInTable = 0;
+    // Last, so that an open chooser or box closes before anything its callback could use goes.
+    std::unique_ptr<EditorDialogs> dialogs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ReplayProcessorEditor)
 };

@@ -32,21 +32,43 @@ void readTags(const juce::String& path, juce::String& title, juce::String& artis
 }
 } // namespace
 
+PlaylistEntry::FileInfo PlaylistEntry::readFileInfo(const juce::String& filePath,
+                                                    juce::AudioFormatManager& manager)
+{
+    FileInfo info;
+    info.path = filePath;
+
+    std::unique_ptr<juce::AudioFormatReader> reader(manager.createReaderFor(juce::File(filePath)));
+    if (reader == nullptr)
+        return info;
+
+    readTags(filePath, info.title, info.artist);
+
+    info.sampleRate = (float)reader->sampleRate;
+    info.length =
+        reader->sampleRate > 0 ? (float)((double)reader->lengthInSamples / reader->sampleRate) : 0.0f;
+    info.readable = true;
+    return info;
+}
+
 PlaylistEntry::PlaylistEntry(const juce::String& filePath, juce::AudioFormatManager* manager,
                              SettingsStore* store)
+    : PlaylistEntry(readFileInfo(filePath, *manager), manager, store)
+{
+}
+
+PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* manager, SettingsStore* store)
     : formatManager(manager)
     , dataRoot(store)
-    , path(filePath)
+    , path(info.path)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader(formatManager->createReaderFor(juce::File(path)));
-    if (reader == nullptr)
+    if (!info.readable)
         return;
 
-    readTags(path, title, artist);
-
-    sampleRate = (float) reader->sampleRate;
-    length = reader->sampleRate > 0 ? (float) ((double) reader->lengthInSamples / reader->sampleRate) : 0.0f;
-    reader.reset();
+    title = info.title;
+    artist = info.artist;
+    sampleRate = info.sampleRate;
+    length = info.length;
 
     if (dataRoot != nullptr)
     {

@@ -18,7 +18,24 @@
 class PlaylistEntry
 {
 public:
+    // What an entry reads from its file when it is created. Gathering it is file I/O only, so a
+    // background scan does it on its own thread and creates the entry on the message thread.
+    struct FileInfo
+    {
+        juce::String path;
+        juce::String title;
+        juce::String artist;
+        float length = 0.0f;
+        float sampleRate = 0.0f;
+        bool readable = false; // false: no reader could open the file; nothing else was read
+    };
+
+    // Any thread: the format manager is only read.
+    static FileInfo readFileInfo(const juce::String& path, juce::AudioFormatManager& formatManager);
+
     PlaylistEntry(const juce::String& path, juce::AudioFormatManager* formatManager, SettingsStore* store);
+    // Message thread: an entry from information read earlier; looks up its stored points.
+    PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* formatManager, SettingsStore* store);
     // Closes the source and stores the points (unless they were never loaded and never set).
     ~PlaylistEntry();
 

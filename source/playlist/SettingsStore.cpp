@@ -65,7 +65,8 @@ void SettingsStore::load(const juce::File& file)
     root = loaded != nullptr ? std::move(loaded) : std::make_unique<juce::XmlElement>("data");
 
     index.clear();
-    touchedKeys.clear();
+    changedKeys.clear();
+    createdKeys.clear();
     for (auto* child : root->getChildIterator())
         index.emplace(indexKey(child->getTagName()), child); // emplace keeps the first match
 }
@@ -83,7 +84,7 @@ SettingsStore::Points SettingsStore::lookup(const juce::String& key)
 
     auto* created = root->createNewChildElement(key);
     index.emplace(indexKey(key), created);
-    touchedKeys.addIfNotAlreadyThere(key.toLowerCase());
+    createdKeys.addIfNotAlreadyThere(key.toLowerCase());
     return {};
 }
 
@@ -94,15 +95,15 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
     {
         element = root->createNewChildElement(key);
         index.emplace(indexKey(key), element);
+        createdKeys.addIfNotAlreadyThere(key.toLowerCase());
     }
 
-    juce::XmlElement updated(*element);
-    writeAttributes(updated, path, points);
-    if (!updated.isEquivalentTo(element, false))
-    {
-        writeAttributes(*element, path, points);
-        touchedKeys.addIfNotAlreadyThere(key.toLowerCase());
-    }
+    // Compared as values, not as text: an entry that only gives back what it read changes nothing.
+    if (readPoint(*element, "cue") != points.cue || readPoint(*element, "p1") != points.loopStart
+        || readPoint(*element, "p2") != points.loopEnd)
+        changedKeys.addIfNotAlreadyThere(key.toLowerCase());
+
+    writeAttributes(*element, path, points);
 }
 
 bool SettingsStore::save(const juce::File& file)
@@ -115,7 +116,7 @@ bool SettingsStore::save(const juce::File& file)
         onDisk = std::make_unique<juce::XmlElement>(*root);
     else
     {
-        for (const auto& key : touchedKeys)
+        for (const auto& key : changedKeys)
         {
             const auto* ours = findElement(key);
             if (ours == nullptr)
@@ -130,6 +131,13 @@ bool SettingsStore::save(const juce::File& file)
             {
                 onDisk->addChildElement(new juce::XmlElement(*ours));
             }
+        }
+
+        for (const auto& key : createdKeys)
+        {
+            const auto* ours = findElement(key);
+            if (ours != nullptr && findFirstChild(*onDisk, key) == nullptr)
+                onDisk->addChildElement(new juce::XmlElement(*ours));
         }
     }
 

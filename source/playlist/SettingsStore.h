@@ -34,9 +34,10 @@ public:
     // Store at entry deletion: writes "name", "cue", "p1", "p2" into the key's element.
     void store(const juce::String& key, const juce::String& path, const Points& points);
 
-    // Writes the store. The file is re-read first and only the keys this instance created or
-    // changed since it loaded are written over it, so that other instances sharing the file keep
-    // their settings. Written through a temporary file; returns whether the write succeeded.
+    // Writes the store. The file is re-read first; only the keys whose points this instance changed
+    // since it loaded are written over it, and the elements it created are added where missing, so
+    // that other instances sharing the file keep their settings. Written through a temporary file;
+    // returns whether the write succeeded.
     bool save(const juce::File& file);
 
     // The MD5 of the first N bytes of the UTF-8 path, N = number of characters, as 32 lower-case
@@ -51,6 +52,11 @@ private:
     std::unique_ptr<juce::XmlElement> root;
     // Lower-cased key -> first element with that name, so lookups stay constant-time in big stores.
     std::unordered_map<std::string, juce::XmlElement*> index;
-    // Keys (lower-cased) this instance created or changed since it loaded the store.
-    juce::StringArray touchedKeys;
+    // Keys (lower-cased) whose points this instance changed since it loaded the store: written over
+    // the file's elements at save.
+    juce::StringArray changedKeys;
+    // Keys (lower-cased) whose elements this instance appended: added at save only where the file
+    // has no such element, so that an entry with untouched points never replaces the points another
+    // instance stored meanwhile.
+    juce::StringArray createdKeys;
 };

@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/PluginFolder.h"
+#include "editor/FolderScanJob.h"
 #include "editor/ReplayProcessorEditor.h"
 #include "playlist/DirectoryScanner.h"
 #include "playlist/PlaylistFile.h"
@@ -37,6 +38,8 @@ ReplayProcessor::ReplayProcessor()
 
 ReplayProcessor::~ReplayProcessor()
 {
+    // Its worker reads through our format manager and its entries would be appended to us.
+    folderScan.reset();
     stopTimer();
     // The entries store their points into the store when deleted, so they must go first.
     clearPlaylist();

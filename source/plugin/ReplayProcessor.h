@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 
+class FolderScanJob;
+
 // The plug-in's audio processor: identity, parameters, state chunk, the playlist and the playback
 // engine.
 //
@@ -118,6 +120,11 @@ public:
     int uiWidth = 800;
     int uiHeight = 500;
     MidiLearnMap midiMap;
+
+    // The background scan adding files and folders to the playlist, if one was started (see
+    // FolderScanJob). It outlives the editor that started it; the processor stops it before
+    // anything else on destruction. Message thread.
+    std::unique_ptr<FolderScanJob> folderScan;
 
 private:
     void timerCallback() override { collectRetiredSources(); }

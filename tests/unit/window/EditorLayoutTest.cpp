@@ -1,0 +1,225 @@
+#include "WindowTestSupport.h"
+
+#include "lookandfeel/ZelvarLightLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+using windowtest::EditorRig;
+using Command = ReplayProcessorEditor::Command;
+
+namespace
+{
+struct LayoutCase
+{
+    int width;
+    int height;
+};
+
+void restoreEditorSize(ReplayProcessor& processor, int width, int height)
+{
+    juce::XmlElement state("MYPLUGINSETTINGS");
+    state.setAttribute("uiWidth", width);
+    state.setAttribute("uiHeight", height);
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary(state, chunk);
+    processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
+}
+
+class EditorLayout : public ::testing::TestWithParam<LayoutCase>
+{
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.width << " x " << c.height;
+}
+} // namespace
+
+TEST_P(EditorLayout, PlacesEveryPartByTheEditorsSize)
+{
+    const auto [w, h] = GetParam();
+    EditorRig rig;
+    rig.editor.reset();
+    restoreEditorSize(rig.processor, w, h);
+    rig.open();
+    auto& editor = *rig.editor;
+
+    // The stored size is taken as it is, even outside the corner's limits.
+    ASSERT_EQ(editor.getWidth(), w);
+    ASSERT_EQ(editor.getHeight(), h);
+
+    // A negative height (a restored size below 310) leaves the table empty, never inverted.
+    EXPECT_EQ(editor.getPlaylistTable().getBounds(),
+              juce::Rectangle<int>(4, 38, w - 8, juce::jmax(0, h - 310)));
+    EXPECT_EQ(editor.getWaveformView().getBounds(), juce::Rectangle<int>(8, h - 268, w - 16, 160));
+    EXPECT_EQ(editor.getTransportPanel().getBounds(), juce::Rectangle<int>(4, h - 84, w, 80));
+    EXPECT_EQ(editor.getResizeCorner().getBounds(), juce::Rectangle<int>(w - 16, h - 16, 16, 16));
+    EXPECT_EQ(editor.getAboutPanel().getBounds(), juce::Rectangle<int>(8, 8, w - 16, h - 16));
+    for (int i = 0; i <= (int)Command::saveCommand; ++i)
+        EXPECT_EQ(editor.getCommandButton((Command)i).getBounds(),
+                  juce::Rectangle<int>(4 + 64 * i, 4, 60, 30))
+            << "button " << i;
+    EXPECT_EQ(editor.getCommandButton(Command::aboutCommand).getBounds(),
+              juce::Rectangle<int>(w - 64, 4, 60, 30));
+
+    // Columns: 50 / 30 / 20 % of (table width - 80), truncated, never below their minimums.
+    const auto space = (double)(w - 8 - 80);
+    const auto& header = editor.getPlaylistTable().getHeader();
+    EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::fileColumn), juce::jmax(200, (int)(space * 0.5)));
+    EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::titleColumn), juce::jmax(100, (int)(space * 0.3)));
+    EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::artistColumn),
+              juce::jmax(100, (int)(space * 0.2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayout,
+                         ::testing::Values(LayoutCase{800, 500}, LayoutCase{700, 400}, LayoutCase{1200, 600},
+                                           LayoutCase{1500, 300}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+TEST(EditorWindow, OpensAtTheProcessorsDefaultSizeWithTheMinimumSizeFiguresOfTheLayout)
+{
+    EditorRig rig;
+    EXPECT_EQ(rig.editor->getBounds(), juce::Rectangle<int>(0, 0, 800, 500));
+
+    rig.editor->setSize(700, 400);
+    const auto table = rig.editor->getPlaylistTable().getBounds();
+    EXPECT_EQ(table.getHeight(), 90);
+    EXPECT_EQ(table.getBottom(), 128);
+    EXPECT_EQ(rig.editor->getWaveformView().getY(), 132);
+    EXPECT_EQ(rig.editor->getWaveformView().getBottom(), 292);
+    EXPECT_EQ(rig.editor->getTransportPanel().getY(), 316);
+    EXPECT_EQ(rig.editor->getTransportPanel().getBottom(), 396);
+}
+
+TEST(EditorWindow, CornerDragsAreLimitedAndTheSizeIsKeptForTheNextWindow)
+{
+    EditorRig rig;
+    auto& constrainer = rig.editor->getSizeConstrainer();
+    EXPECT_EQ(constrainer.getMinimumWidth(), 700);
+    EXPECT_EQ(constrainer.getMaximumWidth(), 1200);
+    EXPECT_EQ(constrainer.getMinimumHeight(), 400);
+    EXPECT_EQ(constrainer.getMaximumHeight(), 600);
+
+    // What the resize corner does with a drag far beyond the limits.
+    constrainer.setBoundsForComponent(rig.editor.get(), {0, 0, 1500, 300}, false, false, true, true);
+    EXPECT_EQ(rig.editor->getBounds(), juce::Rectangle<int>(0, 0, 1200, 400));
+
+    rig.editor.reset();
+    EXPECT_EQ(rig.processor.uiWidth, 1200);
+    EXPECT_EQ(rig.processor.uiHeight, 400);
+    rig.open();
+    EXPECT_EQ(rig.editor->getBounds(), juce::Rectangle<int>(0, 0, 1200, 400));
+}
+
+TEST(EditorWindow, ChildrenAreStackedWithTheAboutPanelOnTop)
+{
+    EditorRig rig;
+    auto& editor = *rig.editor;
+    std::vector<juce::Component*> expected{&editor.getWaveformView()};
+    for (int i = 0; i < Command::numCommands; ++i)
+        expected.push_back(&editor.getCommandButton((Command)i));
+    expected.push_back(&editor.getPlaylistTable());
+    expected.push_back(&editor.getTransportPanel());
+    expected.push_back(&editor.getResizeCorner());
+    expected.push_back(&editor.getScanProgressWindow());
+    expected.push_back(&editor.getAboutPanel());
+
+    const auto& children = editor.getChildren();
+    ASSERT_EQ((size_t)children.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(children[(int)i], expected[i]) << "child " << i;
+
+    EXPECT_FALSE(editor.getAboutPanel().isVisible());
+    EXPECT_FALSE(editor.getScanProgressWindow().isVisible());
+    EXPECT_TRUE(editor.getPlaylistTable().isVisible());
+}
+
+TEST(EditorWindow, CommandButtonsCarryTheirTextsAndTooltips)
+{
+    EditorRig rig;
+    const std::vector<std::pair<const char*, const char*>> expected{
+        {"+PATH", "Add all supported files recursively from a direcroty."},
+        {"+FILE", "Add one supported file."},
+        {"DELETE", "Delete one entry."},
+        {"CLEAR", "Clear all entries."},
+        {"LOAD", "Load playlist."},
+        {"SAVE", "Save playlist."},
+        {"ABOUT", ""},
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        auto& button = rig.editor->getCommandButton((Command)i);
+        EXPECT_EQ(button.getButtonText(), expected[i].first);
+        EXPECT_EQ(button.getTooltip(), expected[i].second);
+        EXPECT_TRUE(button.isEnabled());
+    }
+}
+
+TEST(EditorWindow, TableHasItsSettingsAndThreeColumns)
+{
+    EditorRig rig;
+    auto& table = rig.editor->getPlaylistTable();
+    EXPECT_EQ(table.getName(), "playlist");
+    EXPECT_EQ(table.getModel(), rig.editor.get());
+    EXPECT_EQ(table.getOutlineThickness(), 2);
+    EXPECT_EQ(table.getHeaderHeight(), 20);
+    EXPECT_EQ(table.getRowHeight(), 20);
+
+    const auto& header = table.getHeader();
+    ASSERT_EQ(header.getNumColumns(true), 3);
+    EXPECT_EQ(header.getColumnName(1), "file");
+    EXPECT_EQ(header.getColumnName(2), "title");
+    EXPECT_EQ(header.getColumnName(3), "artist");
+    EXPECT_EQ(header.getColumnIdOfIndex(0, true), 1);
+    EXPECT_EQ(header.getColumnIdOfIndex(2, true), 3);
+}
+
+TEST(EditorWindow, PaintsItsGroundInTheThemesEditorBackground)
+{
+    EditorRig rig;
+    const auto image = rig.editor->createComponentSnapshot(rig.editor->getLocalBounds());
+    // Between SAVE and ABOUT nothing covers the editor's own ground.
+    EXPECT_EQ(image.getPixelAt(550, 20), juce::Colour(ZelvarLightLookAndFeel::baseColourArgb));
+    // The theme is the framework's default while the editor exists, and only then.
+    EXPECT_NE(dynamic_cast<ZelvarLightLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    rig.editor.reset();
+    EXPECT_EQ(dynamic_cast<ZelvarLightLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+TEST(EditorWindow, AboutShowsThePanelOverEverythingAndOkHidesIt)
+{
+    EditorRig rig;
+    auto& panel = rig.editor->getAboutPanel();
+    rig.click(Command::aboutCommand);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.getTitleLabel().getText(), "Reelbox 2.1.0");
+    EXPECT_EQ(panel.getOkButton().getButtonText(), "OK");
+    EXPECT_EQ(panel.getOkButton().getBounds(),
+              juce::Rectangle<int>(panel.getWidth() - 160, panel.getHeight() - 80, 128, 64));
+
+    // The title sits in the upper half, centred, white on the panel's grey.
+    const auto title = panel.getTitleLabel().getBounds();
+    EXPECT_LE(title.getBottom(), panel.getHeight() / 2);
+    EXPECT_EQ(title.getCentreX(), panel.getWidth() / 2);
+    EXPECT_EQ(panel.getTitleLabel().getJustificationType(), juce::Justification::centred);
+    EXPECT_EQ(panel.getTitleLabel().findColour(juce::Label::textColourId), juce::Colours::white);
+
+    const auto image = rig.editor->createComponentSnapshot(rig.editor->getLocalBounds());
+    const auto ground = juce::Colour(ZelvarLightLookAndFeel::baseColourArgb);
+    const auto grey = ground.overlaidWith(juce::Colour(AboutPanel::backgroundArgb));
+    // Inside the panel, away from the title and the button: the grey over the editor's ground.
+    const auto inside = image.getPixelAt(8 + 30, 8 + panel.getHeight() - 30);
+    EXPECT_NEAR(inside.getRed(), grey.getRed(), 2);
+    EXPECT_NEAR(inside.getBlue(), grey.getBlue(), 2);
+    // The coral outline along the panel's left edge.
+    const auto outline = image.getPixelAt(8 + 1, 8 + panel.getHeight() / 2);
+    EXPECT_NEAR(outline.getRed(), 0xff, 2);
+    EXPECT_NEAR(outline.getGreen(), 0x7f, 2);
+    EXPECT_NEAR(outline.getBlue(), 0x50, 2);
+
+    panel.buttonClicked(&panel.getOkButton());
+    EXPECT_FALSE(panel.isVisible());
+}
