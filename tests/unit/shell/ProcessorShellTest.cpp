@@ -63,6 +63,8 @@ TEST(DataStoreFile, IsCreatedOnFirstRunAndWrittenAtDestruction)
     const auto dataFile = PluginFolder::getDataStoreFile();
     ASSERT_TRUE(dataFile.getFullPathName().startsWith(juce::SystemStats::getEnvironmentVariable("HOME", "?")))
         << "tests must run in a sandbox";
+    // Another test in the same process may have left a store behind: this one starts from nothing.
+    dataFile.getParentDirectory().deleteRecursively();
     ASSERT_FALSE(dataFile.exists());
     EXPECT_TRUE(dataFile.getFullPathName().endsWith("/ZelvarLabs/Reelbox/data.xml"));
     {
