@@ -28,12 +28,13 @@ bool writeTrack(const juce::File& file, const DemoTrack& track)
     if (!stream->openedOk())
         return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), track.sampleRate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.get(), track.sampleRate, 2, 24, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release();
 
-    const auto numSamples = (int) (track.seconds * track.sampleRate);
+    const auto numSamples = (int)(track.seconds * track.sampleRate);
     juce::AudioBuffer<float> buffer(2, numSamples);
     const double ratios[] = {1.0, 1.25, 1.5};
     for (int i = 0; i < numSamples; ++i)
@@ -44,7 +45,7 @@ bool writeTrack(const juce::File& file, const DemoTrack& track)
         double value = 0.0;
         for (const auto ratio : ratios)
             value += std::sin(juce::MathConstants<double>::twoPi * track.rootHz * ratio * t);
-        const auto sample = (float) (0.2 * envelope * value);
+        const auto sample = (float)(0.2 * envelope * value);
         buffer.setSample(0, i, sample);
         buffer.setSample(1, i, sample * 0.8f);
     }
@@ -74,7 +75,8 @@ int main(int argc, char* argv[])
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     if (!folder.createDirectory())
     {
-        std::fprintf(stderr, "reelbox-make-demo: error: cannot create %s\n", folder.getFullPathName().toRawUTF8());
+        std::fprintf(stderr, "reelbox-make-demo: error: cannot create %s\n",
+                     folder.getFullPathName().toRawUTF8());
         return 1;
     }
 
@@ -91,7 +93,8 @@ int main(int argc, char* argv[])
         const auto file = folder.getChildFile(track.fileName);
         if (!writeTrack(file, track))
         {
-            std::fprintf(stderr, "reelbox-make-demo: error: cannot write %s\n", file.getFullPathName().toRawUTF8());
+            std::fprintf(stderr, "reelbox-make-demo: error: cannot write %s\n",
+                         file.getFullPathName().toRawUTF8());
             return 1;
         }
         playlist.createNewChildElement("file")->setAttribute("name", file.getFullPathName());

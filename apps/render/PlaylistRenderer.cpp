@@ -16,10 +16,10 @@ PlaylistRenderer::Result failure(int exitCode, const juce::String& message)
 
 juce::String timeText(juce::int64 samples, double sampleRate)
 {
-    const auto seconds = (double) samples / sampleRate;
-    const auto millis = (juce::int64) std::llround(seconds * 1000.0);
-    return juce::String::formatted("%02d:%02d.%03d", (int) (millis / 60000), (int) ((millis / 1000) % 60),
-                                   (int) (millis % 1000));
+    const auto seconds = (double)samples / sampleRate;
+    const auto millis = (juce::int64)std::llround(seconds * 1000.0);
+    return juce::String::formatted("%02d:%02d.%03d", (int)(millis / 60000), (int)((millis / 1000) % 60),
+                                   (int)(millis % 1000));
 }
 
 // Adds the inputs in order; the playlist file case accepts exactly one input.
@@ -33,8 +33,8 @@ juce::String addInputs(ReplayProcessor& processor, const juce::StringArray& inpu
         if (!playlist.existsAsFile())
             return "playlist not found: " + playlist.getFullPathName();
         if (!processor.loadPlaylist(playlist))
-            return "not a playlist (expected <playlist><file name=\"...\"/></playlist>): "
-                   + playlist.getFullPathName();
+            return "not a playlist (expected <playlist><file name=\"...\"/></playlist>): " +
+                   playlist.getFullPathName();
         return {};
     }
 
@@ -88,7 +88,8 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         auto* entry = processor.getEntry(i);
         if (entry->getSampleRate() <= 0.0f)
         {
-            result.skipped.insert(result.skipped.begin(), {entry->getPath(), "cannot be read as WAV or AIFF"});
+            result.skipped.insert(result.skipped.begin(),
+                                  {entry->getPath(), "cannot be read as WAV or AIFF"});
             processor.removeEntry(i);
         }
     }
@@ -100,17 +101,19 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     {
         auto* entry = processor.getEntry(i);
         result.tracks.push_back({entry->getPath(), entry->getTitle(), entry->getArtist()});
-        expectedSeconds += juce::jmax(0.0, (double) entry->getLength() - (double) entry->getCue() + options.gapSeconds);
+        expectedSeconds +=
+            juce::jmax(0.0, (double)entry->getLength() - (double)entry->getCue() + options.gapSeconds);
     }
     if (options.maxSeconds.has_value())
-        expectedSeconds = options.loop ? *options.maxSeconds : juce::jmin(expectedSeconds, *options.maxSeconds);
+        expectedSeconds =
+            options.loop ? *options.maxSeconds : juce::jmin(expectedSeconds, *options.maxSeconds);
 
     processor.setNonRealtime(true);
     processor.setRateAndBufferSizeDetails(options.sampleRate, options.blockSize);
     processor.prepareToPlay(options.sampleRate, options.blockSize);
-    processor.setParameterValue(ReplayProcessor::delayParameterIndex, (float) options.gapSeconds);
+    processor.setParameterValue(ReplayProcessor::delayParameterIndex, (float)options.gapSeconds);
     // As the VOL knob: decibels to a linear gain of at most 3.
-    processor.outputGain = juce::jmin(3.0f, juce::Decibels::decibelsToGain((float) options.gainDb, -100.0f));
+    processor.outputGain = juce::jmin(3.0f, juce::Decibels::decibelsToGain((float)options.gainDb, -100.0f));
     processor.looping = options.loop;
     processor.stopped = false;
 
@@ -121,17 +124,18 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     {
         auto stream = std::make_unique<juce::FileOutputStream>(temporary.getFile());
         if (!stream->openedOk())
-            return failure(1, "cannot write " + options.output.getFullPathName() + ": "
-                                  + stream->getStatus().getErrorMessage());
+            return failure(1, "cannot write " + options.output.getFullPathName() + ": " +
+                                  stream->getStatus().getErrorMessage());
         juce::WavAudioFormat wav;
         writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample, {}, 0));
         if (writer == nullptr)
-            return failure(1, "cannot create a WAV writer for " + juce::String(options.bitsPerSample) + "-bit output");
+            return failure(1, "cannot create a WAV writer for " + juce::String(options.bitsPerSample) +
+                                  "-bit output");
         stream.release();
     }
 
     const auto maxSamples = options.maxSeconds.has_value()
-                                ? (juce::int64) std::llround(*options.maxSeconds * options.sampleRate)
+                                ? (juce::int64)std::llround(*options.maxSeconds * options.sampleRate)
                                 : std::numeric_limits<juce::int64>::max();
     const auto lastIndex = processor.getNumEntries() - 1;
 
@@ -153,7 +157,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         buffer.clear();
         processor.processBlock(buffer, midi);
 
-        const auto count = (int) juce::jmin((juce::int64) options.blockSize, maxSamples - written);
+        const auto count = (int)juce::jmin((juce::int64)options.blockSize, maxSamples - written);
         if (!writer->writeFromAudioSampleBuffer(buffer, 0, count))
             return failure(1, "write failed (disk full?): " + options.output.getFullPathName());
         written += count;
@@ -162,9 +166,9 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         const auto index = processor.getCurrentIndex();
         if (index != playing)
         {
-            result.tracks[(size_t) playing].numSamples = written - result.tracks[(size_t) playing].startSample;
+            result.tracks[(size_t)playing].numSamples = written - result.tracks[(size_t)playing].startSample;
             playing = index;
-            result.tracks[(size_t) playing].startSample = written;
+            result.tracks[(size_t)playing].startSample = written;
         }
         else if (current != nullptr && current->getSource() == nullptr && !options.loop)
         {
@@ -183,16 +187,16 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             }
         }
 
-        progress.update((double) written / options.sampleRate, playing + 1, lastIndex + 1);
+        progress.update((double)written / options.sampleRate, playing + 1, lastIndex + 1);
     }
 
-    result.tracks[(size_t) playing].numSamples = written - result.tracks[(size_t) playing].startSample;
+    result.tracks[(size_t)playing].numSamples = written - result.tracks[(size_t)playing].startSample;
     writer.reset(); // flushes and completes the header
 
     if (!temporary.overwriteTargetFileWithTemporary())
         return failure(1, "cannot replace " + options.output.getFullPathName());
 
-    progress.finish((double) written / options.sampleRate);
+    progress.finish((double)written / options.sampleRate);
     result.samplesWritten = written;
     return result;
 }
@@ -200,7 +204,8 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 juce::String PlaylistRenderer::formatReport(const Result& result, double sampleRate, const juce::File& output)
 {
     juce::String text;
-    text << juce::String::formatted("%3s  %-9s  %-9s  %-28s  %s\n", "#", "start", "length", "title", "artist");
+    text << juce::String::formatted("%3s  %-9s  %-9s  %-28s  %s\n", "#", "start", "length", "title",
+                                    "artist");
     int number = 0;
     for (const auto& track : result.tracks)
     {
@@ -208,16 +213,18 @@ juce::String PlaylistRenderer::formatReport(const Result& result, double sampleR
         const auto title = track.title.isNotEmpty() ? track.title : juce::File(track.path).getFileName();
         if (track.startSample < 0)
         {
-            text << juce::String::formatted("%3d  %-9s  %-9s  ", number, "-", "-") << title.paddedRight(' ', 28)
-                 << "  " << track.artist << "  (not reached)\n";
+            text << juce::String::formatted("%3d  %-9s  %-9s  ", number, "-", "-")
+                 << title.paddedRight(' ', 28) << "  " << track.artist << "  (not reached)\n";
             continue;
         }
-        text << juce::String::formatted("%3d  ", number) << timeText(track.startSample, sampleRate).paddedRight(' ', 9)
-             << "  " << timeText(track.numSamples, sampleRate).paddedRight(' ', 9) << "  "
+        text << juce::String::formatted("%3d  ", number)
+             << timeText(track.startSample, sampleRate).paddedRight(' ', 9) << "  "
+             << timeText(track.numSamples, sampleRate).paddedRight(' ', 9) << "  "
              << title.paddedRight(' ', 28) << "  " << track.artist << "\n";
     }
     for (const auto& skipped : result.skipped)
         text << "skipped: " << skipped.path << " (" << skipped.reason << ")\n";
-    text << "wrote " << timeText(result.samplesWritten, sampleRate) << " to " << output.getFullPathName() << "\n";
+    text << "wrote " << timeText(result.samplesWritten, sampleRate) << " to " << output.getFullPathName()
+         << "\n";
     return text;
 }

@@ -7,7 +7,7 @@ namespace
 {
 juce::String clock(double seconds)
 {
-    const auto total = (int) seconds;
+    const auto total = (int)seconds;
     return juce::String::formatted("%02d:%02d:%02d", total / 3600, (total / 60) % 60, total % 60);
 }
 } // namespace
@@ -32,15 +32,17 @@ void ProgressDisplay::update(double renderedSeconds, int trackNumber, int numTra
             return;
         lastDrawMs = now;
         constexpr int width = 30;
-        const auto filled = (int) (fraction * width);
-        const auto bar = juce::String::repeatedString("#", filled) + juce::String::repeatedString("-", width - filled);
-        std::fprintf(stderr, "\r[%s] %3d%%  %s / %s  track %d of %d ", bar.toRawUTF8(), (int) (fraction * 100.0),
-                     clock(renderedSeconds).toRawUTF8(), clock(expected).toRawUTF8(), trackNumber, numTracks);
+        const auto filled = (int)(fraction * width);
+        const auto bar =
+            juce::String::repeatedString("#", filled) + juce::String::repeatedString("-", width - filled);
+        std::fprintf(stderr, "\r[%s] %3d%%  %s / %s  track %d of %d ", bar.toRawUTF8(),
+                     (int)(fraction * 100.0), clock(renderedSeconds).toRawUTF8(), clock(expected).toRawUTF8(),
+                     trackNumber, numTracks);
         std::fflush(stderr);
         return;
     }
 
-    const auto decile = (int) (fraction * 10.0);
+    const auto decile = (int)(fraction * 10.0);
     if (decile != lastDecile)
     {
         lastDecile = decile;

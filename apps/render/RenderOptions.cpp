@@ -14,8 +14,8 @@ bool parseNumber(const juce::String& text, double& value)
 juce::String checkRange(const juce::String& option, double value, double low, double high)
 {
     if (value < low || value > high)
-        return option + " must be between " + juce::String(low) + " and " + juce::String(high) + ", got "
-               + juce::String(value);
+        return option + " must be between " + juce::String(low) + " and " + juce::String(high) + ", got " +
+               juce::String(value);
     return {};
 }
 } // namespace
@@ -69,7 +69,7 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
             error = numberOption(bits, 16, 32);
             if (error.isEmpty() && bits != 16 && bits != 24 && bits != 32)
                 error = "--bits must be 16, 24 or 32 (32 = floating point)";
-            bitsPerSample = (int) bits;
+            bitsPerSample = (int)bits;
         }
         else if (arg == "--rate")
             error = numberOption(sampleRate, 8000, 384000);
@@ -79,7 +79,7 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
             error = numberOption(block, 16, 8192);
             if (error.isEmpty() && block != std::floor(block))
                 error = "--block must be a whole number of samples";
-            blockSize = (int) block;
+            blockSize = (int)block;
         }
         else if (arg == "--gap")
             error = numberOption(gapSeconds, -60, 60);

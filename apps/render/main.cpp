@@ -67,6 +67,7 @@ int main(int argc, char* argv[])
         return result.exitCode != 0 ? result.exitCode : 1;
     }
 
-    std::fputs(PlaylistRenderer::formatReport(result, options.sampleRate, options.output).toRawUTF8(), stdout);
+    std::fputs(PlaylistRenderer::formatReport(result, options.sampleRate, options.output).toRawUTF8(),
+               stdout);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 juce::File PluginFolder::getFile(const juce::String& fileName)
 {
-    return juce::File(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getFullPathName()
-                      + "/ZelvarLabs/" + "Reelbox" + "/" + fileName);
+    return juce::File(
+        juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getFullPathName() +
+        "/ZelvarLabs/" + "Reelbox" + "/" + fileName);
 }

@@ -7,8 +7,8 @@ ResampledAudioFormatReaderSource::ResampledAudioFormatReaderSource(juce::AudioFo
     , fileSampleRate(0.0f)
 {
     resampler = std::make_unique<juce::ResamplingAudioSource>(this, false, 2);
-    resampler->setResamplingRatio(reader->sampleRate / (double) outputSampleRate);
-    fileSampleRate = (float) reader->sampleRate;
+    resampler->setResamplingRatio(reader->sampleRate / (double)outputSampleRate);
+    fileSampleRate = (float)reader->sampleRate;
 }
 
 ResampledAudioFormatReaderSource::~ResampledAudioFormatReaderSource()

@@ -9,13 +9,16 @@ namespace fixtures
 {
 SampleGenerator ramp(int period)
 {
-    return [period](int, juce::int64 sample) { return (float) (sample % period) / (float) period; };
+    return [period](int, juce::int64 sample) { return (float)(sample % period) / (float)period; };
 }
 
 SampleGenerator sine(double frequency, double sampleRate, float amplitude)
 {
     return [=](int, juce::int64 sample)
-    { return amplitude * (float) std::sin(juce::MathConstants<double>::twoPi * frequency * (double) sample / sampleRate); };
+    {
+        return amplitude *
+               (float)std::sin(juce::MathConstants<double>::twoPi * frequency * (double)sample / sampleRate);
+    };
 }
 
 SampleGenerator constant(float value)
@@ -39,7 +42,7 @@ bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, 
         return false;
 
     std::unique_ptr<juce::AudioFormatWriter> writer(
-        format->createWriterFor(stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+        format->createWriterFor(stream.get(), sampleRate, (unsigned int)numChannels, bitsPerSample, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now
@@ -48,7 +51,7 @@ bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, 
     juce::AudioBuffer<float> block(numChannels, blockSize);
     for (juce::int64 start = 0; start < numSamples; start += blockSize)
     {
-        const auto count = (int) juce::jmin((juce::int64) blockSize, numSamples - start);
+        const auto count = (int)juce::jmin((juce::int64)blockSize, numSamples - start);
         for (int channel = 0; channel < numChannels; ++channel)
             for (int i = 0; i < count; ++i)
                 block.setSample(channel, i, generator(channel, start + i));

@@ -24,7 +24,7 @@ RunResult runRenderer(const juce::StringArray& arguments)
         return result;
     result.output = process.readAllProcessOutput();
     process.waitForProcessToFinish(60000);
-    result.exitCode = (int) process.getExitCode();
+    result.exitCode = (int)process.getExitCode();
     return result;
 }
 
@@ -41,21 +41,23 @@ void storeCue(const juce::File& track, float cue)
 {
     SettingsStore store;
     store.load(PluginFolder::getDataStoreFile());
-    store.store(SettingsStore::keyForPath(track.getFullPathName()), track.getFullPathName(), {cue, 0.0f, 0.0f});
+    store.store(SettingsStore::keyForPath(track.getFullPathName()), track.getFullPathName(),
+                {cue, 0.0f, 0.0f});
     ASSERT_TRUE(store.save(PluginFolder::getDataStoreFile()));
 }
 
 std::unique_ptr<juce::AudioFormatReader> openWav(const juce::File& file)
 {
     juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader>(wav.createReaderFor(file.createInputStream().release(), true));
+    return std::unique_ptr<juce::AudioFormatReader>(
+        wav.createReaderFor(file.createInputStream().release(), true));
 }
 
 // The first sample index at or after `from` whose left-channel level is near `level`.
 juce::int64 findLevel(const juce::AudioBuffer<float>& audio, float level, juce::int64 from)
 {
     for (auto i = from; i < audio.getNumSamples(); ++i)
-        if (std::abs(audio.getSample(0, (int) i) - level) < 0.01f)
+        if (std::abs(audio.getSample(0, (int)i) - level) < 0.01f)
             return i;
     return -1;
 }
@@ -76,13 +78,14 @@ TEST(Renderer, PlaysEachTrackFromItsCueWithGaps)
         double seconds;
         float cue;
     };
-    const Track tracks[] = {{"one.wav", 0.25f, 1.0, 0.0f}, {"two.wav", 0.5f, 1.5, 0.5f}, {"three.aif", 0.75f, 0.8, 0.0f}};
+    const Track tracks[] = {
+        {"one.wav", 0.25f, 1.0, 0.0f}, {"two.wav", 0.5f, 1.5, 0.5f}, {"three.aif", 0.75f, 0.8, 0.0f}};
 
     juce::Array<juce::File> files;
     for (const auto& track : tracks)
     {
         const auto file = folder.file(track.name);
-        ASSERT_TRUE(fixtures::writeAudioFile(file, fileRate, 2, (juce::int64) (track.seconds * fileRate),
+        ASSERT_TRUE(fixtures::writeAudioFile(file, fileRate, 2, (juce::int64)(track.seconds * fileRate),
                                              fixtures::constant(track.level)));
         files.add(file);
     }
@@ -91,30 +94,30 @@ TEST(Renderer, PlaysEachTrackFromItsCueWithGaps)
     const auto playlist = writePlaylist(folder.file("show.xml"), files);
     const auto output = folder.file("show.wav");
     const auto run = runRenderer({playlist.getFullPathName(), "-o", output.getFullPathName(), "--rate",
-                                  juce::String(outRate), "--block", juce::String(block), "--gap", juce::String(gap),
-                                  "--bits", "32"});
+                                  juce::String(outRate), "--block", juce::String(block), "--gap",
+                                  juce::String(gap), "--bits", "32"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     auto reader = openWav(output);
     ASSERT_NE(reader, nullptr);
-    juce::AudioBuffer<float> audio(2, (int) reader->lengthInSamples);
+    juce::AudioBuffer<float> audio(2, (int)reader->lengthInSamples);
     reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
 
     double expectedSeconds = 0.0;
     juce::int64 from = 0;
     for (const auto& track : tracks)
     {
-        const auto expectedStart = (juce::int64) (expectedSeconds * outRate);
+        const auto expectedStart = (juce::int64)(expectedSeconds * outRate);
         const auto start = findLevel(audio, track.level, from);
         ASSERT_GE(start, 0) << track.name << " never heard";
         // The engine decides once per block: one block of slack per track so far, plus the
         // resampler's settling at the start.
-        EXPECT_NEAR((double) start, (double) expectedStart, block * 3.0) << track.name;
+        EXPECT_NEAR((double)start, (double)expectedStart, block * 3.0) << track.name;
         expectedSeconds += track.seconds - track.cue + gap;
         from = start + 1;
     }
 
-    EXPECT_NEAR((double) reader->lengthInSamples, expectedSeconds * outRate, block * 3.0);
+    EXPECT_NEAR((double)reader->lengthInSamples, expectedSeconds * outRate, block * 3.0);
 }
 
 TEST(Renderer, SkipsAndNamesATrackThatCannotBeRead)
@@ -127,8 +130,8 @@ TEST(Renderer, SkipsAndNamesATrackThatCannotBeRead)
     damaged.replaceWithText("this is not audio");
 
     const auto output = folder.file("out.wav");
-    const auto run = runRenderer({good.getFullPathName(), missing.getFullPathName(), damaged.getFullPathName(),
-                                  "-o", output.getFullPathName()});
+    const auto run = runRenderer({good.getFullPathName(), missing.getFullPathName(),
+                                  damaged.getFullPathName(), "-o", output.getFullPathName()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.output.contains("skipped: " + missing.getFullPathName())) << run.output;
     EXPECT_TRUE(run.output.contains("skipped: " + damaged.getFullPathName())) << run.output;
@@ -190,10 +193,10 @@ TEST(Renderer, StopsAtTheMaximumDurationInLoopMode)
     const auto track = folder.file("loop.wav");
     ASSERT_TRUE(fixtures::writeAudioFile(track, 44100.0, 2, 44100, fixtures::constant(0.5f)));
     const auto output = folder.file("loop-out.wav");
-    const auto run = runRenderer({track.getFullPathName(), "--loop", "--max-duration", "3.5", "--rate", "44100", "-o",
-                                  output.getFullPathName()});
+    const auto run = runRenderer({track.getFullPathName(), "--loop", "--max-duration", "3.5", "--rate",
+                                  "44100", "-o", output.getFullPathName()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto reader = openWav(output);
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->lengthInSamples, (juce::int64) (3.5 * 44100));
+    EXPECT_EQ(reader->lengthInSamples, (juce::int64)(3.5 * 44100));
 }

@@ -17,7 +17,7 @@ juce::MemoryBlock chunkOf(ReplayProcessor& processor)
 juce::MemoryBlock chunkWithText(const juce::String& xmlText, juce::uint32 magic = 0x21324356)
 {
     juce::MemoryBlock block;
-    const auto numBytes = (juce::uint32) xmlText.getNumBytesAsUTF8();
+    const auto numBytes = (juce::uint32)xmlText.getNumBytesAsUTF8();
     block.append(&magic, 4);
     block.append(&numBytes, 4);
     block.append(xmlText.toRawUTF8(), numBytes);
@@ -28,7 +28,7 @@ juce::MemoryBlock chunkWithText(const juce::String& xmlText, juce::uint32 magic 
 
 void restore(ReplayProcessor& processor, const juce::MemoryBlock& block)
 {
-    processor.setStateInformation(block.getData(), (int) block.getSize());
+    processor.setStateInformation(block.getData(), (int)block.getSize());
 }
 } // namespace
 
@@ -44,8 +44,8 @@ TEST(NumberText, WritesTwentySignificantDigitsWithoutTrailingZeros)
         {0.5, "0.5"},
         {0.0, "0"},
         {12.5, "12.5"},
-        {(double) 0.3f, "0.30000001192092895508"},
-        {(double) 0.1f, "0.10000000149011611938"},
+        {(double)0.3f, "0.30000001192092895508"},
+        {(double)0.1f, "0.10000000149011611938"},
         {-2.25, "-2.25"},
         {1.0e-7, "9.9999999999999995475e-08"},
         {1.0e25, "1.0000000000000000906e+25"},
@@ -74,8 +74,8 @@ TEST(NumberText, ReadsLikeJuceButNotFiniteAsZero)
         double value;
     };
     const Case cases[] = {
-        {"12.5", 12.5}, {"  3", 3.0},  {"2.5abc", 2.5},      {"abc", 0.0},    {"", 0.0},
-        {"nan", 0.0},   {"inf", 0.0},  {"-inf", 0.0},        {"1e999", 0.0},  {"-0.25", -0.25},
+        {"12.5", 12.5}, {"  3", 3.0}, {"2.5abc", 2.5}, {"abc", 0.0},   {"", 0.0},
+        {"nan", 0.0},   {"inf", 0.0}, {"-inf", 0.0},   {"1e999", 0.0}, {"-0.25", -0.25},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(NumberText::parse(c.text), c.value) << c.text;
@@ -88,12 +88,12 @@ TEST(StateChunk, HasTheExactByteLayout)
     const auto block = chunkOf(processor);
     const auto* bytes = static_cast<const juce::uint8*>(block.getData());
 
-    const juce::String expectedXml
-        = "<MYPLUGINSETTINGS uiWidth=\"800\" uiHeight=\"500\" gain=\"0.30000001192092895508\" delay=\"0.5\"/>";
-    ASSERT_EQ(block.getSize(), (size_t) (8 + expectedXml.length() + 1));
+    const juce::String expectedXml =
+        "<MYPLUGINSETTINGS uiWidth=\"800\" uiHeight=\"500\" gain=\"0.30000001192092895508\" delay=\"0.5\"/>";
+    ASSERT_EQ(block.getSize(), (size_t)(8 + expectedXml.length() + 1));
     EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes), 0x21324356u);
-    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), (juce::uint32) expectedXml.length());
-    EXPECT_EQ(juce::String::fromUTF8((const char*) bytes + 8, expectedXml.length()), expectedXml);
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), (juce::uint32)expectedXml.length());
+    EXPECT_EQ(juce::String::fromUTF8((const char*)bytes + 8, expectedXml.length()), expectedXml);
     EXPECT_EQ(bytes[block.getSize() - 1], 0);
 }
 
@@ -127,7 +127,8 @@ TEST(StateChunk, RestoreRules)
     const Case cases[] = {
         {"tag in another case", "<mypluginsettings uiWidth=\"900\" gain=\"0.25\"/>", 900, 0.25f, 0.5f},
         {"missing attributes keep values", "<MYPLUGINSETTINGS/>", 640, 0.5f, 0.5f},
-        {"text that is no number gives 0", "<MYPLUGINSETTINGS gain=\"abc\" uiWidth=\"wide\"/>", 0, 0.0f, 0.5f},
+        {"text that is no number gives 0", "<MYPLUGINSETTINGS gain=\"abc\" uiWidth=\"wide\"/>", 0, 0.0f,
+         0.5f},
         {"values above 1 are kept", "<MYPLUGINSETTINGS delay=\"3\"/>", 640, 0.5f, 3.0f},
         {"not finite reads as 0", "<MYPLUGINSETTINGS gain=\"nan\" delay=\"inf\"/>", 640, 0.0f, 0.0f},
         {"another root tag is ignored", "<OTHER uiWidth=\"900\" gain=\"0.1\"/>", 640, 0.5f, 0.5f},
