@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite (unit tests, real host loaders).
+# Builds everything and runs the whole test suite: unit tests, the renderer end to end, the real
+# host loaders, then the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer and
+# the concurrency tests under ThreadSanitizer, and the clang-format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,3 +13,7 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
 
 scripts/check-format.sh
+
+if [[ "${REELBOX_SKIP_SANITIZERS:-0}" != "1" ]]; then
+    scripts/sanitizer-tests.sh all
+fi

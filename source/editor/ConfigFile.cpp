@@ -1,5 +1,8 @@
 #include "editor/ConfigFile.h"
 
+#include "common/AtomicFileWriter.h"
+#include "common/SafeXmlParser.h"
+
 ConfigFile::ConfigFile(const juce::String& productName)
 {
     // Joined as text and parsed, so the forward slashes become the platform's separators.
@@ -7,7 +10,7 @@ ConfigFile::ConfigFile(const juce::String& productName)
         juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getFullPathName() +
         "/ZelvarLabs/" + productName + "/.config");
 
-    if (const auto parsed = juce::XmlDocument(file).getDocumentElement())
+    if (const auto parsed = SafeXmlParser::parseFile(file))
         element = *parsed;
 }
 
@@ -16,7 +19,7 @@ ConfigFile::~ConfigFile()
     // The processor creates the folder when it saves data.xml, but that happens only when it is
     // unloaded; a first editor closed before then would otherwise lose its settings.
     file.getParentDirectory().createDirectory();
-    element.writeTo(file, juce::XmlElement::TextFormat());
+    AtomicFileWriter::writeXml(element, file);
 }
 
 juce::String ConfigFile::get(const juce::String& name) const

@@ -1,5 +1,6 @@
 #include "editor/WaveformView.h"
 
+#include "playlist/CheckedAudioFileSource.h"
 #include "plugin/ReplayProcessor.h"
 
 namespace
@@ -80,7 +81,7 @@ void WaveformView::setEntry(PlaylistEntry* newEntry)
         return;
     }
 
-    thumbnail.setSource(new juce::FileInputSource(juce::File(newEntry->getPath()), false));
+    thumbnail.setSource(new CheckedAudioFileSource(juce::File(newEntry->getPath())));
     const auto length = juce::jmax(0.0, thumbnail.getTotalLength());
     scrollbar.setRangeLimits(0.0, length, juce::dontSendNotification);
     startTimer(timerIntervalMs);

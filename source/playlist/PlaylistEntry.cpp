@@ -1,5 +1,7 @@
 #include "playlist/PlaylistEntry.h"
 
+#include "playlist/AudioFileGuard.h"
+
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
@@ -13,8 +15,14 @@ juce::String fromTagLibLowBytes(const TagLib::String& text)
     juce::String result;
     result.preallocateBytes(bytes.size() * 2);
     for (const auto byte : bytes)
-        result += juce::String::charToString((juce::juce_wchar)(juce::uint8) byte);
+        result += juce::String::charToString((juce::juce_wchar)(juce::uint8)byte);
     return result;
+}
+
+juce::uint64 takeStreamId()
+{
+    static std::atomic<juce::uint64> nextStreamId{1};
+    return nextStreamId.fetch_add(1);
 }
 
 void readTags(const juce::String& path, juce::String& title, juce::String& artist)
@@ -38,7 +46,7 @@ PlaylistEntry::FileInfo PlaylistEntry::readFileInfo(const juce::String& filePath
     FileInfo info;
     info.path = filePath;
 
-    std::unique_ptr<juce::AudioFormatReader> reader(manager.createReaderFor(juce::File(filePath)));
+    auto reader = AudioFileGuard::createCheckedReader(manager, juce::File(filePath));
     if (reader == nullptr)
         return info;
 
@@ -60,6 +68,7 @@ PlaylistEntry::PlaylistEntry(const juce::String& filePath, juce::AudioFormatMana
 PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* manager, SettingsStore* store)
     : formatManager(manager)
     , dataRoot(store)
+    , streamId(takeStreamId())
     , path(info.path)
 {
     if (!info.readable)
@@ -84,6 +93,14 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* man
 PlaylistEntry::~PlaylistEntry()
 {
     closeSource();
+    storeSettings();
+}
+
+void PlaylistEntry::storeSettings()
+{
+    if (settingsStored)
+        return;
+    settingsStored = true;
 
     // An entry that could not read its file never loaded its stored points; writing its zeros
     // would wipe what an earlier run stored for the file.
@@ -123,58 +140,58 @@ juce::String PlaylistEntry::getSettingsKey() const
 
 void PlaylistEntry::openSource(float hostSampleRate, int samplesPerBlockExpected)
 {
-    // Before the host has told us its rate there is nothing to convert to.
-    if (hostSampleRate <= 0.0f)
+    closeSource();
+    ownedSource = TrackStream::open(*formatManager, path, streamId, hostSampleRate, samplesPerBlockExpected);
+    if (ownedSource == nullptr)
         return;
 
-    auto* reader = formatManager->createReaderFor(juce::File(path));
-    if (reader == nullptr)
-        return;
-
-    if (reader->sampleRate <= 0.0)
-    {
-        delete reader;
-        return;
-    }
-
-    source = std::make_unique<ResampledAudioFormatReaderSource>(reader, hostSampleRate);
-    source->prepareResampled(samplesPerBlockExpected, (double) hostSampleRate);
     position = cue.load();
-    source->setNextReadPosition((juce::int64) (cue.load() * source->getFileSampleRate()));
-    publishPosition();
-    sourceOpen = true;
+    ownedSource->restartAt((juce::int64)(cue.load() * ownedSource->getFileSampleRate()));
+    attachSource(*ownedSource);
 }
 
 void PlaylistEntry::closeSource()
 {
-    releaseSource();
+    detachSource();
+    ownedSource.reset();
 }
 
-std::unique_ptr<ResampledAudioFormatReaderSource> PlaylistEntry::releaseSource()
+void PlaylistEntry::attachSource(TrackStream& stream)
 {
-    sourceOpen = false;
-    return std::move(source);
+    publishPosition(stream);
+    source.store(&stream);
+}
+
+void PlaylistEntry::detachSource(const TrackStream* stream)
+{
+    auto* expected = const_cast<TrackStream*>(stream);
+    source.compare_exchange_strong(expected, nullptr);
+}
+
+void PlaylistEntry::detachSource()
+{
+    source.store(nullptr);
 }
 
 float PlaylistEntry::getPosition() const
 {
-    return sourceOpen.load() ? playedPosition.load() : position.load();
+    return source.load() != nullptr ? playedPosition.load() : position.load();
 }
 
 void PlaylistEntry::setPosition(float seconds)
 {
     position = seconds;
-    if (source != nullptr)
+    if (auto* stream = source.load())
     {
-        source->setNextReadPosition((juce::int64) (source->getFileSampleRate() * seconds));
-        publishPosition();
+        const auto frame = (juce::int64)(stream->getFileSampleRate() * seconds);
+        stream->requestPosition(frame);
+        playedPosition = (float)(double)frame / stream->getFileSampleRate();
     }
 }
 
-void PlaylistEntry::publishPosition()
+void PlaylistEntry::publishPosition(const TrackStream& stream)
 {
-    if (source != nullptr)
-        playedPosition = (float) (double) source->getNextReadPosition() / source->getFileSampleRate();
+    playedPosition = (float)(double)stream.getNextReadPosition() / stream.getFileSampleRate();
 }
 
 void PlaylistEntry::jumpToCue()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "playlist/ResampledAudioFormatReaderSource.h"
 #include "playlist/SettingsStore.h"
+#include "playlist/TrackStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -9,12 +9,14 @@
 #include <memory>
 
 // One track of the playlist: the file, its tags, its length and rate, its cue and loop points
-// (kept in the settings store) and, while it is being played, its open source.
+// (kept in the settings store) and, while it is being played, its source.
 //
-// Threads: created and deleted on the message thread. The points and `position` are atomics
-// because the editor writes them while the audio thread reads them. The source is used by the
-// audio thread only under the processor's playlist lock (see ReplayProcessor), which is also held
-// by the message thread when it repositions or closes it.
+// Threads: created and deleted on the message thread; in a processor, deleted only after the audio
+// thread and the track loader can no longer reach it (see ReplayProcessor). The points and
+// `position` are atomics because the editor writes them while the audio thread and the loader read
+// them. The source is a TrackStream owned by the processor's TrackStreamer and attached here by
+// the audio thread while it plays it; the entry only owns a source it opened itself (openSource,
+// for an entry used on its own).
 class PlaylistEntry
 {
 public:
@@ -36,7 +38,7 @@ public:
     PlaylistEntry(const juce::String& path, juce::AudioFormatManager* formatManager, SettingsStore* store);
     // Message thread: an entry from information read earlier; looks up its stored points.
     PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* formatManager, SettingsStore* store);
-    // Closes the source and stores the points (unless they were never loaded and never set).
+    // Stores the points (unless they were never loaded and never set, or were stored already).
     ~PlaylistEntry();
 
     juce::String getPath() const { return path; }
@@ -55,30 +57,51 @@ public:
     void setLoopEnd(float seconds);
 
     juce::String getSettingsKey() const;
+    // Message thread: writes the points into the settings store now (when the entry leaves the
+    // playlist); the destructor then writes nothing.
+    void storeSettings();
 
-    // Opens the file at the entry's cue. Leaves the source null when the file cannot be read.
+    // Tells this entry's streams apart from every other entry's, even after it is deleted.
+    juce::uint64 getStreamId() const { return streamId; }
+
+    // For an entry used on its own (tools, tests): opens a source the entry owns, at its cue,
+    // decoding on the caller's thread. Leaves the source null when the file cannot be read. The
+    // processor's engine never calls it: it streams through its TrackStreamer.
     void openSource(float hostSampleRate, int samplesPerBlockExpected);
-    // Deletes the source.
+    // Detaches the source and deletes it if the entry owns it.
     void closeSource();
-    // Hands the source over for deletion elsewhere (the audio thread never frees one itself).
-    std::unique_ptr<ResampledAudioFormatReaderSource> releaseSource();
-    ResampledAudioFormatReaderSource* getSource() const { return source.get(); }
+    // The source being played, or null. Meant for the thread that plays it, and for tests and
+    // tools between blocks: other threads read positions through getPosition().
+    TrackStream* getSource() const { return source.load(); }
 
-    // Any thread: the play position in seconds. While a source is open it is the position the
-    // audio thread last published, so readers never touch the source itself.
+    // The thread that plays the stream: attaches it as this entry's source (publishing its
+    // position), or detaches it when it is still the one attached.
+    void attachSource(TrackStream& stream);
+    void detachSource(const TrackStream* stream);
+    // Message thread: the source is closed for the selection (the engine lets go of it).
+    void detachSource();
+
+    // Any thread: the play position in seconds. While a source is attached it is the position the
+    // player last published, so readers never touch the source itself.
     float getPosition() const;
-    // Source owner (playlist lock held): moves the play position.
+    // Moves the play position; with a source, asks the player to move there at its next block. In a
+    // processor, call it through ReplayProcessor::setEntryPosition, which keeps the source alive.
     void setPosition(float seconds);
     void jumpToCue();
-    // Audio thread, after a block: publishes the source's read position for getPosition().
-    void publishPosition();
+    // The playing thread, after a block: publishes the stream's read position for getPosition().
+    void publishPosition(const TrackStream& stream);
+    // The playing thread, when it starts the entry: the position while closed goes back to the cue.
+    void resetPositionToCue() { position = cue.load(); }
 
 private:
     std::atomic<float> cue{0.0f};
     std::atomic<float> loopStart{0.0f};
     std::atomic<float> loopEnd{0.0f};
     juce::AudioFormatManager* formatManager;
-    std::unique_ptr<ResampledAudioFormatReaderSource> source;
+    // Written by the playing thread (attach/detach) and by the message thread (detach).
+    std::atomic<TrackStream*> source{nullptr};
+    // A source opened by openSource; owner's thread only.
+    std::unique_ptr<TrackStream> ownedSource;
     SettingsStore* dataRoot;
     float length = 0.0f;
     float sampleRate = 0.0f;
@@ -86,10 +109,11 @@ private:
     std::atomic<float> position{0.0f};
     // The source's read position in seconds, published after every block and every move.
     std::atomic<float> playedPosition{0.0f};
-    std::atomic<bool> sourceOpen{false};
+    const juce::uint64 streamId;
     const juce::String path;
     juce::String title;
     juce::String artist;
     bool settingsLoaded = false;
+    bool settingsStored = false; // message thread
     std::atomic<bool> pointsEdited{false};
 };

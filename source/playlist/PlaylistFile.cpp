@@ -1,5 +1,8 @@
 #include "playlist/PlaylistFile.h"
 
+#include "common/AtomicFileWriter.h"
+#include "common/SafeXmlParser.h"
+
 namespace
 {
 const char* const rootTag = "playlist";
@@ -14,8 +17,8 @@ bool PlaylistFile::save(const juce::File& file, const juce::StringArray& paths)
         root.createNewChildElement(fileTag)->setAttribute(nameAttribute, path);
 
     // The default format is the one the file has always had: declaration with encoding "UTF-8",
-    // no document type. writeTo goes through a temporary file.
-    return root.writeTo(file);
+    // no document type. Written through a temporary file that then replaces the target.
+    return AtomicFileWriter::writeXml(root, file);
 }
 
 bool PlaylistFile::load(const juce::File& file, juce::StringArray& paths)
@@ -24,7 +27,7 @@ bool PlaylistFile::load(const juce::File& file, juce::StringArray& paths)
 
     // Parsed from the text alone: a document read with its file as input source may pull other
     // files into its entities through a document type.
-    const auto root = juce::parseXML(file.loadFileAsString());
+    const auto root = SafeXmlParser::parseFile(file);
     // Tag names are compared exactly: XmlElement::hasTagName ignores case.
     if (root == nullptr || root->getTagName() != rootTag)
         return false;

@@ -1,50 +1,43 @@
 #include "playlist/SettingsStore.h"
 
+#include "common/AtomicFileWriter.h"
 #include "common/NumberText.h"
+#include "common/SafeXmlParser.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
 namespace
 {
+// Element names are compared by us, ignoring case: hasTagName() asserts on case differences.
 std::string indexKey(const juce::String& key)
 {
     return key.toLowerCase().toStdString();
 }
 
-// Element names are compared by us, ignoring ASCII case: hasTagName() asserts on case differences.
-juce::XmlElement* findFirstChild(const juce::XmlElement& root, const juce::String& key)
-{
-    for (auto* child : root.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase(key))
-            return child;
-    return nullptr;
-}
-
 float readPoint(const juce::XmlElement& element, const char* attribute)
 {
-    return (float) NumberText::parse(element.getStringAttribute(attribute));
+    return NumberText::parseFloat(element.getStringAttribute(attribute));
 }
 
 void writeAttributes(juce::XmlElement& element, const juce::String& path, const SettingsStore::Points& points)
 {
     element.setAttribute("name", path);
-    element.setAttribute("cue", NumberText::format((double) points.cue));
-    element.setAttribute("p1", NumberText::format((double) points.loopStart));
-    element.setAttribute("p2", NumberText::format((double) points.loopEnd));
+    element.setAttribute("cue", NumberText::format((double)points.cue));
+    element.setAttribute("p1", NumberText::format((double)points.loopStart));
+    element.setAttribute("p2", NumberText::format((double)points.loopEnd));
 }
 
-std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
+// Null for a missing or empty file. A store that exists but does not parse may still hold a user's
+// points: its bytes are moved aside before anything is written over it. Parsed once, as a big
+// store takes a noticeable time to parse.
+std::unique_ptr<juce::XmlElement> parseOrMoveAside(const juce::File& file)
 {
     if (!file.existsAsFile() || file.getSize() == 0)
         return nullptr;
-    return juce::XmlDocument(file).getDocumentElement();
-}
-
-// A store that exists but does not parse may still hold a user's points: keep its bytes.
-void moveAsideIfDamaged(const juce::File& file)
-{
-    if (file.existsAsFile() && file.getSize() > 0 && juce::XmlDocument(file).getDocumentElement() == nullptr)
+    auto parsed = SafeXmlParser::parseFile(file);
+    if (parsed == nullptr)
         file.moveFileTo(file.getSiblingFile(file.getFileName() + ".bad"));
+    return parsed;
 }
 } // namespace
 
@@ -60,8 +53,7 @@ void SettingsStore::load(const juce::File& file)
     if (!file.existsAsFile())
         file.create();
 
-    moveAsideIfDamaged(file);
-    auto loaded = parseFile(file);
+    auto loaded = parseOrMoveAside(file);
     root = loaded != nullptr ? std::move(loaded) : std::make_unique<juce::XmlElement>("data");
 
     index.clear();
@@ -84,7 +76,7 @@ SettingsStore::Points SettingsStore::lookup(const juce::String& key)
 
     auto* created = root->createNewChildElement(key);
     index.emplace(indexKey(key), created);
-    createdKeys.addIfNotAlreadyThere(key.toLowerCase());
+    createdKeys.insert(indexKey(key));
     return {};
 }
 
@@ -95,13 +87,13 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
     {
         element = root->createNewChildElement(key);
         index.emplace(indexKey(key), element);
-        createdKeys.addIfNotAlreadyThere(key.toLowerCase());
+        createdKeys.insert(indexKey(key));
     }
 
     // Compared as values, not as text: an entry that only gives back what it read changes nothing.
-    if (readPoint(*element, "cue") != points.cue || readPoint(*element, "p1") != points.loopStart
-        || readPoint(*element, "p2") != points.loopEnd)
-        changedKeys.addIfNotAlreadyThere(key.toLowerCase());
+    if (readPoint(*element, "cue") != points.cue || readPoint(*element, "p1") != points.loopStart ||
+        readPoint(*element, "p2") != points.loopEnd)
+        changedKeys.insert(indexKey(key));
 
     writeAttributes(*element, path, points);
 }
@@ -110,46 +102,50 @@ bool SettingsStore::save(const juce::File& file)
 {
     // Another instance may have written the file since we loaded it: start from what is there now
     // and apply only our own changes on top.
-    moveAsideIfDamaged(file);
-    auto onDisk = parseFile(file);
+    auto onDisk = parseOrMoveAside(file);
     if (onDisk == nullptr)
         onDisk = std::make_unique<juce::XmlElement>(*root);
     else
     {
-        for (const auto& key : changedKeys)
+        // The file's first element per key, found by the same rule as ours: a store of many
+        // thousands of files must not cost a walk over the file for every key we write.
+        std::unordered_map<std::string, juce::XmlElement*> onDiskIndex;
+        for (auto* child : onDisk->getChildIterator())
+            onDiskIndex.emplace(indexKey(child->getTagName()), child);
+
+        // Our elements in document order, so that new ones keep the order in which they were made.
+        for (auto* ours : root->getChildIterator())
         {
-            const auto* ours = findElement(key);
-            if (ours == nullptr)
+            const auto key = indexKey(ours->getTagName());
+            const bool changed = changedKeys.count(key) > 0;
+            const auto first = index.find(key);
+            if (first == index.end() || first->second != ours || (!changed && createdKeys.count(key) == 0))
                 continue;
 
-            if (auto* theirs = findFirstChild(*onDisk, key))
+            const auto theirs = onDiskIndex.find(key);
+            if (theirs == onDiskIndex.end())
+            {
+                auto* added = new juce::XmlElement(*ours);
+                onDisk->addChildElement(added);
+                onDiskIndex.emplace(key, added);
+            }
+            else if (changed)
             {
                 for (int i = 0; i < ours->getNumAttributes(); ++i)
-                    theirs->setAttribute(ours->getAttributeName(i), ours->getAttributeValue(i));
+                    theirs->second->setAttribute(ours->getAttributeName(i), ours->getAttributeValue(i));
             }
-            else
-            {
-                onDisk->addChildElement(new juce::XmlElement(*ours));
-            }
-        }
-
-        for (const auto& key : createdKeys)
-        {
-            const auto* ours = findElement(key);
-            if (ours != nullptr && findFirstChild(*onDisk, key) == nullptr)
-                onDisk->addChildElement(new juce::XmlElement(*ours));
         }
     }
 
     if (!file.getParentDirectory().createDirectory())
         return false;
-    return onDisk->writeTo(file, juce::XmlElement::TextFormat());
+    return AtomicFileWriter::writeXml(*onDisk, file);
 }
 
 juce::String SettingsStore::keyForPath(const juce::String& path)
 {
     // The digest covers as many bytes as the path has characters, so keys of paths with non-ASCII
     // characters leave out the last bytes of the encoding; stored settings depend on this rule.
-    const auto numBytes = juce::jmin((size_t) path.length(), path.getNumBytesAsUTF8());
+    const auto numBytes = juce::jmin((size_t)path.length(), path.getNumBytesAsUTF8());
     return juce::MD5(path.toRawUTF8(), numBytes).toHexString();
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 // The per-file settings store, data.xml: one child of the root per file, named by the file's
 // settings key, with the attributes "name", "cue", "p1", "p2".
@@ -54,9 +55,9 @@ private:
     std::unordered_map<std::string, juce::XmlElement*> index;
     // Keys (lower-cased) whose points this instance changed since it loaded the store: written over
     // the file's elements at save.
-    juce::StringArray changedKeys;
+    std::unordered_set<std::string> changedKeys;
     // Keys (lower-cased) whose elements this instance appended: added at save only where the file
     // has no such element, so that an entry with untouched points never replaces the points another
     // instance stored meanwhile.
-    juce::StringArray createdKeys;
+    std::unordered_set<std::string> createdKeys;
 };

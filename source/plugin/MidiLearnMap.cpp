@@ -1,6 +1,8 @@
 #include "plugin/MidiLearnMap.h"
 
+#include "common/AtomicFileWriter.h"
 #include "common/PluginFolder.h"
+#include "common/SafeXmlParser.h"
 
 MidiLearnMap::MidiLearnMap()
     : MidiLearnMap(PluginFolder::getMidiMapFile())
@@ -21,7 +23,7 @@ MidiLearnMap::~MidiLearnMap()
 
 void MidiLearnMap::load()
 {
-    const auto xml = juce::XmlDocument::parse(file);
+    const auto xml = SafeXmlParser::parseFile(file);
     if (xml == nullptr)
         return;
 
@@ -179,7 +181,7 @@ bool MidiLearnMap::save()
     for (int i = 0; i < numTransportActions; ++i)
         xml.setAttribute("midi-" + juce::String(i), getMessageKey(i));
 
-    if (!file.getParentDirectory().createDirectory() || !xml.writeTo(file, juce::XmlElement::TextFormat()))
+    if (!file.getParentDirectory().createDirectory() || !AtomicFileWriter::writeXml(xml, file))
     {
         unsavedChanges = true;
         return false;

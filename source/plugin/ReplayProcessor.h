@@ -1,14 +1,18 @@
 #pragma once
 
+#include "common/ReaderEpoch.h"
+#include "playlist/PlaylistEntry.h"
+#include "playlist/PlaylistSnapshot.h"
+#include "playlist/SettingsStore.h"
+#include "playlist/TrackStreamer.h"
 #include "plugin/HostParameter.h"
 #include "plugin/MidiLearnMap.h"
-#include "playlist/PlaylistEntry.h"
-#include "playlist/SettingsStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 
 class FolderScanJob;
@@ -18,21 +22,37 @@ class FolderScanJob;
 //
 // Threads and ownership
 // ---------------------
-// The message thread owns the playlist's structure: only it adds, removes or deletes entries, and it
-// does all file I/O for them (tags, readers, data.xml) before taking `playlistLock`, holding the lock
-// only to swap pointers in `entries`. Deleted entries and closed sources are freed after the lock is
-// released.
+// Three threads meet here: the message thread (editor, playlist commands), the host's audio thread
+// (processBlock) and the track loader of `streamer`, which owns all file access for playback.
 //
-// The audio thread reads `entries`, the current entry and its source only while it holds
-// `playlistLock`. In a real-time run it only try-locks it: when the message thread happens to hold
-// it, the block is silent and the playlist is left alone (transport toggles still apply; track
-// changes wait for the next block). It never frees a source itself: a source it closes goes into
-// `retiredSources`, which the message thread empties. In a non-real-time run (bounce, renderer) the
-// audio thread waits for the lock and frees directly, so the output is exact block for block.
+// The playlist is read-copy-update. The message thread owns `entries` and is the only thread that
+// adds, removes or deletes entries. After every change it publishes a new immutable
+// PlaylistSnapshot (the list of entry pointers) with one atomic pointer swap. The audio thread and
+// the loader read whichever snapshot they loaded, without a lock. A replaced snapshot and a removed
+// entry go to `retired` and are deleted on the message thread only once both readers have left the
+// pass in which they could have seen them (audioEpoch, the loader's epoch). A removed entry writes
+// its points into the settings store at once, so the store never waits for that.
 //
-// Single values shared by both threads (`currentIndex`, the transport flags, `outputGain`) are
-// atomics, written whole by either thread.
-class ReplayProcessor : public juce::AudioProcessor, private juce::Timer
+// `currentIndex` and the transport flags are atomics that both threads write. A removal that moves
+// the current entry's index changes the index and the snapshot together inside a version window
+// (`playlistVersion` odd); the audio thread only trusts an index read outside such a window, and
+// otherwise keeps playing what it played. `selectionSerial` counts selections that restart a track
+// (selectTrack, removal of the current entry), so that re-selecting the current entry is seen.
+//
+// Playback. The audio thread owns the play state (`playback`): which entry it plays, on which
+// TrackStream, and the stream's cursor. It never opens, reads or closes a file in a real-time run:
+// it looks the current entry's stream up in the streamer (opened by the loader, with landing pads
+// decoded at the cue, point A and the file's start, and at the cues of the next and previous
+// entries), plays silence while a stream or a block is not there yet and keeps the position moving,
+// and lets the loader close what it no longer plays. It names the stream it plays to the loader
+// before it checks that the stream is still registered, so the loader never closes it under it.
+// Positions set from the message thread (drag, CUE, F10) are requests that the audio thread
+// applies at the start of its next block.
+//
+// A run that must be exact (the host renders offline, or no host has prepared the processor: tools
+// and tests drive it directly) opens, decodes and closes on the calling thread as it goes, so its
+// output is what the engine's rules give block for block, with no dependence on the loader's timing.
+class ReplayProcessor : public juce::AudioProcessor, private juce::Timer, private TrackStreamer::Planner
 {
 public:
     ReplayProcessor();
@@ -40,7 +60,10 @@ public:
 
     //==============================================================================================
     const juce::String getName() const override { return "Reelbox"; }
-    void prepareToPlay(double, int) override {}
+    // Marks the processor as driven by a host (real-time unless the host says it renders offline) and
+    // tells the loader the rate, so that it can prepare the current track before the first block.
+    // An open stream keeps the rate it was opened for.
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
@@ -105,12 +128,19 @@ public:
     void setEntryPosition(PlaylistEntry* entry, float seconds);
     void jumpToCue(PlaylistEntry* entry);
 
-    // Frees the sources the audio thread closed. Message thread; also runs on a timer.
+    // Deletes the snapshots and entries that no reader can reach any more. Message thread; also
+    // runs on a timer and after every playlist change.
     void collectRetiredSources();
+
+    // Whether this block runs under real-time rules: a host prepared us and does not render offline.
+    bool isRealtimeRun() const { return preparedByHost.load() && !isNonRealtime(); }
+
+    // Tests and benchmarks: waits until the loader has prepared everything it currently wants.
+    bool waitForStreaming(int timeoutMs = 5000) { return streamer.waitUntilSettled(timeoutMs); }
+    TrackStreamer::Statistics getStreamingStatistics() { return streamer.getStatistics(); }
 
     juce::AudioFormatManager& getFormatManager() { return formatManager; }
     SettingsStore& getDataStore() { return *dataXml; }
-    juce::CriticalSection& getPlaylistLock() { return playlistLock; }
 
     // The state chunk's XML text (one line, no declaration), for tests and diagnostics.
     juce::String createStateXmlText() const;
@@ -127,19 +157,70 @@ public:
     std::unique_ptr<FolderScanJob> folderScan;
 
 private:
-    void timerCallback() override { collectRetiredSources(); }
+    // What the audio thread is playing. Audio thread only.
+    struct Playback
+    {
+        // Compared by address; dereferenced only while it is in the block's snapshot.
+        PlaylistEntry* entry = nullptr;
+        int indexHint = -1;
+        TrackStream* stream = nullptr;
+        juce::uint64 entryId = 0;
+        juce::uint32 serial = 0;
+    };
 
-    // Playlist lock held; the replaced source is handed back to the caller for freeing.
-    void selectTrackLocked(int index, std::unique_ptr<ResampledAudioFormatReaderSource>& closed);
-    void retire(std::unique_ptr<ResampledAudioFormatReaderSource> closedSource);
-    void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool realtime, bool haveLock);
-    // Next or previous track from the audio thread, playlist lock held.
-    void performTrackAction(int action, bool realtime);
+    // A real-time run waiting for the loader to open the current entry. Audio thread only.
+    struct Waiting
+    {
+        juce::uint64 entryId = 0;
+        juce::uint32 serial = 0;
+        juce::int64 samples = 0;
+        // False once the loader failed to open the file: it then starts at its cue when readable.
+        bool carry = true;
+    };
+
+    // Deleted once neither the audio thread nor the loader can reach it. Message thread only.
+    struct Retired
+    {
+        std::unique_ptr<PlaylistEntry> entry;
+        std::unique_ptr<PlaylistSnapshot> snapshot;
+        std::uint64_t audioStamp;
+        std::uint64_t loaderStamp;
+    };
+
+    // Odd while the message thread moves the current index together with the list.
+    class PlaylistEdit
+    {
+    public:
+        explicit PlaylistEdit(std::atomic<juce::uint32>& versionToBump);
+        ~PlaylistEdit();
+
+    private:
+        std::atomic<juce::uint32>& version;
+    };
+
+    void timerCallback() override { collectRetiredSources(); }
+    void gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wanted) override;
+
+    // Message thread.
+    void publishPlaylist();
+    void retire(std::unique_ptr<PlaylistEntry> entry, std::unique_ptr<PlaylistSnapshot> snapshot);
+    void selectTrackFromMessageThread(int index);
+
+    // Audio thread.
+    bool readPlaylist(const PlaylistSnapshot*& snapshot, int& index) const noexcept;
+    void performTrackAction(int action, const PlaylistSnapshot& snapshot, bool realtime);
+    void selectTrackFromAudioThread(int index, const PlaylistSnapshot& snapshot, bool realtime);
+    TrackStream* streamFor(PlaylistEntry& entry, int index, const PlaylistSnapshot& snapshot, bool realtime,
+                           int numSamples);
+    TrackStream* adoptStream(TrackStream* stream) noexcept;
+    void stopPlaying(const PlaylistSnapshot& snapshot, bool realtime);
+    void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
+                   const PlaylistSnapshot& snapshot, bool realtime, bool mayChangeTrack);
 
     HostParameter* gain;
     HostParameter* delay;
     juce::AudioFormatManager formatManager;
-    // Structure owned by the message thread; read by the audio thread under playlistLock.
+    // The playlist's structure. Message thread only; readers use the published snapshot.
     juce::OwnedArray<PlaylistEntry> entries;
     // Message thread only.
     std::unique_ptr<SettingsStore> dataXml;
@@ -153,17 +234,29 @@ public:
     std::atomic<float> outputGain{1.0f};
 
 private:
-    juce::CriticalSection playlistLock;
+    // Written by the message thread, read by the audio thread and the loader.
+    std::atomic<PlaylistSnapshot*> publishedPlaylist{nullptr};
+    std::atomic<juce::uint32> playlistVersion{0};
+    // Written by both threads.
+    std::atomic<juce::uint32> selectionSerial{0};
+    // Set by prepareToPlay (host's thread), read by the audio thread.
+    std::atomic<bool> preparedByHost{false};
 
-    // Track changes from MIDI that arrived while the message thread held the playlist lock; the
-    // audio thread performs them at its next locked block. Audio thread only.
+    // The audio thread is inside processBlock while this is odd.
+    ReaderEpoch audioEpoch;
+    // Message thread only.
+    std::deque<Retired> retired;
+
+    // Audio thread only.
+    Playback playback;
+    Waiting waiting;
+    // Track changes from MIDI that arrived while the message thread was moving the current index;
+    // performed at the next block.
     std::array<int, 32> deferredActions{};
     int numDeferredActions = 0;
 
-    // Sources closed on the audio thread, waiting to be freed on the message thread.
-    static constexpr int retiredCapacity = 64;
-    juce::AbstractFifo retiredFifo{retiredCapacity};
-    std::array<ResampledAudioFormatReaderSource*, retiredCapacity> retiredSources{};
+    // Last, so that the loader thread is stopped before anything it reads is destroyed.
+    TrackStreamer streamer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ReplayProcessor)
 };

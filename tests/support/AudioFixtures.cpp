@@ -4,6 +4,7 @@
 #include <taglib/tag.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace fixtures
 {
@@ -73,7 +74,7 @@ bool writeTags(const juce::File& file, const juce::String& title, const juce::St
 
 TempFolder::TempFolder()
     : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                 .getNonexistentChildFile("reelbox-fixture-", "", false))
+                 .getNonexistentChildFile("reelbox-fixture-" + juce::String((int)getpid()) + "-", "", false))
 {
     folder.createDirectory();
 }

@@ -24,7 +24,8 @@ TEST_P(SteadyPlaybackAllocationTest, AllocatesAndFreesNothingOnTheAudioThread)
     rig.processor.looping = true;
     rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
     rig.processor.togglePlay();
-    rig.render(); // opens the source: allowed to allocate
+    rig.waitForStreaming();
+    rig.render();
 
     const auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 7, 100)});
     auto midiCopy = midi;
@@ -32,12 +33,16 @@ TEST_P(SteadyPlaybackAllocationTest, AllocatesAndFreesNothingOnTheAudioThread)
     const auto numBlocks = (int)(3 * 48000 / blockSize);
 
     long allocations = 0, deallocations = 0;
+    for (int block = 0; block < numBlocks; ++block)
     {
-        const ScopedAllocationCounter counter;
-        for (int block = 0; block < numBlocks; ++block)
+        {
+            const ScopedAllocationCounter counter;
             rig.processor.processBlock(buffer, midiCopy);
-        allocations = counter.getAllocations();
-        deallocations = counter.getDeallocations();
+            allocations += counter.getAllocations();
+            deallocations += counter.getDeallocations();
+        }
+        // The loader reads ahead between host blocks; the test runs far faster than real time.
+        rig.waitForStreaming();
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(deallocations, 0);
@@ -60,6 +65,7 @@ TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
         rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
         rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
         rig.processor.togglePlay();
+        rig.waitForStreaming();
         rig.render();
         ASSERT_NE(rig.readPosition(), -1);
 

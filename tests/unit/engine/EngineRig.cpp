@@ -18,6 +18,8 @@ EngineRig::EngineRig(int samplesPerBlock, double hostRate, bool realtime)
 {
     processor.setNonRealtime(!realtime);
     processor.setRateAndBufferSizeDetails(hostRate, samplesPerBlock);
+    if (realtime)
+        processor.prepareToPlay(hostRate, samplesPerBlock);
 }
 
 bool EngineRig::clearPluginFolder()
@@ -108,6 +110,11 @@ juce::int64 EngineRig::readPosition() const
     if (entry == nullptr || entry->getSource() == nullptr)
         return -1;
     return entry->getSource()->getNextReadPosition();
+}
+
+void EngineRig::waitForStreaming()
+{
+    EXPECT_TRUE(processor.waitForStreaming()) << "the track loader did not settle";
 }
 
 juce::MidiBuffer EngineRig::midi(std::initializer_list<juce::MidiMessage> messages)

@@ -9,7 +9,8 @@
 
 // A processor driven block by block through processBlock, with tracks written as WAV files whose
 // samples say which track and which file sample they are, so that a test can tell exactly what the
-// host hears. Non-real-time by default, as a bounce would run it.
+// host hears. Non-real-time by default, as a bounce would run it; a real-time rig is prepared as a
+// host prepares the plug-in, so that the engine applies its real-time rules.
 class EngineRig
 {
 public:
@@ -49,6 +50,9 @@ public:
 
     // The current entry's source read position in file samples, or -1 when none is open.
     juce::int64 readPosition() const;
+
+    // Real-time rigs: lets the track loader catch up, as the time between two host blocks would.
+    void waitForStreaming();
 
     static juce::MidiBuffer midi(std::initializer_list<juce::MidiMessage> messages);
 

@@ -449,39 +449,3 @@ TEST(UnreadableTrack, IsRetriedEveryBlockNeverAdvancesAndPlaysOnceReadable)
         EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, 0, 2205));
     }
 }
-
-//==================================================================================================
-TEST(RealtimeRun, NeverWaitsForThePlaylistLockAndCatchesUpNextBlock)
-{
-    EngineRig rig(512, EngineRig::fileRate, true);
-    rig.addTrack(0, oneSecond);
-    rig.addTrack(1, oneSecond).setCue(0.25f);
-    rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
-    rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
-    rig.render();
-    ASSERT_EQ(rig.processor.currentIndex.load(), 0);
-
-    juce::WaitableEvent locked, release;
-    std::atomic<bool> released{false};
-    std::thread messageThread(
-        [&]
-        {
-            const juce::ScopedLock lock(rig.processor.getPlaylistLock());
-            locked.signal();
-            release.wait(5000);
-            released = true;
-        });
-    locked.wait();
-    const auto heard = rig.renderHeard(EngineRig::midi({noteOn(), controller(16)}));
-    const auto waited = released.load();
-    release.signal();
-    messageThread.join();
-
-    EXPECT_FALSE(waited) << "the audio thread waited for the message thread";
-    EXPECT_TRUE(allSilent(heard));
-    EXPECT_FALSE(rig.processor.stopped.load()) << "transport toggles apply at once";
-    EXPECT_EQ(rig.processor.currentIndex.load(), 0) << "track changes wait for the lock";
-
-    EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, 1, 11025));
-    EXPECT_EQ(rig.processor.currentIndex.load(), 1);
-}

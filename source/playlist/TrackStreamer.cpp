@@ -1,0 +1,532 @@
+#include "playlist/TrackStreamer.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+// Free blocks kept for reuse beyond what is in use; more are returned to the system.
+constexpr size_t maxFreeBlocks = 32;
+// Blocks decoded per pass before the loader looks at the wanted tracks again.
+constexpr int blocksPerPass = 8;
+// While audio runs the loader looks for work this often; when it has not run for a while, less.
+constexpr int activePollMs = 2;
+constexpr int idlePollMs = 10;
+constexpr juce::uint32 audioIdleAfterMs = 200;
+
+juce::int64 framesFor(const TrackStream& stream, double seconds)
+{
+    return (juce::int64)(seconds * (double)stream.getFileSampleRate());
+}
+
+int firstBlockOf(juce::int64 frame)
+{
+    return (int)(juce::jmax((juce::int64)0, frame) >> TrackStream::blockShift);
+}
+
+int lastBlockOf(juce::int64 from, juce::int64 frames)
+{
+    return (int)(juce::jmax((juce::int64)0, from + juce::jmax((juce::int64)1, frames) - 1) >>
+                 TrackStream::blockShift);
+}
+} // namespace
+
+TrackStreamer::TrackStreamer(juce::AudioFormatManager& formatManager, ReaderEpoch& audioThreadEpoch,
+                             Planner& streamPlanner)
+    : formats(formatManager)
+    , audioEpoch(audioThreadEpoch)
+    , planner(streamPlanner)
+{
+    wanted.reserve(4);
+    ranges.reserve(32);
+    freeBlocks.reserve(maxFreeBlocks);
+}
+
+TrackStreamer::~TrackStreamer()
+{
+    stopLoading();
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (auto& slot : slots)
+        delete slot.exchange(nullptr);
+    for (auto& retired : retiredStreams)
+        delete retired.stream;
+    for (auto& retired : retiredBlocks)
+        delete retired.block;
+    for (auto* block : freeBlocks)
+        delete block;
+}
+
+void TrackStreamer::startLoading()
+{
+    if (thread.joinable())
+        return;
+    exitRequested = false;
+    thread = std::thread([this] { run(); });
+    pthread_setname_np(thread.native_handle(), "Reelbox loader");
+}
+
+void TrackStreamer::stopLoading()
+{
+    if (!thread.joinable())
+        return;
+    exitRequested = true;
+    wake();
+    thread.join();
+}
+
+//==================================================================================================
+TrackStream* TrackStreamer::find(juce::uint64 entryId, float outputSampleRate) const noexcept
+{
+    for (const auto& slot : slots)
+    {
+        auto* stream = slot.load(std::memory_order_acquire);
+        if (stream != nullptr && stream->getEntryId() == entryId &&
+            stream->getOutputSampleRate() == outputSampleRate)
+            return stream;
+    }
+    return nullptr;
+}
+
+void TrackStreamer::publishHostFormat(float sampleRate, int blockSize) noexcept
+{
+    if (sampleRate > 0.0f)
+        hostSampleRate.store(sampleRate, std::memory_order_relaxed);
+    if (blockSize > hostBlockSize.load(std::memory_order_relaxed))
+        hostBlockSize.store(blockSize, std::memory_order_relaxed);
+    audioBlocks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TrackStreamer::noteMissingFrames(int frames) noexcept
+{
+    missingFrames.fetch_add(frames, std::memory_order_relaxed);
+}
+
+bool TrackStreamer::hasFailedToOpen(juce::uint64 entryId) const noexcept
+{
+    return std::any_of(failedEntryIds.begin(), failedEntryIds.end(),
+                       [entryId](const std::atomic<juce::uint64>& id) { return id.load() == entryId; });
+}
+
+void TrackStreamer::publishFailedOpens() noexcept
+{
+    size_t i = 0;
+    for (const auto& failed : failedOpens)
+        if (i < failedEntryIds.size())
+            failedEntryIds[i++].store(failed.entryId);
+    for (; i < failedEntryIds.size(); ++i)
+        failedEntryIds[i].store(0);
+}
+
+//==================================================================================================
+TrackStream* TrackStreamer::openNow(juce::uint64 entryId, const juce::String& path, float outputSampleRate,
+                                    int blockSize)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto* stream = findLocked(entryId, outputSampleRate);
+    if (stream == nullptr)
+    {
+        auto opened = TrackStream::open(formats, path, entryId, outputSampleRate, blockSize);
+        if (opened == nullptr)
+            return nullptr;
+
+        auto slot = freeSlotLocked();
+        if (slot < 0)
+        {
+            // Every slot is taken by streams the loader has not yet closed: close one of them now.
+            const auto* playing = playingStreamLocked();
+            for (int i = 0; i < maxStreams && slot < 0; ++i)
+                if (auto* candidate = slots[(size_t)i].load(); candidate != playing)
+                {
+                    deleteAtOnceLocked(candidate);
+                    slot = i;
+                }
+            if (slot < 0)
+                return nullptr;
+        }
+        stream = opened.release();
+        insertLocked(stream, slot);
+    }
+    // Under the mutex, so that the loader cannot close it between the lookup and this store.
+    playingStream.store(stream);
+    return stream;
+}
+
+void TrackStreamer::closeNow(TrackStream* stream)
+{
+    if (stream == nullptr)
+        return;
+    const std::lock_guard<std::mutex> lock(mutex);
+    deleteAtOnceLocked(stream);
+}
+
+void TrackStreamer::decodeNow(TrackStream& stream, int blockIndex)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!stream.isResident(blockIndex))
+    {
+        stream.decodeInto(blockIndex, takeBlockLocked());
+        ++blocksDecoded;
+    }
+}
+
+void TrackStreamer::deleteAtOnceLocked(TrackStream* stream)
+{
+    for (auto& slot : slots)
+    {
+        auto* expected = stream;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
+    const auto retired = std::find_if(retiredStreams.begin(), retiredStreams.end(),
+                                      [stream](const RetiredStream& r) { return r.stream == stream; });
+    if (retired != retiredStreams.end())
+        retiredStreams.erase(retired);
+    auto* expected = stream;
+    playingStream.compare_exchange_strong(expected, nullptr);
+
+    // A message-thread position request may be writing into it this very moment; that takes
+    // microseconds.
+    const auto stamp = positionWriterEpoch.stamp();
+    while (!positionWriterEpoch.hasPassed(stamp))
+        std::this_thread::yield();
+    stream->markRetired();
+    delete stream;
+}
+
+//==================================================================================================
+void TrackStreamer::wake()
+{
+    {
+        const std::lock_guard<std::mutex> lock(wakeMutex);
+        wakeRequested = true;
+    }
+    wakeCondition.notify_one();
+}
+
+void TrackStreamer::waitForWork(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    wakeCondition.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                           [this] { return wakeRequested || exitRequested.load(); });
+    wakeRequested = false;
+}
+
+bool TrackStreamer::waitUntilSettled(int timeoutMs)
+{
+    const auto from = passesStarted.load();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    wake();
+    while (lastIdlePass.load() <= from)
+    {
+        if (!thread.joinable() || juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+TrackStreamer::Statistics TrackStreamer::getStatistics()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    Statistics statistics;
+    for (const auto& slot : slots)
+        if (const auto* stream = slot.load())
+        {
+            ++statistics.openStreams;
+            statistics.residentBlocks += (int)stream->getResidentBlocks().size();
+        }
+    statistics.blocksDecoded = blocksDecoded;
+    statistics.missingFrames = missingFrames.load();
+    return statistics;
+}
+
+//==================================================================================================
+void TrackStreamer::run()
+{
+    while (!threadShouldExit())
+    {
+        if (runPass())
+            continue;
+
+        const auto blocks = audioBlocks.load(std::memory_order_relaxed);
+        const auto now = juce::Time::getMillisecondCounter();
+        if (blocks != lastAudioBlocks)
+        {
+            lastAudioBlocks = blocks;
+            lastAudioSeenMs = now;
+        }
+        waitForWork(now - lastAudioSeenMs < audioIdleAfterMs ? activePollMs : idlePollMs);
+    }
+}
+
+bool TrackStreamer::runPass()
+{
+    const auto passNumber = ++passesStarted;
+
+    wanted.clear();
+    {
+        const ReaderEpoch::Scope inside(loaderEpoch);
+        planner.gatherWantedTracks(wanted);
+    }
+
+    const auto hostRate = hostSampleRate.load();
+    const auto blockSize = juce::jmax(hostBlockSize.load(), 1);
+    bool worked = openMissingStreams(hostRate, blockSize);
+
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        retireUnwantedLocked(hostRate);
+        reclaimLocked();
+    }
+
+    for (int i = 0; i < blocksPerPass && !threadShouldExit(); ++i)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        collectRangesLocked(hostRate);
+        if (!decodeMostUrgentLocked())
+            break;
+        worked = true;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        collectRangesLocked(hostRate);
+        evictUnneededLocked();
+    }
+
+    if (!worked)
+        lastIdlePass.store(passNumber);
+    return worked;
+}
+
+bool TrackStreamer::openMissingStreams(float hostRate, int blockSize)
+{
+    if (hostRate <= 0.0f)
+        return false;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    failedOpens.erase(std::remove_if(failedOpens.begin(), failedOpens.end(),
+                                     [this, now](const FailedOpen& failed)
+                                     {
+                                         return now - failed.timeMs >= (juce::uint32)retryFailedOpenMs ||
+                                                std::none_of(wanted.begin(), wanted.end(),
+                                                             [&failed](const WantedTrack& track)
+                                                             { return track.entryId == failed.entryId; });
+                                     }),
+                      failedOpens.end());
+
+    bool worked = false;
+    for (const auto& track : wanted)
+    {
+        if (hasRecentlyFailed(track.entryId, now))
+            continue;
+        {
+            // A non-real-time caller may delete a stream at once, so only look under the mutex.
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (findLocked(track.entryId, hostRate) != nullptr)
+                continue;
+        }
+
+        worked = true;
+        auto opened = TrackStream::open(formats, track.path, track.entryId, hostRate, blockSize);
+        if (opened == nullptr)
+        {
+            failedOpens.push_back({track.entryId, now});
+            continue;
+        }
+
+        // Opened meanwhile by a non-real-time caller: ours is dropped.
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (findLocked(track.entryId, hostRate) != nullptr)
+            continue;
+        if (const auto slot = freeSlotLocked(); slot >= 0)
+            insertLocked(opened.release(), slot);
+    }
+    publishFailedOpens();
+    return worked;
+}
+
+bool TrackStreamer::hasRecentlyFailed(juce::uint64 entryId, juce::uint32 now) const
+{
+    return std::any_of(failedOpens.begin(), failedOpens.end(),
+                       [entryId, now](const FailedOpen& failed) {
+                           return failed.entryId == entryId &&
+                                  now - failed.timeMs < (juce::uint32)retryFailedOpenMs;
+                       });
+}
+
+//==================================================================================================
+TrackStream* TrackStreamer::findLocked(juce::uint64 entryId, float outputSampleRate) const noexcept
+{
+    return find(entryId, outputSampleRate);
+}
+
+TrackStream* TrackStreamer::playingStreamLocked() const noexcept
+{
+    // Only a stream that is still registered counts; the pointer may be stale otherwise.
+    auto* playing = playingStream.load();
+    for (const auto& slot : slots)
+        if (playing != nullptr && slot.load() == playing)
+            return playing;
+    return nullptr;
+}
+
+int TrackStreamer::freeSlotLocked() const noexcept
+{
+    for (int i = 0; i < maxStreams; ++i)
+        if (slots[(size_t)i].load() == nullptr)
+            return i;
+    return -1;
+}
+
+void TrackStreamer::insertLocked(TrackStream* stream, int slot) noexcept
+{
+    slots[(size_t)slot].store(stream, std::memory_order_release);
+}
+
+void TrackStreamer::retireUnwantedLocked(float hostRate)
+{
+    const auto* playing = playingStreamLocked();
+    for (auto& slot : slots)
+    {
+        auto* stream = slot.load();
+        if (stream == nullptr || stream == playing)
+            continue;
+        const bool isWanted =
+            stream->getOutputSampleRate() == hostRate &&
+            std::any_of(wanted.begin(), wanted.end(),
+                        [stream](const WantedTrack& track) { return track.entryId == stream->getEntryId(); });
+        if (isWanted)
+            continue;
+
+        // The audio thread names the stream it adopts before it checks that the stream is still
+        // registered; we unregister before we check its name. One of the two sees the other.
+        slot.store(nullptr);
+        if (playingStream.load() == stream)
+        {
+            slot.store(stream);
+            continue;
+        }
+        stream->markRetired();
+        retiredStreams.push_back({stream, audioEpoch.stamp(), positionWriterEpoch.stamp()});
+    }
+}
+
+void TrackStreamer::collectRangesLocked(float hostRate)
+{
+    ranges.clear();
+    auto* playing = playingStreamLocked();
+    const auto playPosition = playing != nullptr ? playing->getPositionToLoad() : 0;
+
+    if (playing != nullptr)
+        ranges.push_back({playing, playPosition, framesFor(*playing, urgentSeconds)});
+
+    for (const auto& track : wanted)
+    {
+        auto* stream = playing != nullptr && playing->getEntryId() == track.entryId
+                           ? playing
+                           : findLocked(track.entryId, hostRate);
+        if (stream == nullptr)
+            continue;
+        for (int i = 0; i < track.numPads; ++i)
+        {
+            const auto pad = (juce::int64)(track.padSeconds[(size_t)i] * stream->getFileSampleRate());
+            ranges.push_back({stream, pad, framesFor(*stream, padSeconds)});
+        }
+    }
+
+    if (playing != nullptr)
+    {
+        ranges.push_back({playing, playPosition, framesFor(*playing, readAheadSeconds)});
+        // Kept, never decoded for: a short step back is still in memory, and so is what the player
+        // reads until it applies a move that the editor asked for.
+        const auto behind = framesFor(*playing, keepBehindSeconds);
+        ranges.push_back({playing, playPosition - behind, behind + TrackStream::blockFrames, false});
+        const auto played = playing->getPlayedPosition();
+        ranges.push_back({playing, played - behind, behind + framesFor(*playing, urgentSeconds), false});
+    }
+}
+
+bool TrackStreamer::decodeMostUrgentLocked()
+{
+    for (const auto& range : ranges)
+    {
+        auto* stream = range.stream;
+        if (!range.decode || range.from + range.frames <= 0 || range.from >= stream->getTotalLength())
+            continue;
+
+        const auto first = firstBlockOf(range.from);
+        const auto last = juce::jmin(lastBlockOf(range.from, range.frames), stream->getNumBlocks() - 1);
+        for (int block = first; block <= last; ++block)
+        {
+            if (stream->isResident(block))
+                continue;
+            stream->decodeInto(block, takeBlockLocked());
+            ++blocksDecoded;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TrackStreamer::evictUnneededLocked()
+{
+    for (auto& slot : slots)
+    {
+        auto* stream = slot.load();
+        if (stream == nullptr)
+            continue;
+
+        // Copied, as eviction reorders the list.
+        const auto resident = stream->getResidentBlocks();
+        for (const auto block : resident)
+        {
+            const bool needed = std::any_of(ranges.begin(), ranges.end(),
+                                            [stream, block](const Range& range)
+                                            {
+                                                return range.stream == stream &&
+                                                       block >= firstBlockOf(range.from) &&
+                                                       block <= lastBlockOf(range.from, range.frames);
+                                            });
+            if (!needed)
+                if (auto* evicted = stream->evict(block))
+                    retiredBlocks.push_back({evicted, audioEpoch.stamp()});
+        }
+    }
+}
+
+void TrackStreamer::reclaimLocked()
+{
+    while (!retiredBlocks.empty() && audioEpoch.hasPassed(retiredBlocks.front().audioStamp))
+    {
+        auto* block = retiredBlocks.front().block;
+        retiredBlocks.pop_front();
+        if (freeBlocks.size() < maxFreeBlocks)
+            freeBlocks.push_back(block);
+        else
+            delete block;
+    }
+
+    for (auto it = retiredStreams.begin(); it != retiredStreams.end();)
+    {
+        if (audioEpoch.hasPassed(it->audioStamp) && positionWriterEpoch.hasPassed(it->positionWriterStamp))
+        {
+            delete it->stream;
+            it = retiredStreams.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+TrackStream::Block* TrackStreamer::takeBlockLocked()
+{
+    if (freeBlocks.empty())
+        return new TrackStream::Block;
+    auto* block = freeBlocks.back();
+    freeBlocks.pop_back();
+    return block;
+}

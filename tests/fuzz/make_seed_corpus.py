@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpus: a few small, valid inputs per target.
+
+The seeds only give the fuzzers a start; reproducers of crashes live beside them in the same
+folders and are kept by hand. Run from anywhere: python3 tests/fuzz/make_seed_corpus.py
+"""
+import math
+import os
+import struct
+
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data.encode() if isinstance(data, str) else data)
+
+
+def chunk(chunk_id, body, big_endian=False):
+    size = struct.pack(">I" if big_endian else "<I", len(body))
+    pad = b"\0" if len(body) % 2 else b""
+    return chunk_id + size + body + pad
+
+
+def samples(frames, channels, bits, big_endian=False, floating=False):
+    out = bytearray()
+    for i in range(frames):
+        for c in range(channels):
+            v = 0.5 * math.sin(2 * math.pi * (i + 7 * c) / 16)
+            if floating:
+                out += struct.pack(">f" if big_endian else "<f", v)
+            elif bits == 8:
+                out += struct.pack("B", int(v * 127) + 128)
+            else:
+                n = int(v * (2 ** (bits - 1) - 1))
+                raw = n.to_bytes(4, "little", signed=True)[: bits // 8]
+                out += raw[::-1] if big_endian else raw
+    return bytes(out)
+
+
+def wav(channels, rate, bits, frames, floating=False, extra=b""):
+    block = channels * bits // 8
+    fmt = struct.pack("<HHIIHH", 3 if floating else 1, channels, rate, rate * block, block, bits)
+    body = b"WAVE" + chunk(b"fmt ", fmt) + extra + chunk(b"data", samples(frames, channels, bits, floating=floating))
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def rf64(channels, rate, bits, frames):
+    block = channels * bits // 8
+    data = samples(frames, channels, bits)
+    fmt = chunk(b"fmt ", struct.pack("<HHIIHH", 1, channels, rate, rate * block, block, bits))
+    ds64 = chunk(b"ds64", struct.pack("<QQQI", 0, len(data), frames, 0))
+    body = b"WAVE" + ds64 + fmt + b"data" + struct.pack("<I", 0xFFFFFFFF) + data
+    return b"RF64" + struct.pack("<I", 0xFFFFFFFF) + body
+
+
+def extended(rate):
+    exponent = 16383 + 63
+    mantissa = rate
+    while mantissa < (1 << 63):
+        mantissa <<= 1
+        exponent -= 1
+    return struct.pack(">HQ", exponent, mantissa)
+
+
+def aiff(channels, rate, bits, frames, compression=None):
+    little = compression == b"sowt"
+    floating = compression == b"fl32"
+    comm = struct.pack(">hIh", channels, frames, bits) + extended(rate)
+    if compression is not None:
+        comm += compression + b"\0\0"
+    ssnd = struct.pack(">II", 0, 0) + samples(frames, channels, bits, big_endian=not little, floating=floating)
+    body = (b"AIFC" if compression else b"AIFF") + chunk(b"COMM", comm, True) + chunk(b"SSND", ssnd, True)
+    return b"FORM" + struct.pack(">I", len(body)) + body
+
+
+def id3_tag(title, artist):
+    def frame(frame_id, text):
+        body = b"\0" + text.encode("latin-1")
+        return frame_id + struct.pack(">I", len(body)) + b"\0\0" + body
+
+    frames = frame(b"TIT2", title) + frame(b"TPE1", artist)
+    size = len(frames)
+    syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    return b"ID3\x03\x00\x00" + syncsafe + frames
+
+
+def info_list(title, artist):
+    return chunk(b"LIST", b"INFO" + chunk(b"INAM", title.encode() + b"\0") + chunk(b"IART", artist.encode() + b"\0"))
+
+
+def state_chunk(xml):
+    text = xml.encode()
+    return struct.pack("<II", 0x21324356, len(text)) + text + b"\0"
+
+
+def main():
+    write("audio_file", "stereo16.wav", wav(2, 44100, 16, 64))
+    write("audio_file", "mono24.wav", wav(1, 48000, 24, 48))
+    write("audio_file", "stereo8.wav", wav(2, 22050, 8, 40))
+    write("audio_file", "float32.wav", wav(2, 96000, 32, 32, floating=True))
+    write("audio_file", "tagged-info.wav", wav(1, 44100, 16, 32, extra=info_list("Title", "Artist")))
+    write("audio_file", "tagged-id3.wav", wav(2, 44100, 16, 32, extra=chunk(b"id3 ", id3_tag("Title", "Artist"))))
+    write("audio_file", "rf64.wav", rf64(2, 44100, 16, 40))
+    write("audio_file", "stereo16.aif", aiff(2, 44100, 16, 64))
+    write("audio_file", "sowt.aif", aiff(2, 44100, 16, 48, b"sowt"))
+    write("audio_file", "fl32.aif", aiff(1, 32000, 32, 32, b"fl32"))
+    tagged = aiff(1, 44100, 16, 32)
+    body = tagged[8:] + chunk(b"ID3 ", id3_tag("Title", "Artist"), True)
+    write("audio_file", "tagged-id3.aif", b"FORM" + struct.pack(">I", len(body)) + body)
+
+    write("state_chunk", "default.bin",
+          state_chunk('<MYPLUGINSETTINGS uiWidth="800" uiHeight="500" gain="1" delay="0.5"/>'))
+    write("state_chunk", "fractions.bin",
+          state_chunk('<MYPLUGINSETTINGS uiWidth="1000" uiHeight="600" gain="0.30000001192092895508" '
+                      'delay="3"/>'))
+    write("state_chunk", "lower-case.bin", state_chunk('<mypluginsettings gain="abc"/>'))
+
+    store = ('<?xml version="1.0" encoding="UTF-8"?>\n\n<data>\n'
+             '  <0cc175b9c0f1b6a831c399e269772661 name="/music/a.wav" cue="12.5" p1="1" p2="2.25"/>\n'
+             '  <92EB5FFEE6AE2FEC3AD71C777531578F name="/music/b.aif" cue="0.10000000149011611938" p1="0" p2="0"/>\n'
+             '  <4a8a08f09d37b73795649038408b5f33/>\n</data>\n')
+    write("data_store", "data.xml", store)
+    write("data_store", "other-root.xml", '<store><abc cue="7x" p2="1e3"/></store>')
+
+    midi_map = '<?xml version="1.0" encoding="UTF-8"?>\n\n<midimap midi-0="b0 10 7f" midi-1="" midi-2="90 3c 64" midi-3=""/>\n'
+    ops = bytes([6]) + bytes([0, 3, 0x90, 0x3C, 0x64]) + bytes([0, 3, 0xB0, 0x10, 0x7F]) + bytes([5, 0, 1, 0xF8, 2])
+    write("midi_map", "bound.bin", struct.pack("<H", len(midi_map)) + midi_map.encode() + ops)
+    write("midi_map", "empty.bin", struct.pack("<H", 0) + bytes([0, 3, 0x80, 0x3C, 0x00]))
+
+    write("playlist_file", "list.xml",
+          '<?xml version="1.0" encoding="UTF-8"?>\n\n<playlist>\n  <file name="/music/a.wav"/>\n'
+          '  <file name="relative/b &amp; c.aif"/>\n  <file name="/music/a.wav"/>\n  <other name="x"/>\n</playlist>\n')
+    write("playlist_file", "empty.xml", "<playlist/>")
+
+    write("config_file", "config.xml",
+          '<?xml version="1.0" encoding="UTF-8"?>\n\n<config LastUsedPath="/home/someone/music" '
+          'LastUsedFile="/home/someone/music/a.wav" LastUsedPlaylist="/home/someone/lists"/>\n')
+
+    numbers = [0.0, -0.0, 0.5, 12.5, 1e-45, 3.4028234663852886e38, 1e300, 5e-324, 59.9995, 3599.9996]
+    write("number_text", "doubles.bin", b"".join(struct.pack("<d", n) for n in numbers))
+    write("number_text", "floats.bin", b"".join(struct.pack("<ff", n, -n) for n in [0.1, 59.9995, 1e-40, 7e30]))
+    write("number_text", "text.bin", b"  -12.5e3xyz")
+
+
+if __name__ == "__main__":
+    main()

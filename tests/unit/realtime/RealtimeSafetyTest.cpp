@@ -1,0 +1,397 @@
+// Proof that the audio thread of a real-time run allocates nothing, frees nothing, touches no file
+// and takes no lock that can block: a scripted session with an audio thread that calls processBlock
+// without pause (counting its own calls around each call) while this thread, standing in for the
+// message thread and the editor, does what a user does during playback.
+#include "ThreadCallCounter.h"
+
+#include "common/PluginFolder.h"
+#include "plugin/ReplayProcessor.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+// Printed with a failure, so that it says which calls were made.
+std::ostream& operator<<(std::ostream& os, const ThreadCalls& c)
+{
+    return os << "malloc " << c.mallocs << ", free " << c.frees << ", new " << c.news << ", delete "
+              << c.deletes << ", open " << c.opens << ", read " << c.reads << ", write " << c.writes
+              << ", close " << c.closes << ", stat " << c.stats << ", seek " << c.seeks << ", mutex lock "
+              << c.mutexLocks << ", mutex trylock " << c.mutexTries << ", wait/sleep " << c.waits
+              << ", yield " << c.yields;
+}
+
+namespace
+{
+constexpr double hostRate = 44100.0;
+constexpr int blockSize = 256;
+
+// Each track's samples lie in a band of 0.2 (left positive, right negative), so a block tells which
+// track it came from even after resampling.
+float levelOf(int track, juce::int64 index)
+{
+    return 0.2f * (float)track + 0.05f + 0.1f * (float)(index % 1000) / 1000.0f;
+}
+
+void* volatile sink = nullptr;
+
+int trackOf(float sample)
+{
+    return sample <= 0.0f ? -1 : (int)std::floor(sample / 0.2f);
+}
+
+// An audio thread that renders block after block until stopped, with the script's MIDI messages,
+// and keeps what a test needs to know about what it played.
+class AudioThread
+{
+public:
+    explicit AudioThread(ReplayProcessor& processorToDrive)
+        : processor(processorToDrive)
+    {
+        for (auto& count : heardTracks)
+            count = 0;
+        thread = std::thread([this] { run(); });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Queues one MIDI message (three bytes) for the next block.
+    void sendMidi(juce::uint8 status, juce::uint8 data1, juce::uint8 data2)
+    {
+        pendingMidi = (status << 16) | (data1 << 8) | data2;
+        waitBlocks(2);
+    }
+
+    void waitBlocks(int count)
+    {
+        const auto target = blocks.load() + count;
+        while (blocks.load() < target && running.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            waitBlocks(1);
+        }
+        return true;
+    }
+
+    ThreadCalls totals() const
+    {
+        const std::lock_guard<std::mutex> lock(totalsLock);
+        return counted;
+    }
+
+    int timesHeard(int track) const { return heardTracks[(size_t)track].load(); }
+    int lastHeardTrack() const { return lastTrack.load(); }
+    long audibleBlocks() const { return audible.load(); }
+    long blockCount() const { return blocks.load(); }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize(64);
+        while (running.load())
+        {
+            midi.clear();
+            if (const auto message = pendingMidi.exchange(-1); message >= 0)
+                midi.addEvent(
+                    juce::MidiMessage((message >> 16) & 0xff, (message >> 8) & 0xff, message & 0xff), 0);
+            buffer.clear();
+
+            ThreadCalls calls;
+            {
+                const ThreadCallCounter counter;
+                processor.processBlock(buffer, midi);
+                calls = counter.get();
+            }
+
+            add(calls);
+            const auto track = trackOf(buffer.getSample(0, blockSize - 1));
+            if (track >= 0 && track < (int)heardTracks.size())
+            {
+                ++heardTracks[(size_t)track];
+                lastTrack = track;
+                ++audible;
+            }
+            ++blocks;
+            // Faster than real time, but slow enough for the loader to keep its read-ahead.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    void add(const ThreadCalls& calls)
+    {
+        const std::lock_guard<std::mutex> lock(totalsLock);
+        counted.mallocs += calls.mallocs;
+        counted.frees += calls.frees;
+        counted.news += calls.news;
+        counted.deletes += calls.deletes;
+        counted.opens += calls.opens;
+        counted.reads += calls.reads;
+        counted.writes += calls.writes;
+        counted.closes += calls.closes;
+        counted.stats += calls.stats;
+        counted.seeks += calls.seeks;
+        counted.mutexLocks += calls.mutexLocks;
+        counted.mutexTries += calls.mutexTries;
+        counted.waits += calls.waits;
+        counted.yields += calls.yields;
+    }
+
+    ReplayProcessor& processor;
+    std::atomic<bool> running{true};
+    std::atomic<long> blocks{0};
+    std::atomic<long> audible{0};
+    std::atomic<int> pendingMidi{-1};
+    std::atomic<int> lastTrack{-1};
+    std::array<std::atomic<int>, 8> heardTracks;
+    mutable std::mutex totalsLock;
+    ThreadCalls counted;
+    std::thread thread;
+};
+
+class RealtimeSafety : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!ThreadCallCounter::isAvailable())
+            GTEST_SKIP() << "the call counter needs the C library's own allocator";
+        PluginFolder::getMidiMapFile().deleteFile();
+        PluginFolder::getDataStoreFile().deleteFile();
+    }
+
+    juce::File writeTrack(int track, double rate, double seconds)
+    {
+        const auto file = temp.file("track" + juce::String(track) + ".wav");
+        EXPECT_TRUE(fixtures::writeAudioFile(
+            file, rate, 2, (juce::int64)(rate * seconds),
+            [track](int channel, juce::int64 index)
+            { return (channel == 0 ? 1.0f : -1.0f) * levelOf(track, index); },
+            24));
+        return file;
+    }
+
+    fixtures::TempFolder temp;
+};
+
+} // namespace
+
+// The counter must see what it claims to count, or a zero below would prove nothing.
+TEST_F(RealtimeSafety, CounterSeesEveryKindOfCall)
+{
+    const auto file = writeTrack(0, hostRate, 0.01);
+    std::mutex mutex;
+    ThreadCalls calls;
+    {
+        const ThreadCallCounter counter;
+        // Through a volatile, so that the compiler cannot leave the pairs out.
+        sink = std::malloc(100);
+        std::free(sink);
+        sink = new int(3);
+        delete static_cast<int*>(sink);
+        {
+            juce::FileInputStream stream(file);
+            char bytes[16];
+            stream.read(bytes, (int)sizeof(bytes));
+        }
+        const bool exists = file.existsAsFile();
+        EXPECT_TRUE(exists);
+        mutex.lock();
+        mutex.unlock();
+        const juce::CriticalSection section;
+        section.enter();
+        section.exit();
+        juce::Thread::sleep(1);
+        calls = counter.get();
+    }
+    EXPECT_GE(calls.mallocs, 1) << calls;
+    EXPECT_GE(calls.frees, 1) << calls;
+    EXPECT_GE(calls.news, 1) << calls;
+    EXPECT_GE(calls.deletes, 1) << calls;
+    EXPECT_GE(calls.opens, 1) << calls;
+    EXPECT_GE(calls.reads, 1) << calls;
+    EXPECT_GE(calls.closes, 1) << calls;
+    EXPECT_GE(calls.stats, 1) << calls;
+    EXPECT_GE(calls.mutexLocks, 2) << calls;
+    EXPECT_GE(calls.waits, 1) << calls;
+
+    // Another thread's calls are not counted here.
+    ThreadCalls here;
+    {
+        const ThreadCallCounter counter;
+        std::thread(
+            []
+            {
+                for (int i = 0; i < 1000; ++i)
+                    std::free(std::malloc(10));
+            })
+            .join();
+        here = counter.get();
+    }
+    EXPECT_LT(here.mallocs, 100) << here;
+}
+
+class ScriptedSession : public RealtimeSafety, public ::testing::WithParamInterface<bool>
+{
+};
+
+// The same session as a bounce would run it is the control: there the engine opens, reads and locks
+// on the calling thread, and the counter must show it.
+TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
+{
+    const bool realtime = GetParam();
+    const auto track0 = writeTrack(0, hostRate, 0.4);
+    const auto track1 = writeTrack(1, hostRate, 0.4);
+    const auto track2 = writeTrack(2, hostRate, 0.6);
+    const auto track3 = writeTrack(3, 48000.0, 0.5); // resampled
+    const auto track4 = writeTrack(4, 22050.0, 0.5); // resampled the other way
+
+    ReplayProcessor processor;
+    processor.setRateAndBufferSizeDetails(hostRate, blockSize);
+    processor.setNonRealtime(!realtime);
+    processor.prepareToPlay(hostRate, blockSize);
+    ASSERT_EQ(processor.isRealtimeRun(), realtime);
+    processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.05f);
+    processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
+    processor.midiMap.setMessageKey(PreviousTrack, "b0 11 7f");
+    processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
+
+    processor.addFile(track0);
+    processor.addFile(track1);
+    processor.addFile(track2);
+    processor.getEntry(1)->setCue(0.1f);
+
+    AudioThread audio(processor);
+    auto isCurrent = [&processor](int index) { return processor.currentIndex.load() == index; };
+
+    // Play (from MIDI), and let the playlist advance by itself across three tracks.
+    audio.sendMidi(0x90, 0x3c, 0x64);
+    ASSERT_FALSE(processor.stopped.load());
+    ASSERT_TRUE(audio.waitFor([&] { return isCurrent(2) && audio.lastHeardTrack() == 2; }));
+    EXPECT_GT(audio.timesHeard(0), 0);
+    EXPECT_GT(audio.timesHeard(1), 0);
+
+    // A-B loop on the third track: the position stays inside the loop.
+    auto* third = processor.getEntry(2);
+    third->setLoopStart(0.1f);
+    third->setLoopEnd(0.2f);
+    processor.looping = true;
+    audio.waitBlocks(60);
+    for (int i = 0; i < 20; ++i)
+    {
+        audio.waitBlocks(1);
+        EXPECT_LT(third->getPosition(), 0.22f);
+        EXPECT_EQ(processor.currentIndex.load(), 2);
+    }
+
+    // CUE jump, VOL moves.
+    third->setCue(0.15f);
+    processor.jumpToCue(third);
+    for (const float gain : {0.5f, 0.0f, 1.0f, 0.25f, 1.0f})
+    {
+        processor.outputGain = gain;
+        audio.waitBlocks(3);
+    }
+    processor.looping = false;
+
+    // Previous and next from the message thread, then from MIDI.
+    processor.selectTrack(processor.currentIndex.load() - 1);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 1; }));
+    processor.selectTrack(processor.currentIndex.load() + 1);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 2; }));
+    audio.sendMidi(0xb0, 0x11, 0x7f);
+    ASSERT_TRUE(audio.waitFor([&] { return isCurrent(1) && audio.lastHeardTrack() == 1; }));
+    audio.sendMidi(0xb0, 0x10, 0x7f);
+    ASSERT_TRUE(audio.waitFor([&] { return isCurrent(2) && audio.lastHeardTrack() == 2; }));
+
+    // Entries added and removed while playing: two at other rates, then the first two removed
+    // (which moves the playing entry's index), one selected and played, one added and cleared away.
+    processor.addFile(track3);
+    processor.addFile(track4);
+    processor.removeEntry(0);
+    processor.removeEntry(0);
+    EXPECT_EQ(processor.getCurrentIndex(), 0);
+    processor.selectTrack(1);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 3; }));
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 4; })) << "auto-advance to 22.05 kHz";
+    processor.addFile(track0);
+    processor.removeEntry(processor.getNumEntries() - 1);
+
+    // Learn mode: a new message is learned for ToggleLoop on the audio thread, then used.
+    processor.midiMap.setLearning(true);
+    processor.midiMap.learn(ToggleLoop);
+    audio.sendMidi(0xb0, 0x14, 0x7f);
+    processor.midiMap.setLearning(false);
+    EXPECT_EQ(processor.midiMap.getMessageKey(ToggleLoop), "b0 14 7f");
+    const bool loopingBefore = processor.looping.load();
+    audio.sendMidi(0xb0, 0x14, 0x7f);
+    EXPECT_NE(processor.looping.load(), loopingBefore);
+
+    // Clearing the playlist while playing, and starting again.
+    processor.clearPlaylist();
+    audio.waitBlocks(5);
+    processor.addFile(track1);
+    processor.selectTrack(0);
+    processor.stopped = false;
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 1; }));
+
+    audio.stop();
+    const auto totals = audio.totals();
+    const auto streaming = processor.getStreamingStatistics();
+    std::cout << (realtime ? "real-time" : "non-real-time") << " audio thread, " << audio.blockCount()
+              << " blocks (" << audio.audibleBlocks() << " audible): " << totals << "\n"
+              << "loader: " << streaming.blocksDecoded << " blocks decoded, " << streaming.missingFrames
+              << " input frames played as silence while not yet decoded\n";
+    RecordProperty("audioBlocks", (int)audio.blockCount());
+    RecordProperty("forbiddenCalls", (int)totals.total());
+
+    EXPECT_GT(audio.audibleBlocks(), 200);
+    if (!realtime)
+    {
+        // What it opens and reads itself depends on how far the loader got; it always locks, closes
+        // the file of a track it leaves and frees that track's memory.
+        EXPECT_GT(totals.fileCalls(), 0) << totals;
+        EXPECT_GT(totals.mutexLocks, 0) << totals;
+        EXPECT_GT(totals.deletes + totals.frees, 0) << totals;
+        return;
+    }
+    EXPECT_EQ(totals.mallocs, 0) << totals;
+    EXPECT_EQ(totals.frees, 0) << totals;
+    EXPECT_EQ(totals.news, 0) << totals;
+    EXPECT_EQ(totals.deletes, 0) << totals;
+    EXPECT_EQ(totals.fileCalls(), 0) << totals;
+    EXPECT_EQ(totals.mutexLocks, 0) << totals;
+    EXPECT_EQ(totals.mutexTries, 0) << totals;
+    EXPECT_EQ(totals.waits, 0) << totals;
+    EXPECT_EQ(totals.yields, 0) << totals;
+}
+
+INSTANTIATE_TEST_SUITE_P(RunKinds, ScriptedSession, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Realtime" : "NonRealtime"; });
