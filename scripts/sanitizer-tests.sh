@@ -18,6 +18,7 @@ tsan_tests=${REELBOX_TSAN_TESTS:-'Stress|Concurrency|Realtime|BackgroundScan|Fol
 
 scripts/install-dependencies.sh
 
+# The parts run inside "||" lists, where "set -e" does not apply: every step checks its own status.
 configure() {
     local dir=$1 sanitizer=$2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELBOX_SANITIZE="$sanitizer" \
@@ -25,38 +26,48 @@ configure() {
 }
 
 run_address() {
-    local start=$SECONDS
-    configure "$asan_dir" address
-    cmake --build "$asan_dir" --parallel "$jobs"
+    local start=$SECONDS status=0
+    configure "$asan_dir" address || return 1
+    cmake --build "$asan_dir" --parallel "$jobs" || return 1
     local built=$SECONDS
-    # abort_on_error is left off: the report goes to the test's output and the test fails.
+    # LeakSanitizer runs at every test's exit; no suppressions are needed (JUCE is shut down by the
+    # test main). abort_on_error stays off: the report goes to the test's output and the test fails.
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 900
+        ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 900 || status=1
     echo "sanitizers: address part built in $((built - start)) s, tested in $((SECONDS - built)) s"
+    return $status
 }
 
 run_thread() {
-    local start=$SECONDS
-    configure "$tsan_dir" thread
+    local start=$SECONDS status=0
+    configure "$tsan_dir" thread || return 1
     cmake --build "$tsan_dir" --parallel "$jobs" --target \
-        reelbox_tests_stress reelbox_tests_engine reelbox_tests_window reelbox_tests_scan
+        reelbox_tests_stress reelbox_tests_engine reelbox_tests_window reelbox_tests_scan || return 1
     local built=$SECONDS
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
         ctest --test-dir "$tsan_dir" --output-on-failure --parallel "$jobs" --timeout 900 -R "$tsan_tests" \
-        --no-tests=error
+        --no-tests=error || status=1
     echo "sanitizers: thread part built in $((built - start)) s, tested in $((SECONDS - built)) s"
+    return $status
 }
 
+# Both parts run even when the first fails, so one CI run reports every finding.
+failed=()
 case "$parts" in
-    address) run_address ;;
-    thread) run_thread ;;
+    address) run_address || failed+=(address) ;;
+    thread) run_thread || failed+=(thread) ;;
     all)
-        run_address
-        run_thread
+        run_address || failed+=(address)
+        run_thread || failed+=(thread)
         ;;
     *)
         echo "usage: $0 [address|thread|all]" >&2
         exit 2
         ;;
 esac
+
+if ((${#failed[@]})); then
+    echo "sanitizers: failed: ${failed[*]}" >&2
+    exit 1
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: unit tests, the renderer end to end, the real
-# host loaders, then the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer and
-# the concurrency tests under ThreadSanitizer, and the clang-format check.
+# host loaders and the clang-format check. With REELBOX_WITH_SANITIZERS=1 it then runs the unit
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests under
+# ThreadSanitizer (scripts/sanitizer-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,6 @@ ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeou
 
 scripts/check-format.sh
 
-if [[ "${REELBOX_SKIP_SANITIZERS:-0}" != "1" ]]; then
+if [[ "${REELBOX_WITH_SANITIZERS:-0}" == "1" ]]; then
     scripts/sanitizer-tests.sh all
 fi

@@ -7,11 +7,13 @@
 
 namespace fuzzsandbox
 {
+// Kept for the whole process: the processor and its timer need the message manager. Not in the
+// anonymous namespace, so the pointer (and with it the object, for the leak checker) stays.
+juce::ScopedJuceInitialiser_GUI* juceRuntime = nullptr;
+
 namespace
 {
 juce::File* scratch = nullptr;
-// Kept for the whole process: the processor and its timer need the message manager.
-juce::ScopedJuceInitialiser_GUI* juceRuntime = nullptr;
 
 void removeScratch()
 {
