@@ -103,7 +103,8 @@ TEST(EditorEvidence, WholeEditorWithATaggedPlaylistAndAPlayingTrack)
     // The row of the playing track is selected and marked, the others show their tags.
     const auto table = editor.getPlaylistTable().getBounds();
     const auto row1Y = table.getY() + 2 + 20 + 20 + 10;
-    EXPECT_EQ(image.getPixelAt(table.getX() + 200, row1Y), juce::Colour(0xffa4a4a4));
+    // Sampled right of the last column, where no cell text can fall whatever the fixture paths are.
+    EXPECT_EQ(image.getPixelAt(table.getRight() - 30, row1Y), juce::Colour(0xffa4a4a4));
     int orange = 0;
     for (int x = table.getX() + 2; x < table.getX() + 18; ++x)
         for (int y = row1Y - 6; y < row1Y + 6; ++y)
