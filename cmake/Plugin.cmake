@@ -1,5 +1,5 @@
 # The plug-in in every format. The shared-code target holds only the factory; the rest comes from
-# reelbox_core and reelbox_juce, so the formats add nothing but JUCE's thin wrappers.
+# reelbox_engine, reelbox_ui and reelbox_juce, so the formats add nothing but JUCE's thin wrappers.
 if(NOT REELBOX_BUILD_PLUGIN)
     return()
 endif()
@@ -26,8 +26,8 @@ juce_add_plugin(Reelbox
     FORMATS VST3 LV2 Standalone VST
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Reelbox PRIVATE "${CMAKE_SOURCE_DIR}/source/plugin/PluginFactory.cpp")
-target_link_libraries(Reelbox PRIVATE reelbox_core reelbox_warnings)
+target_sources(Reelbox PRIVATE "${CMAKE_SOURCE_DIR}/source/PluginFactory.cpp")
+target_link_libraries(Reelbox PRIVATE reelbox_engine reelbox_ui reelbox_warnings)
 
 # Debian's LV2 client reports its plug-in name as the URI unless the URI is a compile definition,
 # while the generated .ttl names the URI: hosts then fail to instantiate it.

@@ -1,6 +1,6 @@
 #include "editor/ReplayProcessorEditor.h"
 
-#include "editor/FolderScanJob.h"
+#include "plugin/FolderScanJob.h"
 #include "editor/NativeEditorDialogs.h"
 #include "plugin/ReplayProcessor.h"
 
@@ -115,6 +115,12 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     scanProgress.showIfScanning();
 
     startTimer(timerIntervalMs);
+}
+
+void ReplayProcessorEditor::installAsProcessorEditor()
+{
+    ReplayProcessor::setEditorFactory([](ReplayProcessor& processor) -> juce::AudioProcessorEditor*
+                                      { return new ReplayProcessorEditor(processor); });
 }
 
 ReplayProcessorEditor::~ReplayProcessorEditor()

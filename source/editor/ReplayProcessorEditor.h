@@ -43,6 +43,9 @@ public:
     ReplayProcessorEditor(ReplayProcessor& owner, std::unique_ptr<EditorDialogs> dialogs);
     ~ReplayProcessorEditor() override;
 
+    // Makes this the editor that every ReplayProcessor creates (the plug-in does it at start-up).
+    static void installAsProcessorEditor();
+
     // The seven command buttons, in their order along the top.
     enum Command
     {

@@ -1,6 +1,6 @@
 #include "editor/ScanProgressWindow.h"
 
-#include "editor/FolderScanJob.h"
+#include "plugin/FolderScanJob.h"
 #include "plugin/ReplayProcessor.h"
 
 namespace

@@ -3,8 +3,7 @@
 #include "common/NumberText.h"
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
-#include "editor/FolderScanJob.h"
-#include "editor/ReplayProcessorEditor.h"
+#include "plugin/FolderScanJob.h"
 #include "playlist/DirectoryScanner.h"
 #include "playlist/PlaylistFile.h"
 
@@ -66,9 +65,12 @@ bool ReplayProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
            layouts.getMainInputChannelSet().size() <= 1;
 }
 
+std::atomic<ReplayProcessor::EditorFactory> ReplayProcessor::editorFactory{nullptr};
+
 juce::AudioProcessorEditor* ReplayProcessor::createEditor()
 {
-    return new ReplayProcessorEditor(*this);
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory(*this) : nullptr;
 }
 
 //==================================================================================================

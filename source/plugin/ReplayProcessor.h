@@ -74,8 +74,12 @@ public:
     bool silenceInProducesSilenceOut() const override { return false; }
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
+    // The editor comes from a factory that the plug-in installs: the engine never links the GUI,
+    // and a processor without one (renderer, engine tests) has no editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*)(ReplayProcessor&);
+    static void setEditorFactory(EditorFactory factory) { editorFactory = factory; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorFactory.load() != nullptr; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -216,6 +220,8 @@ private:
     void stopPlaying(const PlaylistSnapshot& snapshot, bool realtime);
     void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
                    const PlaylistSnapshot& snapshot, bool realtime, bool mayChangeTrack);
+
+    static std::atomic<EditorFactory> editorFactory;
 
     HostParameter* gain;
     HostParameter* delay;

@@ -11,7 +11,9 @@ TEST(ProcessorIdentity, ReportsWhatTheHostSees)
     EXPECT_FALSE(processor.producesMidi());
     EXPECT_FALSE(processor.silenceInProducesSilenceOut());
     EXPECT_DOUBLE_EQ(processor.getTailLengthSeconds(), 0.0);
-    EXPECT_TRUE(processor.hasEditor());
+    // No editor factory is installed in an engine-only program.
+    EXPECT_FALSE(processor.hasEditor());
+    EXPECT_EQ(processor.createEditor(), nullptr);
     EXPECT_EQ(processor.getTotalNumInputChannels(), 1);
     EXPECT_EQ(processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ(processor.getNumPrograms(), 1);
@@ -76,15 +78,4 @@ TEST(DataStoreFile, IsCreatedOnFirstRunAndWrittenAtDestruction)
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "data");
     EXPECT_EQ(xml->getNumChildElements(), 0);
-}
-
-TEST(ProcessorEditor, OpensAtTheStoredSize)
-{
-    ReplayProcessor processor;
-    processor.uiWidth = 1000;
-    processor.uiHeight = 420;
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->getWidth(), 1000);
-    EXPECT_EQ(editor->getHeight(), 420);
 }

@@ -223,3 +223,18 @@ TEST(EditorWindow, AboutShowsThePanelOverEverythingAndOkHidesIt)
     panel.buttonClicked(&panel.getOkButton());
     EXPECT_FALSE(panel.isVisible());
 }
+
+TEST(EditorWindow, IsWhatTheProcessorCreatesOnceThePlugInInstallsItAtTheStoredSize)
+{
+    ReplayProcessorEditor::installAsProcessorEditor();
+    ReplayProcessor processor;
+    processor.uiWidth = 1000;
+    processor.uiHeight = 420;
+    ASSERT_TRUE(processor.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    ASSERT_NE(dynamic_cast<ReplayProcessorEditor*>(editor.get()), nullptr);
+    EXPECT_EQ(editor->getWidth(), 1000);
+    EXPECT_EQ(editor->getHeight(), 420);
+    editor.reset();
+    ReplayProcessor::setEditorFactory(nullptr);
+}

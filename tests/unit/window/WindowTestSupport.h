@@ -2,7 +2,7 @@
 
 #include "common/PluginFolder.h"
 #include "editor/EditorDialogs.h"
-#include "editor/FolderScanJob.h"
+#include "plugin/FolderScanJob.h"
 #include "editor/ReplayProcessorEditor.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"

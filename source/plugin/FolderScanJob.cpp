@@ -1,4 +1,4 @@
-#include "editor/FolderScanJob.h"
+#include "plugin/FolderScanJob.h"
 
 #include "playlist/DirectoryScanner.h"
 #include "plugin/ReplayProcessor.h"
