@@ -14,7 +14,7 @@
 // out. Each folder is listed by a FolderListing on the scanner's worker thread, "ReplayProcessor
 // file searcher"; the walk and every callback run on the calling thread.
 //
-// The same walk serves the blocking scan on the message thread (ReplayProcessor::addDirectory)
+// The same walk serves the blocking scan on the message thread (Playlist::addDirectory)
 // and a scan on a background thread, which passes a cancellation check and counts the files it is
 // given for its progress.
 //

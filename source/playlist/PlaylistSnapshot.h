@@ -8,7 +8,7 @@ class PlaylistEntry;
 
 // The playlist as the audio thread and the track loader see it: an immutable list of entry
 // pointers. The message thread builds a new one for every change of the list and publishes it with
-// one atomic pointer swap (see ReplayProcessor); readers use whichever one they loaded for the rest
+// one atomic pointer swap (see Playlist); readers use whichever one they loaded for the rest
 // of their pass, and the entries it names stay alive until every reader has left that pass.
 //
 // Threads: built on the message thread; read by any thread without a lock. Never changes.

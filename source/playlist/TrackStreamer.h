@@ -18,9 +18,9 @@
 // position, keeps "landing pads" decoded at the places the engine can jump to, and frees what is no
 // longer needed, so that the audio thread of a real-time run only ever reads memory.
 //
-// What to keep ready. On every pass the loader asks its Planner (the processor) for the wanted
+// What to keep ready. On every pass the loader asks its Planner (the playlist) for the wanted
 // tracks, each with the positions the engine may jump to on it (see
-// ReplayProcessor::gatherWantedTracks: the current entry's cue, point A and file start, the
+// Playlist::gatherWantedTracks: the current entry's cue, point A and file start, the
 // neighbours' cues). For each it keeps an open stream at the host's rate with padSeconds decoded
 // from every such position. On the stream that is playing it also keeps readAheadSeconds decoded
 // after the play position (and keepBehindSeconds before it). Decoding goes in order of urgency: the

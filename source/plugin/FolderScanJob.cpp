@@ -108,8 +108,8 @@ void FolderScanJob::appendReadEntries()
 
     for (const auto& info : batch)
     {
-        processor.appendEntry(
-            std::make_unique<PlaylistEntry>(info, &processor.getFormatManager(), &processor.getDataStore()));
+        processor.appendEntry(std::make_unique<PlaylistEntry>(info, &processor.getFormatManager(),
+                                                              &processor.getSettingsStore()));
         ++numEntriesAdded;
     }
 }

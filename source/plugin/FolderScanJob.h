@@ -13,7 +13,7 @@ class ReplayProcessor;
 // thread walks each folder in the order of the blocking scan (DirectoryScanner) and reads each
 // supported file's tags, length and rate; the message thread turns what it read into entries (the
 // settings store belongs to that thread) and appends them, in the same order as
-// ReplayProcessor::addDirectory would. Items queued while the job runs are taken in turn after the
+// Playlist::addDirectory would. Items queued while the job runs are taken in turn after the
 // ones before them, so a mix of files and folders keeps its order.
 //
 // The processor owns the job (ReplayProcessor::folderScan), so a scan goes on when the editor that

@@ -2,67 +2,39 @@
 
 #include "common/ReaderEpoch.h"
 #include "playlist/PlaylistEntry.h"
-#include "playlist/PlaylistSnapshot.h"
 #include "playlist/SettingsStore.h"
 #include "playlist/TrackStreamer.h"
 #include "plugin/HostParameter.h"
 #include "plugin/MidiLearnMap.h"
+#include "plugin/PlaybackEngine.h"
+#include "plugin/Playlist.h"
+#include "plugin/TransportState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
-#include <deque>
 #include <memory>
 
 class FolderScanJob;
 
-// The plug-in's audio processor: identity, parameters, state chunk, the playlist and the playback
-// engine.
-//
-// Threads and ownership
-// ---------------------
-// Three threads meet here: the message thread (editor, playlist commands), the host's audio thread
-// (processBlock) and the track loader of `streamer`, which owns all file access for playback.
-//
-// The playlist is read-copy-update. The message thread owns `entries` and is the only thread that
-// adds, removes or deletes entries. After every change it publishes a new immutable
-// PlaylistSnapshot (the list of entry pointers) with one atomic pointer swap. The audio thread and
-// the loader read whichever snapshot they loaded, without a lock. A replaced snapshot and a removed
-// entry go to `retired` and are deleted on the message thread only once both readers have left the
-// pass in which they could have seen them (audioEpoch, the loader's epoch). A removed entry writes
-// its points into the settings store at once, so the store never waits for that.
-//
-// `currentIndex` and the transport flags are atomics that both threads write. A removal that moves
-// the current entry's index changes the index and the snapshot together inside a version window
-// (`playlistVersion` odd); the audio thread only trusts an index read outside such a window, and
-// otherwise keeps playing what it played. `selectionSerial` counts selections that restart a track
-// (selectTrack, removal of the current entry), so that re-selecting the current entry is seen.
-//
-// Playback. The audio thread owns the play state (`playback`): which entry it plays, on which
-// TrackStream, and the stream's cursor. It never opens, reads or closes a file in a real-time run:
-// it looks the current entry's stream up in the streamer (opened by the loader, with landing pads
-// decoded at the cue, point A and the file's start, and at the cues of the next and previous
-// entries), plays silence while a stream or a block is not there yet and keeps the position moving,
-// and lets the loader close what it no longer plays. It names the stream it plays to the loader
-// before it checks that the stream is still registered, so the loader never closes it under it.
-// Positions set from the message thread (drag, CUE, F10) are requests that the audio thread
-// applies at the start of its next block.
-//
-// A run that must be exact (the host renders offline, or no host has prepared the processor: tools
-// and tests drive it directly) opens, decodes and closes on the calling thread as it goes, so its
-// output is what the engine's rules give block for block, with no dependence on the loader's timing.
-class ReplayProcessor : public juce::AudioProcessor, private juce::Timer, private TrackStreamer::Planner
+// The plug-in's audio processor: the facade that the host, the editor and the tools talk to. It
+// holds the host shell itself (identity, parameters, state chunk) and hands the rest to the parts
+// that own it, one per thread:
+//  - Playlist: the entries and the current index (message thread), published as snapshots;
+//  - PlaybackEngine: processBlock, block by block (the host's audio thread);
+//  - TrackStreamer: the track loader thread, which owns all file access for playback.
+// Each of them says which of its functions which thread calls.
+class ReplayProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     ReplayProcessor();
     ~ReplayProcessor() override;
 
     //==============================================================================================
+    // Host shell (the host's threads; processBlock on its audio thread).
     const juce::String getName() const override { return "Reelbox"; }
     // Marks the processor as driven by a host (real-time unless the host says it renders offline) and
     // tells the loader the rate, so that it can prepare the current track before the first block.
-    // An open stream keeps the rate it was opened for.
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
@@ -89,8 +61,9 @@ public:
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // The state chunk's XML text (one line, no declaration), for tests and diagnostics.
+    juce::String createStateXmlText() const;
 
-    //==============================================================================================
     // The two host parameters by index: 0 "gain" (stored, never heard), 1 "delay" (seconds of
     // silence after each track). Other indices read as 0 / empty text and are ignored when set.
     static constexpr int gainParameterIndex = 0;
@@ -100,59 +73,74 @@ public:
     juce::String getParameterNameText(int index) const;
     juce::String getParameterValueText(int index) const;
 
+    // Whether this block runs under real-time rules: a host prepared us and does not render offline.
+    bool isRealtimeRun() const { return preparedByHost.load() && !isNonRealtime(); }
+
     //==============================================================================================
-    // Transport (any thread). Both return the new value.
-    bool togglePlay();
-    bool toggleLoop();
+    // Transport. The toggles are for any thread and return the new value; performAction is for the
+    // message thread (a track action changes the selection; MIDI reaches the engine directly).
+    bool togglePlay() { return transport.togglePlay(); }
+    bool toggleLoop() { return transport.toggleLoop(); }
     void performAction(int action);
 
     //==============================================================================================
-    // Playlist (message thread, except selectTrack, which the engine also calls).
-    void addFile(const juce::File& file);
-    // Offers every file below the folder to addFile, in scan order (see DirectoryScanner). Blocks
-    // until the whole tree is done.
-    void addDirectory(const juce::File& dir);
-    // Writes the paths of the playlist as a playlist file; returns whether the write succeeded.
-    bool savePlaylist(const juce::File& file);
-    // Appends each path of a playlist file through addFile, keeping the current index. Returns
-    // false, adding nothing, when the file does not parse or is not a playlist file.
-    bool loadPlaylist(const juce::File& file);
-    // Appends an entry that was created elsewhere (e.g. by a background scan) on the message thread.
-    void appendEntry(std::unique_ptr<PlaylistEntry> entry);
-    void removeEntry(int index);
-    void clearPlaylist();
-    void selectTrack(int index);
-    int getCurrentIndex() const;
-    int getNumEntries() const { return entries.size(); }
-    PlaylistEntry* getEntry(int index) const { return entries[index]; }
-    // The entry at currentIndex, or null when the index points nowhere.
-    PlaylistEntry* getCurrentEntry() const { return entries[currentIndex.load()]; }
-
-    // Repositions an entry's play position, excluding the audio callback while it does so.
-    void setEntryPosition(PlaylistEntry* entry, float seconds);
+    // Playlist (message thread; see Playlist).
+    void addFile(const juce::File& file) { playlist.addFile(file); }
+    void addDirectory(const juce::File& dir) { playlist.addDirectory(dir); }
+    bool savePlaylist(const juce::File& file) const { return playlist.save(file); }
+    bool loadPlaylist(const juce::File& file) { return playlist.load(file); }
+    void appendEntry(std::unique_ptr<PlaylistEntry> entry) { playlist.append(std::move(entry)); }
+    void removeEntry(int index) { playlist.remove(index); }
+    void clearPlaylist() { playlist.clear(); }
+    void selectTrack(int index) { playlist.select(index); }
+    int getCurrentIndex() const { return playlist.getCurrentIndex(); }
+    int getNumEntries() const { return playlist.size(); }
+    PlaylistEntry* getEntry(int index) const { return playlist.get(index); }
+    // The entry at the current index, or null when the index points nowhere.
+    PlaylistEntry* getCurrentEntry() const { return playlist.get(currentIndex.load()); }
+    void setEntryPosition(PlaylistEntry* entry, float seconds) { playlist.setEntryPosition(entry, seconds); }
     void jumpToCue(PlaylistEntry* entry);
+    void collectRetiredSources() { playlist.collectRetired(); }
 
-    // Deletes the snapshots and entries that no reader can reach any more. Message thread; also
-    // runs on a timer and after every playlist change.
-    void collectRetiredSources();
-
-    // Whether this block runs under real-time rules: a host prepared us and does not render offline.
-    bool isRealtimeRun() const { return preparedByHost.load() && !isNonRealtime(); }
+    juce::AudioFormatManager& getFormatManager() { return formatManager; }
+    // The store of every file's points (data.xml). Message thread.
+    SettingsStore& getSettingsStore() { return *settingsStore; }
 
     // Tests and benchmarks: waits until the loader has prepared everything it currently wants.
     bool waitForStreaming(int timeoutMs = 5000) { return streamer.waitUntilSettled(timeoutMs); }
     TrackStreamer::Statistics getStreamingStatistics() { return streamer.getStatistics(); }
 
-    juce::AudioFormatManager& getFormatManager() { return formatManager; }
-    SettingsStore& getDataStore() { return *dataXml; }
+private:
+    void timerCallback() override;
+    // Creates a parameter owned by the AudioProcessor base, in the host's parameter order.
+    HostParameter& addHostParameter(const juce::String& name, float initialValue);
 
-    // The state chunk's XML text (one line, no declaration), for tests and diagnostics.
-    juce::String createStateXmlText() const;
+    static std::atomic<EditorFactory> editorFactory;
 
+    HostParameter& gain = addHostParameter("gain", 1.0f);
+    HostParameter& delay = addHostParameter("delay", 0.5f);
+    juce::AudioFormatManager formatManager;
+    std::unique_ptr<SettingsStore> settingsStore;
+    // The audio thread is inside a block while this is odd (see ReaderEpoch).
+    ReaderEpoch audioEpoch;
+    TransportState transport;
+    // Set by prepareToPlay (host's thread), read by the audio thread.
+    std::atomic<bool> preparedByHost{false};
+
+public:
     //==============================================================================================
+    // The transport's fields under their long-standing names (see TransportState for who writes
+    // what).
+    std::atomic<int>& currentIndex = transport.currentIndex;
+    std::atomic<bool>& stopped = transport.stopped;
+    std::atomic<bool>& looping = transport.looping;
+    std::atomic<bool>& midiActivity = transport.midiActivity;
+    std::atomic<float>& outputGain = transport.outputGain;
+
     // Editor size, saved in the state chunk. Message thread / host state thread.
     int uiWidth = 800;
     int uiHeight = 500;
+    // The MIDI bindings: handleMessage on the audio thread, the rest on the message thread.
     MidiLearnMap midiMap;
 
     // The background scan adding files and folders to the playlist, if one was started (see
@@ -161,106 +149,8 @@ public:
     std::unique_ptr<FolderScanJob> folderScan;
 
 private:
-    // What the audio thread is playing. Audio thread only.
-    struct Playback
-    {
-        // Compared by address; dereferenced only while it is in the block's snapshot.
-        PlaylistEntry* entry = nullptr;
-        int indexHint = -1;
-        TrackStream* stream = nullptr;
-        juce::uint64 entryId = 0;
-        juce::uint32 serial = 0;
-    };
-
-    // A real-time run waiting for the loader to open the current entry. Audio thread only.
-    struct Waiting
-    {
-        juce::uint64 entryId = 0;
-        juce::uint32 serial = 0;
-        juce::int64 samples = 0;
-        // False once the loader failed to open the file: it then starts at its cue when readable.
-        bool carry = true;
-    };
-
-    // Deleted once neither the audio thread nor the loader can reach it. Message thread only.
-    struct Retired
-    {
-        std::unique_ptr<PlaylistEntry> entry;
-        std::unique_ptr<PlaylistSnapshot> snapshot;
-        std::uint64_t audioStamp;
-        std::uint64_t loaderStamp;
-    };
-
-    // Odd while the message thread moves the current index together with the list.
-    class PlaylistEdit
-    {
-    public:
-        explicit PlaylistEdit(std::atomic<juce::uint32>& versionToBump);
-        ~PlaylistEdit();
-
-    private:
-        std::atomic<juce::uint32>& version;
-    };
-
-    void timerCallback() override { collectRetiredSources(); }
-    void gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wanted) override;
-
-    // Message thread.
-    void publishPlaylist();
-    void retire(std::unique_ptr<PlaylistEntry> entry, std::unique_ptr<PlaylistSnapshot> snapshot);
-    void selectTrackFromMessageThread(int index);
-
-    // Audio thread.
-    bool readPlaylist(const PlaylistSnapshot*& snapshot, int& index) const noexcept;
-    void performTrackAction(int action, const PlaylistSnapshot& snapshot, bool realtime);
-    void selectTrackFromAudioThread(int index, const PlaylistSnapshot& snapshot, bool realtime);
-    TrackStream* streamFor(PlaylistEntry& entry, int index, const PlaylistSnapshot& snapshot, bool realtime,
-                           int numSamples);
-    TrackStream* adoptStream(TrackStream* stream) noexcept;
-    void stopPlaying(const PlaylistSnapshot& snapshot, bool realtime);
-    void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
-                   const PlaylistSnapshot& snapshot, bool realtime, bool mayChangeTrack);
-
-    static std::atomic<EditorFactory> editorFactory;
-
-    HostParameter* gain;
-    HostParameter* delay;
-    juce::AudioFormatManager formatManager;
-    // The playlist's structure. Message thread only; readers use the published snapshot.
-    juce::OwnedArray<PlaylistEntry> entries;
-    // Message thread only.
-    std::unique_ptr<SettingsStore> dataXml;
-
-public:
-    // Current track (-1 = none), transport flags and VOL gain: written whole by both threads.
-    std::atomic<int> currentIndex{-1};
-    std::atomic<bool> stopped{true};
-    std::atomic<bool> looping{false};
-    std::atomic<bool> midiActivity{false};
-    std::atomic<float> outputGain{1.0f};
-
-private:
-    // Written by the message thread, read by the audio thread and the loader.
-    std::atomic<PlaylistSnapshot*> publishedPlaylist{nullptr};
-    std::atomic<juce::uint32> playlistVersion{0};
-    // Written by both threads.
-    std::atomic<juce::uint32> selectionSerial{0};
-    // Set by prepareToPlay (host's thread), read by the audio thread.
-    std::atomic<bool> preparedByHost{false};
-
-    // The audio thread is inside processBlock while this is odd.
-    ReaderEpoch audioEpoch;
-    // Message thread only.
-    std::deque<Retired> retired;
-
-    // Audio thread only.
-    Playback playback;
-    Waiting waiting;
-    // Track changes from MIDI that arrived while the message thread was moving the current index;
-    // performed at the next block.
-    std::array<int, 32> deferredActions{};
-    int numDeferredActions = 0;
-
+    Playlist playlist;
+    PlaybackEngine engine;
     // Last, so that the loader thread is stopped before anything it reads is destroyed.
     TrackStreamer streamer;
 

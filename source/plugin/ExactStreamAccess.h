@@ -1,0 +1,24 @@
+#pragma once
+
+#include "playlist/TrackStreamer.h"
+#include "plugin/StreamAccess.h"
+
+// Opens, decodes and closes on the calling thread as it goes: a track starts at its cue in the
+// block that selects it, and no block ever misses audio. For runs that must be exact (a host
+// rendering offline, or a processor no host has prepared).
+class ExactStreamAccess : public StreamAccess
+{
+public:
+    explicit ExactStreamAccess(TrackStreamer& streamerToUse)
+        : streamer(streamerToUse)
+    {
+    }
+
+    TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate, int numSamples,
+                       juce::int64& startFrame) override;
+    void stop(TrackStream& stream) override { streamer.closeNow(&stream); }
+    int render(TrackStream& stream, juce::AudioBuffer<float>& buffer) override;
+
+private:
+    TrackStreamer& streamer;
+};

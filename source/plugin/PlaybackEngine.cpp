@@ -1,0 +1,200 @@
+#include "plugin/PlaybackEngine.h"
+
+#include "plugin/TrackSelection.h"
+
+PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
+                               TrackStreamer& streamerToUse, MidiLearnMap& midiMapToUse,
+                               ReaderEpoch& audioEpochToUse, const HostParameter& delayToUse)
+    : playlist(playlistToUse)
+    , transport(transportToUse)
+    , streamer(streamerToUse)
+    , midiMap(midiMapToUse)
+    , audioEpoch(audioEpochToUse)
+    , delay(delayToUse)
+    , realtimeAccess(streamerToUse)
+    , exactAccess(streamerToUse)
+{
+}
+
+void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages,
+                             float hostRate, bool realtime)
+{
+    const ReaderEpoch::Scope inside(audioEpoch);
+    StreamAccess& access = realtime ? static_cast<StreamAccess&>(realtimeAccess) : exactAccess;
+    streamer.publishHostFormat(hostRate, buffer.getNumSamples());
+
+    const PlaylistSnapshot* snapshot = nullptr;
+    int index = -1;
+    if (playlist.read(snapshot, index))
+    {
+        const Block block{*snapshot, access, hostRate};
+        for (int i = 0; i < numDeferredActions; ++i)
+            performTrackAction(deferredActions[(size_t)i], block);
+        numDeferredActions = 0;
+        handleMidi(midiMessages, &block);
+    }
+    else
+    {
+        handleMidi(midiMessages, nullptr);
+    }
+
+    // The input on channel 0 is never heard.
+    buffer.clear();
+
+    // Which track, if any, plays (read again: MIDI may have moved the index).
+    const bool consistent = playlist.read(snapshot, index);
+    const Block block{*snapshot, access, hostRate};
+    const auto n = snapshot->size();
+    if (n == 0)
+        transport.stopped = true;
+    if (index < 0 && n > 0)
+    {
+        transport.currentIndex.compare_exchange_strong(index, 0);
+        index = transport.currentIndex.load();
+    }
+    if (transport.stopped.load())
+        return;
+
+    PlaylistEntry* entry = nullptr;
+    TrackStream* stream = nullptr;
+    if (consistent)
+    {
+        entry = snapshot->get(index);
+        if (entry == nullptr)
+            return;
+        stream = streamFor(*entry, index, block, buffer.getNumSamples());
+    }
+    else if (playback.stream != nullptr && snapshot->contains(playback.entry, playback.indexHint))
+    {
+        // The message thread is moving the current index with the list at this instant: go on
+        // with the track that played, and decide about track changes in the next block.
+        entry = playback.entry;
+        stream = playback.stream;
+    }
+
+    if (buffer.getNumChannels() > 0 && entry != nullptr && stream != nullptr)
+        playTrack(buffer, *entry, *stream, block, consistent);
+
+    // VOL: exactly 1.0 leaves the samples untouched.
+    buffer.applyGain(transport.outputGain.load());
+}
+
+void PlaybackEngine::handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock)
+{
+    // In buffer order; sample positions are ignored.
+    if (midiMessages.isEmpty())
+        return;
+
+    for (const auto metadata : midiMessages)
+    {
+        int action = -1;
+        if (!midiMap.handleMessage(metadata.getMessage(), action))
+            continue;
+
+        if (action == TogglePlay)
+            transport.togglePlay();
+        else if (action == ToggleLoop)
+            transport.toggleLoop();
+        else if (consistentBlock != nullptr)
+            performTrackAction(action, *consistentBlock);
+        else if (numDeferredActions < (int)deferredActions.size())
+            deferredActions[(size_t)numDeferredActions++] = action;
+    }
+    transport.midiActivity = true;
+}
+
+void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
+                               const Block& block, bool mayChangeTrack)
+{
+    // A move asked for by the message thread since the last block (drag, CUE, F10).
+    stream.applyRequestedPosition();
+
+    const auto missing = block.access.render(stream, buffer);
+    if (missing > 0)
+        streamer.noteMissingFrames(missing);
+
+    // Loop and end rules, decided once per block after the read.
+    const auto fileRate = stream.getFileSampleRate();
+    const auto loopEnd = entry.getLoopEnd();
+    if (loopEnd > 0.0f && transport.looping.load())
+    {
+        const auto pos = (float)stream.getCursorPosition() / fileRate;
+        if (pos > loopEnd)
+            stream.setNextReadPosition((juce::int64)(entry.getLoopStart() * fileRate));
+    }
+
+    const auto pos = (float)stream.getCursorPosition() / fileRate;
+    const auto len = (float)stream.getTotalLength() / fileRate;
+    entry.publishPosition(stream);
+    if (pos >= len + delay.getValue())
+    {
+        if (transport.looping.load())
+        {
+            stream.setNextReadPosition(0);
+            entry.publishPosition(stream);
+        }
+        else if (mayChangeTrack)
+        {
+            performTrackAction(NextTrack, block);
+        }
+    }
+}
+
+void PlaybackEngine::performTrackAction(int action, const Block& block)
+{
+    const auto current = transport.currentIndex.load();
+    select(action == NextTrack ? current + 1 : current - 1, block);
+}
+
+void PlaybackEngine::select(int index, const Block& block)
+{
+    auto current = transport.currentIndex.load();
+    const auto selection = TrackSelection::resolve(index, current, block.snapshot.size());
+    if (selection.outcome == TrackSelection::Outcome::stop)
+        transport.stopped = true;
+    if (selection.outcome != TrackSelection::Outcome::select)
+        return;
+
+    if (block.snapshot.get(current) != nullptr)
+        stopPlaying(block);
+    // A selection the message thread made at this instant wins over ours.
+    if (transport.currentIndex.compare_exchange_strong(current, selection.index))
+        transport.selectionSerial.fetch_add(1);
+}
+
+TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples)
+{
+    const auto selection = transport.selectionSerial.load();
+    if (playback.stream != nullptr)
+    {
+        if (playback.entryId == entry.getStreamId() && playback.selection == selection)
+        {
+            playback.entry = &entry;
+            playback.indexHint = index;
+            return playback.stream;
+        }
+        stopPlaying(block);
+    }
+
+    juce::int64 start = 0;
+    auto* stream = block.access.start(entry, selection, block.hostRate, numSamples, start);
+    if (stream == nullptr)
+        return nullptr;
+
+    stream->restartAt(start);
+    entry.resetPositionToCue();
+    entry.attachSource(*stream);
+    playback = {&entry, index, stream, entry.getStreamId(), selection};
+    return stream;
+}
+
+void PlaybackEngine::stopPlaying(const Block& block)
+{
+    if (playback.stream == nullptr)
+        return;
+
+    if (block.snapshot.contains(playback.entry, playback.indexHint))
+        playback.entry->detachSource(playback.stream);
+    block.access.stop(*playback.stream);
+    playback = {};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Where a request to play another entry leads. The editor, MIDI and the end of a track all follow
+// these rules, whichever thread asks.
+struct TrackSelection
+{
+    enum class Outcome
+    {
+        unchanged, // the requested entry is already current, or the list is empty
+        stop,      // the request points beyond either end of the list: playback stops
+        select     // `index` becomes current
+    };
+
+    Outcome outcome = Outcome::unchanged;
+    int index = -1;
+
+    // `requested` may be any index. One past the last entry selects the last entry, even when it is
+    // current: "next" after the last track restarts it at its cue.
+    static TrackSelection resolve(int requested, int current, int numEntries) noexcept
+    {
+        if (requested == current || numEntries == 0)
+            return {};
+        if (requested < 0 || requested > numEntries)
+            return {Outcome::stop, -1};
+        return {Outcome::select, requested < numEntries ? requested : numEntries - 1};
+    }
+
+    bool operator==(const TrackSelection& other) const noexcept
+    {
+        return outcome == other.outcome && index == other.index;
+    }
+};

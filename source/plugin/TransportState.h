@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+// The transport flags and the current track, shared by the message thread (editor, playlist
+// commands), the host's audio thread (engine) and the track loader (which reads the current index).
+// Every field is written whole, by more than one thread; nothing here needs a lock.
+class TransportState
+{
+public:
+    // Any thread. Both return the new value.
+    bool togglePlay() noexcept { return toggle(stopped); }
+    bool toggleLoop() noexcept { return toggle(looping); }
+
+    // The current entry's index (-1 = none yet). Written by the message thread (selection,
+    // removal) and the audio thread (end of track, MIDI, the first block of a non-empty list).
+    std::atomic<int> currentIndex{-1};
+    // Written by both threads: the editor's buttons and keys, MIDI, the end of the list.
+    std::atomic<bool> stopped{true};
+    std::atomic<bool> looping{false};
+    // Set by the audio thread when a MIDI message arrives; the editor shows and clears it.
+    std::atomic<bool> midiActivity{false};
+    // VOL: written by the editor, read by the audio thread.
+    std::atomic<float> outputGain{1.0f};
+    // Counts the selections that restart a track (both threads), so that the engine sees a
+    // re-selection of the entry it is playing.
+    std::atomic<juce::uint32> selectionSerial{0};
+
+private:
+    static bool toggle(std::atomic<bool>& flag) noexcept
+    {
+        auto expected = flag.load();
+        while (!flag.compare_exchange_weak(expected, !expected))
+        {
+        }
+        return !expected;
+    }
+};
