@@ -2,8 +2,8 @@
 
 #include "common/PluginFolder.h"
 #include "editor/EditorDialogs.h"
-#include "plugin/FolderScanJob.h"
 #include "editor/ReplayProcessorEditor.h"
+#include "plugin/FolderScanJob.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
 
