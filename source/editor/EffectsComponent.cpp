@@ -223,7 +223,8 @@ void EffectsComponent::buttonClicked(juce::Button* button)
     }
     else if (button == cueButton.get())
     {
-        // Through the processor: an open source is repositioned with the audio callback excluded.
+        // Through the processor, which keeps an open stream from being deleted while the position
+        // is written.
         if (auto* entry = currentEntry.get())
             processor.jumpToCue(entry);
     }

@@ -18,8 +18,9 @@ int chooserFlags(EditorDialogs::FileKind kind)
 }
 } // namespace
 
-NativeEditorDialogs::NativeEditorDialogs(juce::Component& ownerComponent)
+NativeEditorDialogs::NativeEditorDialogs(juce::Component& ownerComponent, ChooserWindow chooserWindowToUse)
     : owner(ownerComponent)
+    , chooserWindow(chooserWindowToUse)
 {
 }
 
@@ -34,7 +35,8 @@ NativeEditorDialogs::~NativeEditorDialogs()
 void NativeEditorDialogs::chooseFile(const FileRequest& request, FileCallback onClosed)
 {
     // Replacing a chooser that is still open closes it without calling its callback.
-    chooser = std::make_unique<juce::FileChooser>(request.title, request.start, request.pattern, true);
+    chooser = std::make_unique<juce::FileChooser>(request.title, request.start, request.pattern,
+                                                  chooserWindow == ChooserWindow::platform);
     chooser->launchAsync(chooserFlags(request.kind),
                          [callback = std::move(onClosed)](const juce::FileChooser& closed)
                          {

@@ -13,8 +13,17 @@
 class NativeEditorDialogs : public EditorDialogs
 {
 public:
+    // Which file chooser opens. The framework's own is what the platform's falls back to; it is a
+    // component in this process, so tests can answer it without a desktop.
+    enum class ChooserWindow
+    {
+        platform,
+        framework
+    };
+
     // The alert windows are placed over this component.
-    explicit NativeEditorDialogs(juce::Component& owner);
+    explicit NativeEditorDialogs(juce::Component& owner,
+                                 ChooserWindow chooserWindow = ChooserWindow::platform);
     ~NativeEditorDialogs() override;
 
     void chooseFile(const FileRequest& request, FileCallback onClosed) override;
@@ -25,6 +34,7 @@ private:
     void showAlert(std::unique_ptr<juce::AlertWindow> alert, std::function<void(int)> onClosed);
 
     juce::Component& owner;
+    const ChooserWindow chooserWindow;
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::AlertWindow> alertWindow;
     // Tells the callback of the box on screen from those of boxes it replaced.

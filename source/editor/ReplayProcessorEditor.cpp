@@ -212,7 +212,8 @@ bool ReplayProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Componen
     else if (code == juce::KeyPress::F10Key)
     {
         const auto selected = playlistTable->getSelectedRow(0);
-        // Through the processor: an open source is repositioned with the audio callback excluded.
+        // Through the processor, which keeps an open stream from being deleted while the position
+        // is written.
         replayProcessor.jumpToCue(replayProcessor.getEntry(selected >= 0 ? selected : 0));
     }
     return true;
@@ -320,48 +321,60 @@ void ReplayProcessorEditor::rememberFolder(const juce::String& key, const juce::
     settings.set(key, folder.getFullPathName());
 }
 
-void ReplayProcessorEditor::addPath()
+void ReplayProcessorEditor::askForFile(EditorDialogs::FileKind kind, const juce::String& title,
+                                       const juce::String& pattern, const char* folderKey,
+                                       ChosenFileAction act)
 {
     EditorDialogs::FileRequest request;
-    request.kind = EditorDialogs::FileKind::openFolder;
-    request.title = "Choose a directory...";
-    request.start = getStartFolder(lastUsedPathKey);
-    request.pattern = "*";
+    request.kind = kind;
+    request.title = title;
+    request.start = getStartFolder(folderKey);
+    request.pattern = pattern;
 
-    dialogs->chooseFile(request,
-                        [safe = SafePointer<ReplayProcessorEditor>(this)](const juce::File& folder)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            if (folder != juce::File())
-                            {
-                                safe->rememberFolder(lastUsedPathKey, folder);
-                                safe->addInBackground({folder});
-                            }
-                            safe->refreshTable();
-                        });
+    dialogs->chooseFile(
+        request,
+        [safe = SafePointer<ReplayProcessorEditor>(this), kind, folderKey, act](const juce::File& chosen)
+        {
+            if (safe == nullptr)
+                return;
+            if (chosen == juce::File())
+            {
+                safe->refreshTable();
+                return;
+            }
+            // The next folder chooser opens in the chosen folder; a file chooser in the chosen
+            // file's folder.
+            safe->rememberFolder(folderKey, kind == EditorDialogs::FileKind::openFolder
+                                                ? chosen
+                                                : chosen.getParentDirectory());
+            // The action refreshes the table itself: it may finish only after a further question.
+            (safe.getComponent()->*act)(chosen);
+        });
+}
+
+void ReplayProcessorEditor::addPath()
+{
+    askForFile(EditorDialogs::FileKind::openFolder, "Choose a directory...", "*", lastUsedPathKey,
+               &ReplayProcessorEditor::addChosenFolder);
+}
+
+void ReplayProcessorEditor::addChosenFolder(const juce::File& folder)
+{
+    addInBackground({folder});
+    refreshTable();
 }
 
 void ReplayProcessorEditor::addFile()
 {
-    EditorDialogs::FileRequest request;
-    request.kind = EditorDialogs::FileKind::openFile;
-    request.title = "Choose a file to open...";
-    request.start = getStartFolder(lastUsedFileKey);
-    request.pattern = replayProcessor.getFormatManager().getWildcardForAllFormats();
+    askForFile(EditorDialogs::FileKind::openFile, "Choose a file to open...",
+               replayProcessor.getFormatManager().getWildcardForAllFormats(), lastUsedFileKey,
+               &ReplayProcessorEditor::addChosenFile);
+}
 
-    dialogs->chooseFile(request,
-                        [safe = SafePointer<ReplayProcessorEditor>(this)](const juce::File& file)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            if (file != juce::File())
-                            {
-                                safe->rememberFolder(lastUsedFileKey, file.getParentDirectory());
-                                safe->replayProcessor.addFile(file);
-                            }
-                            safe->refreshTable();
-                        });
+void ReplayProcessorEditor::addChosenFile(const juce::File& file)
+{
+    replayProcessor.addFile(file);
+    refreshTable();
 }
 
 void ReplayProcessorEditor::deleteSelectedEntry()
@@ -383,73 +396,49 @@ void ReplayProcessorEditor::clearPlaylist()
 
 void ReplayProcessorEditor::loadPlaylist()
 {
-    EditorDialogs::FileRequest request;
-    request.kind = EditorDialogs::FileKind::openFile;
-    request.title = "Choose a playlist to load...";
-    request.start = getStartFolder(lastUsedPlaylistKey);
-    request.pattern = "*.xml";
+    askForFile(EditorDialogs::FileKind::openFile, "Choose a playlist to load...", "*.xml",
+               lastUsedPlaylistKey, &ReplayProcessorEditor::loadFrom);
+}
 
-    dialogs->chooseFile(request,
-                        [safe = SafePointer<ReplayProcessorEditor>(this)](const juce::File& file)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            if (file != juce::File())
-                            {
-                                safe->rememberFolder(lastUsedPlaylistKey, file.getParentDirectory());
-                                if (!safe->replayProcessor.loadPlaylist(file))
-                                    safe->dialogs->showMessage("Load playlist",
-                                                               "This file is not a playlist.");
-                            }
-                            safe->refreshTable();
-                        });
+void ReplayProcessorEditor::loadFrom(const juce::File& file)
+{
+    if (!replayProcessor.loadPlaylist(file))
+        dialogs->showMessage("Load playlist", "This file is not a playlist.");
+    refreshTable();
 }
 
 void ReplayProcessorEditor::savePlaylist()
 {
-    EditorDialogs::FileRequest request;
-    request.kind = EditorDialogs::FileKind::saveFile;
-    request.title = "Choose a file to save...";
-    request.start = getStartFolder(lastUsedPlaylistKey);
-    request.pattern = "*.xml";
+    askForFile(EditorDialogs::FileKind::saveFile, "Choose a file to save...", "*.xml", lastUsedPlaylistKey,
+               &ReplayProcessorEditor::saveChosen);
+}
 
-    dialogs->chooseFile(request,
-                        [safe = SafePointer<ReplayProcessorEditor>(this)](const juce::File& chosen)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            if (chosen == juce::File())
-                            {
-                                safe->refreshTable();
-                                return;
-                            }
-
-                            safe->rememberFolder(lastUsedPlaylistKey, chosen.getParentDirectory());
-                            if (chosen.hasFileExtension("xml"))
-                            {
-                                safe->saveTo(chosen);
-                            }
-                            else
-                            {
-                                // The dialog asked about the name the user typed, not about this one.
-                                const juce::File target(chosen.getFullPathName() + ".xml");
-                                if (target.exists())
-                                {
-                                    safe->dialogs->confirm("Overwrite", "File exists, overwrite?",
-                                                           [safe, target](bool ok)
-                                                           {
-                                                               if (safe == nullptr)
-                                                                   return;
-                                                               if (ok)
-                                                                   safe->saveTo(target);
-                                                               safe->refreshTable();
-                                                           });
-                                    return;
-                                }
-                                safe->saveTo(target);
-                            }
-                            safe->refreshTable();
-                        });
+void ReplayProcessorEditor::saveChosen(const juce::File& chosen)
+{
+    if (chosen.hasFileExtension("xml"))
+    {
+        saveTo(chosen);
+    }
+    else
+    {
+        // The dialog asked about the name the user typed, not about this one.
+        const juce::File target(chosen.getFullPathName() + ".xml");
+        if (target.exists())
+        {
+            dialogs->confirm("Overwrite", "File exists, overwrite?",
+                             [safe = SafePointer<ReplayProcessorEditor>(this), target](bool ok)
+                             {
+                                 if (safe == nullptr)
+                                     return;
+                                 if (ok)
+                                     safe->saveTo(target);
+                                 safe->refreshTable();
+                             });
+            return;
+        }
+        saveTo(target);
+    }
+    refreshTable();
 }
 
 void ReplayProcessorEditor::saveTo(const juce::File& target)

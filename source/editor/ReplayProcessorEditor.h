@@ -27,8 +27,10 @@ class ReplayProcessor;
 // when the window closes. The file choosers and message boxes are asynchronous and owned by the
 // editor (a plug-in may not run modal loops); their callbacks never reach a closed editor.
 //
-// Threads: message thread only. The playlist is changed through the processor, which excludes the
-// audio callback while it does so; the transport flags are the processor's atomics.
+// Threads: message thread only, which owns the playlist's structure. The playlist is changed through
+// the processor, which publishes every change as a new immutable snapshot for the audio thread and
+// the track loader to read without a lock, so no command waits for the audio callback or holds it
+// up. The transport flags are the processor's atomics.
 class ReplayProcessorEditor : public juce::AudioProcessorEditor,
                               public juce::Button::Listener,
                               public juce::TableListBoxModel,
@@ -116,12 +118,28 @@ public:
     juce::File getStartFolder(const juce::String& key) const;
 
 private:
+    // What a command does with the file or folder the user chose; it refreshes the table when it
+    // is done.
+    using ChosenFileAction = void (ReplayProcessorEditor::*)(const juce::File& chosen);
+
+    // The shape every chooser command shares: asks in the folder remembered under `folderKey`
+    // and, once the user has chosen and if the editor is still open, remembers the new folder and
+    // runs `act`. A cancelled chooser only refreshes the table.
+    void askForFile(EditorDialogs::FileKind kind, const juce::String& title, const juce::String& pattern,
+                    const char* folderKey, ChosenFileAction act);
+
     void addPath();
+    void addChosenFolder(const juce::File& folder);
     void addFile();
+    void addChosenFile(const juce::File& file);
     void deleteSelectedEntry();
     void clearPlaylist();
     void loadPlaylist();
+    void loadFrom(const juce::File& file);
     void savePlaylist();
+    // Completes a name without ".xml" and asks before overwriting the completed name, which the
+    // chooser did not ask about.
+    void saveChosen(const juce::File& chosen);
     void saveTo(const juce::File& target);
 
     void addInBackground(const juce::Array<juce::File>& items);

@@ -15,8 +15,10 @@ class ReplayProcessor;
 // by one second per event, and a right-click menu sets the cue and loop points at the clicked time.
 //
 // Threads: message thread only. The thumbnail is built on the thumbnail cache's own thread and
-// announces new data with change messages. Positions are moved through the processor, which
-// excludes the audio callback while a source is repositioned; the points are atomics of the entry.
+// announces new data with change messages. Positions are moved through the processor, which writes
+// them as requests that the audio thread takes up at its next block, inside a position-writer epoch
+// that keeps the track loader from deleting the stream meanwhile; the points are atomics of the
+// entry.
 class WaveformView : public juce::Component,
                      public juce::ChangeListener,
                      public juce::FileDragAndDropTarget,
