@@ -7,8 +7,6 @@
 
 namespace
 {
-// Free blocks kept for reuse beyond what is in use; more are returned to the system.
-constexpr size_t maxFreeBlocks = 32;
 // Blocks decoded per pass before the loader looks at the wanted tracks again.
 constexpr int blocksPerPass = 8;
 // While audio runs the loader looks for work this often; when it has not run for a while, less.
@@ -20,17 +18,6 @@ juce::int64 framesFor(const TrackStream& stream, double seconds)
 {
     return (juce::int64)(seconds * (double)stream.getFileSampleRate());
 }
-
-int firstBlockOf(juce::int64 frame)
-{
-    return (int)(juce::jmax((juce::int64)0, frame) >> TrackStream::blockShift);
-}
-
-int lastBlockOf(juce::int64 from, juce::int64 frames)
-{
-    return (int)(juce::jmax((juce::int64)0, from + juce::jmax((juce::int64)1, frames) - 1) >>
-                 TrackStream::blockShift);
-}
 } // namespace
 
 TrackStreamer::TrackStreamer(juce::AudioFormatManager& formatManager, ReaderEpoch& audioThreadEpoch,
@@ -38,10 +25,9 @@ TrackStreamer::TrackStreamer(juce::AudioFormatManager& formatManager, ReaderEpoc
     : formats(formatManager)
     , audioEpoch(audioThreadEpoch)
     , planner(streamPlanner)
+    , blockPool(audioThreadEpoch)
 {
     wanted.reserve(4);
-    ranges.reserve(32);
-    freeBlocks.reserve(maxFreeBlocks);
 }
 
 TrackStreamer::~TrackStreamer()
@@ -52,10 +38,6 @@ TrackStreamer::~TrackStreamer()
         delete slot.exchange(nullptr);
     for (auto& retired : retiredStreams)
         delete retired.stream;
-    for (auto& retired : retiredBlocks)
-        delete retired.block;
-    for (auto* block : freeBlocks)
-        delete block;
 }
 
 void TrackStreamer::startLoading()
@@ -105,18 +87,7 @@ void TrackStreamer::noteMissingFrames(int frames) noexcept
 
 bool TrackStreamer::hasFailedToOpen(juce::uint64 entryId) const noexcept
 {
-    return std::any_of(failedEntryIds.begin(), failedEntryIds.end(),
-                       [entryId](const std::atomic<juce::uint64>& id) { return id.load() == entryId; });
-}
-
-void TrackStreamer::publishFailedOpens() noexcept
-{
-    size_t i = 0;
-    for (const auto& failed : failedOpens)
-        if (i < failedEntryIds.size())
-            failedEntryIds[i++].store(failed.entryId);
-    for (; i < failedEntryIds.size(); ++i)
-        failedEntryIds[i].store(0);
+    return failedOpens.hasFailed(entryId);
 }
 
 //==================================================================================================
@@ -166,7 +137,7 @@ void TrackStreamer::decodeNow(TrackStream& stream, int blockIndex)
     const std::lock_guard<std::mutex> lock(mutex);
     if (!stream.isResident(blockIndex))
     {
-        stream.decodeInto(blockIndex, takeBlockLocked());
+        stream.decodeInto(blockIndex, blockPool.take());
         ++blocksDecoded;
     }
 }
@@ -306,20 +277,18 @@ bool TrackStreamer::openMissingStreams(float hostRate, int blockSize)
         return false;
 
     const auto now = juce::Time::getMillisecondCounter();
-    failedOpens.erase(std::remove_if(failedOpens.begin(), failedOpens.end(),
-                                     [this, now](const FailedOpen& failed)
-                                     {
-                                         return now - failed.timeMs >= (juce::uint32)retryFailedOpenMs ||
-                                                std::none_of(wanted.begin(), wanted.end(),
-                                                             [&failed](const WantedTrack& track)
-                                                             { return track.entryId == failed.entryId; });
-                                     }),
-                      failedOpens.end());
+    failedOpens.forgetStale(now,
+                            [this](juce::uint64 entryId)
+                            {
+                                return std::any_of(wanted.begin(), wanted.end(),
+                                                   [entryId](const WantedTrack& track)
+                                                   { return track.entryId == entryId; });
+                            });
 
     bool worked = false;
     for (const auto& track : wanted)
     {
-        if (hasRecentlyFailed(track.entryId, now))
+        if (failedOpens.hasRecentlyFailed(track.entryId, now))
             continue;
         {
             // A non-real-time caller may delete a stream at once, so only look under the mutex.
@@ -332,7 +301,7 @@ bool TrackStreamer::openMissingStreams(float hostRate, int blockSize)
         auto opened = TrackStream::open(formats, track.path, track.entryId, hostRate, blockSize);
         if (opened == nullptr)
         {
-            failedOpens.push_back({track.entryId, now});
+            failedOpens.add(track.entryId, now);
             continue;
         }
 
@@ -343,17 +312,8 @@ bool TrackStreamer::openMissingStreams(float hostRate, int blockSize)
         if (const auto slot = freeSlotLocked(); slot >= 0)
             insertLocked(opened.release(), slot);
     }
-    publishFailedOpens();
+    failedOpens.publish();
     return worked;
-}
-
-bool TrackStreamer::hasRecentlyFailed(juce::uint64 entryId, juce::uint32 now) const
-{
-    return std::any_of(failedOpens.begin(), failedOpens.end(),
-                       [entryId, now](const FailedOpen& failed) {
-                           return failed.entryId == entryId &&
-                                  now - failed.timeMs < (juce::uint32)retryFailedOpenMs;
-                       });
 }
 
 //==================================================================================================
@@ -415,12 +375,12 @@ void TrackStreamer::retireUnwantedLocked(float hostRate)
 
 void TrackStreamer::collectRangesLocked(float hostRate)
 {
-    ranges.clear();
+    plan.clear();
     auto* playing = playingStreamLocked();
     const auto playPosition = playing != nullptr ? playing->getPositionToLoad() : 0;
 
     if (playing != nullptr)
-        ranges.push_back({playing, playPosition, framesFor(*playing, urgentSeconds)});
+        plan.add({playing, playPosition, framesFor(*playing, urgentSeconds)});
 
     for (const auto& track : wanted)
     {
@@ -432,42 +392,28 @@ void TrackStreamer::collectRangesLocked(float hostRate)
         for (int i = 0; i < track.numPads; ++i)
         {
             const auto pad = (juce::int64)(track.padSeconds[(size_t)i] * stream->getFileSampleRate());
-            ranges.push_back({stream, pad, framesFor(*stream, padSeconds)});
+            plan.add({stream, pad, framesFor(*stream, padSeconds)});
         }
     }
 
     if (playing != nullptr)
     {
-        ranges.push_back({playing, playPosition, framesFor(*playing, readAheadSeconds)});
+        plan.add({playing, playPosition, framesFor(*playing, readAheadSeconds)});
         // Kept, never decoded for: a short step back is still in memory, and so is what the player
         // reads until it applies a move that the editor asked for.
         const auto behind = framesFor(*playing, keepBehindSeconds);
-        ranges.push_back({playing, playPosition - behind, behind + TrackStream::blockFrames, false});
+        plan.add({playing, playPosition - behind, behind + TrackStream::blockFrames, false});
         const auto played = playing->getPlayedPosition();
-        ranges.push_back({playing, played - behind, behind + framesFor(*playing, urgentSeconds), false});
+        plan.add({playing, played - behind, behind + framesFor(*playing, urgentSeconds), false});
     }
 }
 
 bool TrackStreamer::decodeMostUrgentLocked()
 {
-    for (const auto& range : ranges)
-    {
-        auto* stream = range.stream;
-        if (!range.decode || range.from + range.frames <= 0 || range.from >= stream->getTotalLength())
-            continue;
-
-        const auto first = firstBlockOf(range.from);
-        const auto last = juce::jmin(lastBlockOf(range.from, range.frames), stream->getNumBlocks() - 1);
-        for (int block = first; block <= last; ++block)
-        {
-            if (stream->isResident(block))
-                continue;
-            stream->decodeInto(block, takeBlockLocked());
-            ++blocksDecoded;
-            return true;
-        }
-    }
-    return false;
+    if (!plan.decodeMostUrgent(blockPool))
+        return false;
+    ++blocksDecoded;
+    return true;
 }
 
 void TrackStreamer::evictUnneededLocked()
@@ -482,31 +428,16 @@ void TrackStreamer::evictUnneededLocked()
         const auto resident = stream->getResidentBlocks();
         for (const auto block : resident)
         {
-            const bool needed = std::any_of(ranges.begin(), ranges.end(),
-                                            [stream, block](const Range& range)
-                                            {
-                                                return range.stream == stream &&
-                                                       block >= firstBlockOf(range.from) &&
-                                                       block <= lastBlockOf(range.from, range.frames);
-                                            });
-            if (!needed)
+            if (!plan.isNeeded(*stream, block))
                 if (auto* evicted = stream->evict(block))
-                    retiredBlocks.push_back({evicted, audioEpoch.stamp()});
+                    blockPool.retire(evicted);
         }
     }
 }
 
 void TrackStreamer::reclaimLocked()
 {
-    while (!retiredBlocks.empty() && audioEpoch.hasPassed(retiredBlocks.front().audioStamp))
-    {
-        auto* block = retiredBlocks.front().block;
-        retiredBlocks.pop_front();
-        if (freeBlocks.size() < maxFreeBlocks)
-            freeBlocks.push_back(block);
-        else
-            delete block;
-    }
+    blockPool.reclaim();
 
     for (auto it = retiredStreams.begin(); it != retiredStreams.end();)
     {
@@ -520,13 +451,4 @@ void TrackStreamer::reclaimLocked()
             ++it;
         }
     }
-}
-
-TrackStream::Block* TrackStreamer::takeBlockLocked()
-{
-    if (freeBlocks.empty())
-        return new TrackStream::Block;
-    auto* block = freeBlocks.back();
-    freeBlocks.pop_back();
-    return block;
 }

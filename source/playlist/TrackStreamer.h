@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/ReaderEpoch.h"
+#include "playlist/BlockPool.h"
+#include "playlist/DecodePlan.h"
+#include "playlist/FailedOpens.h"
 #include "playlist/TrackStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -57,7 +60,6 @@ public:
     // The block under the play position and this much after it are decoded before any pad.
     static constexpr double urgentSeconds = 0.25;
     static constexpr int maxStreams = 16;
-    static constexpr int retryFailedOpenMs = 500;
     static constexpr int maxPadsPerTrack = 4;
 
     struct WantedTrack
@@ -103,7 +105,7 @@ public:
     // Counts input frames that a real-time block found missing (for diagnostics).
     void noteMissingFrames(int frames) noexcept;
     // Whether the loader's last attempt to open this entry's file failed (it retries every
-    // retryFailedOpenMs while the entry is wanted).
+    // FailedOpens::retryMs while the entry is wanted).
     bool hasFailedToOpen(juce::uint64 entryId) const noexcept;
 
     //==============================================================================================
@@ -134,32 +136,11 @@ public:
     Statistics getStatistics();
 
 private:
-    struct Range
-    {
-        TrackStream* stream = nullptr;
-        juce::int64 from = 0;
-        juce::int64 frames = 0;
-        // False for a range that only keeps what is there (behind the play position).
-        bool decode = true;
-    };
-
     struct RetiredStream
     {
         TrackStream* stream;
         std::uint64_t audioStamp;
         std::uint64_t positionWriterStamp;
-    };
-
-    struct RetiredBlock
-    {
-        TrackStream::Block* block;
-        std::uint64_t audioStamp;
-    };
-
-    struct FailedOpen
-    {
-        juce::uint64 entryId;
-        juce::uint32 timeMs;
     };
 
     void run();
@@ -169,8 +150,6 @@ private:
     // One look at what is wanted and what is there; returns whether it did any work.
     bool runPass();
     bool openMissingStreams(float hostRate, int blockSize);
-    bool hasRecentlyFailed(juce::uint64 entryId, juce::uint32 now) const;
-    void publishFailedOpens() noexcept;
 
     // mutex held:
     TrackStream* findLocked(juce::uint64 entryId, float outputSampleRate) const noexcept;
@@ -182,7 +161,6 @@ private:
     bool decodeMostUrgentLocked();
     void evictUnneededLocked();
     void reclaimLocked();
-    TrackStream::Block* takeBlockLocked();
     void deleteAtOnceLocked(TrackStream* stream);
 
     juce::AudioFormatManager& formats;
@@ -202,20 +180,16 @@ private:
     std::atomic<juce::uint32> audioBlocks{0};
     std::atomic<juce::int64> missingFrames{0};
 
-    // Published by the loader: entries whose file it could not open (0 = unused).
-    std::array<std::atomic<juce::uint64>, 4> failedEntryIds{};
-
     std::mutex mutex;
     // mutex held:
     std::deque<RetiredStream> retiredStreams;
-    std::deque<RetiredBlock> retiredBlocks;
-    std::vector<TrackStream::Block*> freeBlocks;
-    std::vector<Range> ranges;
+    BlockPool blockPool;
+    DecodePlan plan;
     juce::int64 blocksDecoded = 0;
 
-    // Loader thread only.
+    // Loader thread only (its hasFailed is for any thread).
     std::vector<WantedTrack> wanted;
-    std::vector<FailedOpen> failedOpens;
+    FailedOpens failedOpens;
     juce::uint32 lastAudioBlocks = 0;
     juce::uint32 lastAudioSeenMs = 0;
 

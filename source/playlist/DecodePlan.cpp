@@ -1,0 +1,48 @@
+#include "playlist/DecodePlan.h"
+
+#include <algorithm>
+
+namespace
+{
+int firstBlockOf(juce::int64 frame)
+{
+    return (int)(juce::jmax((juce::int64)0, frame) >> TrackStream::blockShift);
+}
+
+int lastBlockOf(juce::int64 from, juce::int64 frames)
+{
+    return (int)(juce::jmax((juce::int64)0, from + juce::jmax((juce::int64)1, frames) - 1) >>
+                 TrackStream::blockShift);
+}
+} // namespace
+
+bool DecodePlan::decodeMostUrgent(BlockPool& pool)
+{
+    for (const auto& range : ranges)
+    {
+        auto* stream = range.stream;
+        if (!range.decode || range.from + range.frames <= 0 || range.from >= stream->getTotalLength())
+            continue;
+
+        const auto first = firstBlockOf(range.from);
+        const auto last = juce::jmin(lastBlockOf(range.from, range.frames), stream->getNumBlocks() - 1);
+        for (int block = first; block <= last; ++block)
+        {
+            if (stream->isResident(block))
+                continue;
+            stream->decodeInto(block, pool.take());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DecodePlan::isNeeded(const TrackStream& stream, int block) const noexcept
+{
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&stream, block](const Range& range)
+                       {
+                           return range.stream == &stream && block >= firstBlockOf(range.from) &&
+                                  block <= lastBlockOf(range.from, range.frames);
+                       });
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "playlist/BlockPool.h"
+#include "playlist/TrackStream.h"
+
+#include <vector>
+
+// What the track loader decodes and keeps in one pass: ranges of frames on streams, most urgent
+// first. A range either asks for its blocks to be decoded or only keeps the ones already there
+// (behind the play position); every block outside all ranges may be evicted.
+//
+// Threads: the decoding owner only (TrackStreamer, with its mutex held).
+class DecodePlan
+{
+public:
+    struct Range
+    {
+        TrackStream* stream = nullptr;
+        juce::int64 from = 0;
+        juce::int64 frames = 0;
+        bool decode = true;
+    };
+
+    DecodePlan() { ranges.reserve(32); }
+
+    void clear() noexcept { ranges.clear(); }
+    void add(const Range& range) { ranges.push_back(range); }
+
+    // Decodes the first missing block of the most urgent range that has one. Returns whether it
+    // decoded a block.
+    bool decodeMostUrgent(BlockPool& pool);
+    // Whether a block of the stream lies in any range.
+    bool isNeeded(const TrackStream& stream, int block) const noexcept;
+
+private:
+    std::vector<Range> ranges;
+};
