@@ -25,7 +25,6 @@ public:
     {
         return (stampTaken & 1u) == 0 || counter.load() != stampTaken;
     }
-    bool isInside() const noexcept { return (counter.load() & 1u) != 0; }
 
     class Scope
     {

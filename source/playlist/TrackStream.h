@@ -105,10 +105,6 @@ public:
     int render(juce::AudioBuffer<float>& buffer, int startSample, int numSamples, BlockDecoder* decoder,
                bool mayAllocate);
 
-    // Set by the registry that owned the stream when it dropped it; the player then lets go.
-    void markRetired() noexcept { retired.store(true); }
-    bool isRetired() const noexcept { return retired.load(); }
-
 private:
     TrackStream(std::unique_ptr<juce::AudioFormatReader> reader, juce::uint64 entryId, float outputSampleRate,
                 int maxBlockSize);
@@ -139,5 +135,4 @@ private:
     std::atomic<juce::int64> publishedPosition{0};
     std::atomic<juce::int64> playedPosition{0};
     std::atomic<juce::int64> requestedPosition{noRequest};
-    std::atomic<bool> retired{false};
 };

@@ -161,7 +161,6 @@ void TrackStreamer::deleteAtOnceLocked(TrackStream* stream)
     const auto stamp = positionWriterEpoch.stamp();
     while (!positionWriterEpoch.hasPassed(stamp))
         std::this_thread::yield();
-    stream->markRetired();
     delete stream;
 }
 
@@ -368,7 +367,6 @@ void TrackStreamer::retireUnwantedLocked(float hostRate)
             slot.store(stream);
             continue;
         }
-        stream->markRetired();
         retiredStreams.push_back({stream, audioEpoch.stamp(), positionWriterEpoch.stamp()});
     }
 }
