@@ -202,7 +202,11 @@ private:
         std::atomic<juce::uint32>& version;
     };
 
-    void timerCallback() override { collectRetiredSources(); }
+    void timerCallback() override
+    {
+        collectRetiredSources();
+        midiMap.update();
+    }
     void gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wanted) override;
 
     // Message thread.
