@@ -146,7 +146,9 @@ TEST(MidiLearnConcurrency, BoundCommandIsNeverDroppedWhileTheMessageThreadRebind
     int rounds = 0;
     int wrongKeys = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (; rounds < 10000 || (handled.load() < 20000 && std::chrono::steady_clock::now() < deadline); ++rounds)
+    const auto overlappedEnough = [&]
+    { return handled.load() >= 20000 || std::chrono::steady_clock::now() > deadline; };
+    for (; rounds < 10000 || !overlappedEnough(); ++rounds)
     {
         map.setMessageKey(rounds % TogglePlay, otherKeys[rounds % 5]);
         map.setMessageKey(ToggleLoop, otherKeys[(rounds + 1) % 5]);
@@ -200,12 +202,12 @@ protected:
         return waitUntil([&] { return roundSeen.load() == round; });
     }
 
-    // Message thread: switches learn mode on and arms the round's binding.
-    bool arm(int round)
+    // Message thread: switches learn mode on and arms the round's binding (which the audio thread
+    // may have learned by the time this returns).
+    void arm(int round)
     {
         map.setLearning(true);
         map.learn(targetOf(round));
-        return map.getLearnTarget() == targetOf(round);
     }
 
     // Message thread: from now on, the audio thread's messages must trigger the learned binding.
@@ -269,7 +271,7 @@ TEST_F(MidiLearnRounds, LearnedKeyTriggersFromTheNextMessageOn)
     for (int round = 0; round < numRounds; ++round)
     {
         ASSERT_TRUE(startRound(round));
-        ASSERT_TRUE(arm(round));
+        arm(round);
         ASSERT_TRUE(waitUntil([&] { return map.getLearnTarget() < 0; })) << "round " << round;
         expectTriggersFrom(round);
         map.setLearning(false);
@@ -288,7 +290,7 @@ TEST_F(MidiLearnRounds, KeyLearnedWhileTheMessageThreadSavesEndsInMidiMap)
     for (int round = 0; round < numRounds; ++round)
     {
         ASSERT_TRUE(startRound(round));
-        ASSERT_TRUE(arm(round));
+        arm(round);
         const auto target = targetOf(round);
         ASSERT_TRUE(waitUntil(
             [&]
