@@ -175,7 +175,7 @@ TEST(MidiLearnConcurrency, BoundCommandIsNeverDroppedWhileTheMessageThreadRebind
 // sending that round's own message, which it learns. Once the message thread has seen the key
 // learned and switched learn mode off, every message the audio thread sends must trigger the
 // binding; the audio thread counts the ones that do not.
-class MidiLearnRounds : public ::testing::Test
+class MidiLearnConcurrencyRounds : public ::testing::Test
 {
 protected:
     static constexpr int numRounds = 300;
@@ -266,7 +266,7 @@ protected:
 
 // The message thread does nothing between seeing the key learned and switching learn mode off, so
 // the first messages after that meet a table that does not hold the key yet.
-TEST_F(MidiLearnRounds, LearnedKeyTriggersFromTheNextMessageOn)
+TEST_F(MidiLearnConcurrencyRounds, LearnedKeyTriggersFromTheNextMessageOn)
 {
     for (int round = 0; round < numRounds; ++round)
     {
@@ -283,7 +283,7 @@ TEST_F(MidiLearnRounds, LearnedKeyTriggersFromTheNextMessageOn)
 
 // The message thread saves and folds without pause while the audio thread learns: a key learned
 // in the middle of a save must still reach midi.map when learn mode ends.
-TEST_F(MidiLearnRounds, KeyLearnedWhileTheMessageThreadSavesEndsInMidiMap)
+TEST_F(MidiLearnConcurrencyRounds, KeyLearnedWhileTheMessageThreadSavesEndsInMidiMap)
 {
     maxPauseMicros = 300;
     int lostKeys = 0;
