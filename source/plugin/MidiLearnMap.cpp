@@ -4,6 +4,8 @@
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
 
+#include <thread>
+
 MidiLearnMap::MidiLearnMap()
     : MidiLearnMap(PluginFolder::getMidiMapFile())
 {
@@ -12,29 +14,33 @@ MidiLearnMap::MidiLearnMap()
 MidiLearnMap::MidiLearnMap(const juce::File& mapFile)
     : file(mapFile)
 {
-    load();
+    auto table = std::make_unique<BindingTable>();
+    load(*table);
+    published = table.release();
 }
 
 MidiLearnMap::~MidiLearnMap()
 {
     if (unsavedChanges.load())
         save();
+    // The audio thread no longer calls us: every table can go.
+    retired.clear();
+    delete published.exchange(nullptr);
 }
 
-void MidiLearnMap::load()
+void MidiLearnMap::load(BindingTable& table)
 {
     const auto xml = SafeXmlParser::parseFile(file);
     if (xml == nullptr)
         return;
 
-    const juce::SpinLock::ScopedLockType lock(bindingLock);
     for (int i = 0; i < numTransportActions; ++i)
     {
         // Attribute names are matched exactly: "MIDI-0" binds nothing.
         const auto name = "midi-" + juce::String(i);
         const auto text = xml->hasAttribute(name) ? xml->getStringAttribute(name) : juce::String();
         storedTexts[(size_t)i] = text;
-        keys[(size_t)i] = parseKey(text);
+        table.keys[(size_t)i] = parseKey(text);
     }
 }
 
@@ -79,6 +85,56 @@ juce::String MidiLearnMap::keyForMessage(const juce::MidiMessage& message)
     return juce::String::toHexString(message.getRawData(), message.getRawDataSize(), 1);
 }
 
+bool MidiLearnMap::KeyBytes::matches(const juce::uint8* bytes, int numBytes) const noexcept
+{
+    return valid && size == numBytes && std::equal(bytes, bytes + numBytes, data.begin());
+}
+
+//==================================================================================================
+void MidiLearnMap::Mailbox::store(const juce::uint8* bytes, int numBytes) noexcept
+{
+    // Sequentially consistent throughout: a reader that sees any byte of this write also sees the
+    // odd sequence (or a later one) when it checks again.
+    const auto before = sequence.load(std::memory_order_relaxed);
+    sequence.store(before + 1);
+    for (int i = 0; i < numBytes; ++i)
+        data[(size_t)i].store(bytes[i]);
+    size.store(numBytes);
+    sequence.store(before + 2);
+}
+
+bool MidiLearnMap::Mailbox::matches(const juce::uint8* bytes, int numBytes) const noexcept
+{
+    // Only its writer matches against it, so no write can be in progress.
+    if (size.load(std::memory_order_relaxed) != numBytes)
+        return false;
+    for (int i = 0; i < numBytes; ++i)
+        if (data[(size_t)i].load(std::memory_order_relaxed) != bytes[i])
+            return false;
+    return true;
+}
+
+std::uint32_t MidiLearnMap::Mailbox::read(KeyBytes& key) const
+{
+    for (;;)
+    {
+        const auto before = sequence.load();
+        if ((before & 1u) == 0)
+        {
+            key = {};
+            key.size = juce::jlimit(0, maxKeyBytes, size.load());
+            for (int i = 0; i < key.size; ++i)
+                key.data[(size_t)i] = data[(size_t)i].load();
+            key.valid = key.size > 0;
+            if (sequence.load() == before)
+                return before;
+        }
+        // The audio thread is between two stores of a few bytes.
+        std::this_thread::yield();
+    }
+}
+
+//==================================================================================================
 bool MidiLearnMap::handleMessage(const juce::MidiMessage& message, int& action)
 {
     const auto* data = message.getRawData();
@@ -89,40 +145,27 @@ bool MidiLearnMap::handleMessage(const juce::MidiMessage& message, int& action)
         const auto target = learnTarget.load();
         if (target >= 0 && target < numTransportActions && size > 0 && size <= maxKeyBytes)
         {
-            const juce::GenericScopedTryLock<juce::SpinLock> lock(bindingLock);
-            if (lock.isLocked())
-            {
-                auto& key = keys[(size_t)target];
-                std::copy(data, data + size, key.data.begin());
-                key.size = size;
-                key.valid = true;
-                // A learn() click meanwhile may have armed another target: keep that one.
-                auto expected = target;
-                learnTarget.compare_exchange_strong(expected, -1);
-                unsavedChanges = true;
-            }
+            mailboxes[(size_t)target].store(data, size);
+            // A learn() click meanwhile may have armed another target: keep that one.
+            auto expected = target;
+            learnTarget.compare_exchange_strong(expected, -1);
+            // After the store: a save() that clears the flag before this either reads the new key
+            // or is followed by another one.
+            unsavedChanges = true;
         }
         return false;
     }
 
-    // The message thread holds the lock only to copy a few bytes (never across I/O or allocation),
-    // so a short bounded retry makes a dropped command practically impossible without ever
-    // blocking the audio thread.
-    bool locked = false;
-    for (int attempt = 0; attempt < 64 && !locked; ++attempt)
-        locked = bindingLock.tryEnter();
-    if (!locked)
-        return false;
-    struct ExitOnReturn
-    {
-        juce::SpinLock& lock;
-        ~ExitOnReturn() { lock.exit(); }
-    } const exitOnReturn{bindingLock};
-
+    // Entered before the table is loaded, so the message thread cannot free it while we read it.
+    const ReaderEpoch::Scope reading(epoch);
+    const auto* table = published.load();
     for (int i = 0; i < numTransportActions; ++i)
     {
-        const auto& key = keys[(size_t)i];
-        if (key.valid && key.size == size && std::equal(data, data + size, key.data.begin()))
+        const auto& mailbox = mailboxes[(size_t)i];
+        // We are the mailbox's only writer, so its sequence is the one we stored last.
+        const bool learnedSinceTable =
+            mailbox.sequence.load(std::memory_order_relaxed) != table->foldedSequence[(size_t)i];
+        if (learnedSinceTable ? mailbox.matches(data, size) : table->keys[(size_t)i].matches(data, size))
         {
             action = i;
             return true;
@@ -131,10 +174,51 @@ bool MidiLearnMap::handleMessage(const juce::MidiMessage& message, int& action)
     return false;
 }
 
+void MidiLearnMap::fold(int replacedBinding, const KeyBytes* replacement) const
+{
+    const auto* current = published.load();
+    std::unique_ptr<BindingTable> fresh;
+    for (int i = 0; i < numTransportActions; ++i)
+    {
+        KeyBytes learned;
+        const auto sequence = mailboxes[(size_t)i].read(learned);
+        const bool replaced = i == replacedBinding && replacement != nullptr;
+        if (!replaced && sequence == current->foldedSequence[(size_t)i])
+            continue;
+        if (fresh == nullptr)
+            fresh = std::make_unique<BindingTable>(*current);
+        // A key learned after the sequence was read has a newer one, so the audio thread keeps
+        // preferring it and the next fold takes it.
+        fresh->keys[(size_t)i] = replaced ? *replacement : learned;
+        fresh->foldedSequence[(size_t)i] = sequence;
+    }
+
+    if (fresh != nullptr)
+    {
+        std::unique_ptr<const BindingTable> replacedTable(published.exchange(fresh.release()));
+        // Stamped after the swap: no handleMessage() that starts later can find the old table.
+        retired.push_back({std::move(replacedTable), epoch.stamp()});
+    }
+    collectRetired();
+}
+
+void MidiLearnMap::collectRetired() const
+{
+    // Stamps only grow, so once one table must wait, so must every later one.
+    while (!retired.empty() && epoch.hasPassed(retired.front().stamp))
+        retired.pop_front();
+}
+
+void MidiLearnMap::update()
+{
+    fold();
+}
+
 void MidiLearnMap::learn(int action)
 {
     if (action < 0 || action >= numTransportActions)
         return;
+    fold();
     learnTarget = learning.load() ? action : 0;
 }
 
@@ -143,6 +227,8 @@ void MidiLearnMap::setLearning(bool shouldLearn)
     learning = shouldLearn;
     if (!shouldLearn && unsavedChanges.load())
         save();
+    else
+        fold();
 }
 
 juce::String MidiLearnMap::getMessageKey(int bindingIndex) const
@@ -150,12 +236,10 @@ juce::String MidiLearnMap::getMessageKey(int bindingIndex) const
     if (bindingIndex < 0 || bindingIndex >= numTransportActions)
         return {};
 
-    KeyBytes copy;
-    {
-        const juce::SpinLock::ScopedLockType lock(bindingLock);
-        copy = keys[(size_t)bindingIndex];
-    }
-    return copy.valid ? formatKey(copy) : storedTexts[(size_t)bindingIndex];
+    fold();
+    // Only this thread publishes, so the table cannot change or go away while we read it.
+    const auto& key = published.load()->keys[(size_t)bindingIndex];
+    return key.valid ? formatKey(key) : storedTexts[(size_t)bindingIndex];
 }
 
 void MidiLearnMap::setMessageKey(int bindingIndex, const juce::String& key)
@@ -164,10 +248,7 @@ void MidiLearnMap::setMessageKey(int bindingIndex, const juce::String& key)
         return;
 
     const auto parsed = parseKey(key);
-    {
-        const juce::SpinLock::ScopedLockType lock(bindingLock);
-        keys[(size_t)bindingIndex] = parsed;
-    }
+    fold(bindingIndex, &parsed);
     storedTexts[(size_t)bindingIndex] = key;
     unsavedChanges = true;
 }

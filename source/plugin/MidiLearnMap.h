@@ -1,19 +1,30 @@
 #pragma once
 
+#include "common/ReaderEpoch.h"
 #include "plugin/TransportAction.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
 
 // The four MIDI bindings of the transport actions and the learn state, stored in midi.map.
 //
-// Threads: handleMessage() runs on the audio thread; learn(), setLearning(), save() and the
-// accessors run on the message thread. A binding's key is kept as raw message bytes in fixed
-// storage so that storing a learned message never allocates; the bytes are guarded by bindingLock,
-// which the audio thread only ever try-locks (a message that meets a busy lock is not learned; the
-// target stays armed for the next one).
+// Threads: handleMessage() runs on the audio thread; learn(), setLearning(), save(), update() and
+// the key accessors run on the message thread; isLearning() and getLearnTarget() from any thread.
+//
+// The audio thread never waits for the message thread and never allocates:
+// - Matching reads an immutable binding table that the message thread publishes with one pointer
+//   swap. A replaced table is freed on the message thread only once the audio thread has left the
+//   handleMessage() call in which it could have loaded it (epoch), so a bound message always finds
+//   a whole table and is never dropped.
+// - Learning cannot build a table, so the audio thread writes the message into the target's
+//   mailbox, fixed storage that only it writes. Its own matching prefers a mailbox key newer than
+//   what the published table has folded in, so a learned key works from the next message on; the
+//   message thread folds mailbox keys into a new table in update() and in its other calls.
 class MidiLearnMap
 {
 public:
@@ -22,6 +33,9 @@ public:
     explicit MidiLearnMap(const juce::File& mapFile);
     // Writes learned bindings back when they changed.
     ~MidiLearnMap();
+
+    MidiLearnMap(const MidiLearnMap&) = delete;
+    MidiLearnMap& operator=(const MidiLearnMap&) = delete;
 
     // Audio thread. Returns true and sets action when the message triggers a transport action.
     bool handleMessage(const juce::MidiMessage& message, int& action);
@@ -36,12 +50,18 @@ public:
     bool isLearning() const { return learning.load(); }
     int getLearnTarget() const { return learnTarget.load(); }
 
-    // The key text of a binding: lower-case hex bytes separated by single spaces ("90 3c 64").
+    // Message thread. The key text of a binding: lower-case hex bytes separated by single spaces
+    // ("90 3c 64").
     juce::String getMessageKey(int bindingIndex) const;
     void setMessageKey(int bindingIndex, const juce::String& key);
 
-    // Writes midi.map atomically (temporary file, then rename). Returns whether it succeeded.
+    // Message thread: writes midi.map atomically (temporary file, then rename). Returns whether it
+    // succeeded.
     bool save();
+
+    // Message thread, called periodically: folds learned keys into a new table and frees the
+    // tables the audio thread can no longer be reading.
+    void update();
 
     static juce::String keyForMessage(const juce::MidiMessage& message);
 
@@ -57,20 +77,65 @@ private:
         // False for an unbound binding and for a stored key text that is not in the key format
         // (such a key never matches, but its text is written back unchanged).
         bool valid = false;
+
+        bool matches(const juce::uint8* bytes, int numBytes) const noexcept;
     };
 
-    void load();
+    // Never changed once published.
+    struct BindingTable
+    {
+        std::array<KeyBytes, numTransportActions> keys;
+        // Per binding, the mailbox sequence this table's key already accounts for (learned keys
+        // up to it are folded in or were overridden by setMessageKey).
+        std::array<std::uint32_t, numTransportActions> foldedSequence{};
+    };
+
+    // The last key learned for one binding. Written by the audio thread only (a sequence lock: the
+    // sequence is odd while it writes); the message thread copies it and retries on a torn read.
+    // Everything is atomic, so neither side ever sees an unguarded access.
+    struct Mailbox
+    {
+        std::array<std::atomic<juce::uint8>, maxKeyBytes> data{};
+        std::atomic<int> size{0};
+        std::atomic<std::uint32_t> sequence{0};
+
+        // Audio thread.
+        void store(const juce::uint8* bytes, int numBytes) noexcept;
+        bool matches(const juce::uint8* bytes, int numBytes) const noexcept;
+        // Message thread: a whole copy and the sequence it belongs to.
+        std::uint32_t read(KeyBytes& key) const;
+    };
+
+    struct Retired
+    {
+        std::unique_ptr<const BindingTable> table;
+        std::uint64_t stamp;
+    };
+
+    void load(BindingTable& table);
+    // Message thread. Publishes a table with every mailbox key the published one lacks and, for
+    // replacedBinding (if any), the replacement; const so that getMessageKey() can fold as well.
+    void fold(int replacedBinding = -1, const KeyBytes* replacement = nullptr) const;
+    void collectRetired() const;
     static KeyBytes parseKey(const juce::String& key);
     static juce::String formatKey(const KeyBytes& key);
 
     const juce::File file;
-    // Guarded by bindingLock; the audio thread only try-locks it.
-    std::array<KeyBytes, numTransportActions> keys;
-    // Message thread: key texts as loaded, kept for keys that are not in the key format.
+    // Written by the message thread (fold), read by the audio thread inside epoch.
+    mutable std::atomic<BindingTable*> published{nullptr};
+    // Written by the audio thread only.
+    std::array<Mailbox, numTransportActions> mailboxes;
+    // Entered by the audio thread in handleMessage(); stamped by the message thread.
+    ReaderEpoch epoch;
+    // Message thread only: replaced tables, oldest first.
+    mutable std::deque<Retired> retired;
+    // Message thread only: key texts as loaded or set, kept for keys that are not in the key format.
     std::array<juce::String, numTransportActions> storedTexts;
-    mutable juce::SpinLock bindingLock;
+    // Written by both threads: armed by the message thread, cleared by the audio thread on learning.
     std::atomic<int> learnTarget{-1};
+    // Message thread writes, audio thread reads.
     std::atomic<bool> learning{false};
-    // Set when a binding changed since midi.map was last read or written.
+    // Set when a binding changed since midi.map was last read or written (set by both threads,
+    // cleared by the message thread).
     std::atomic<bool> unsavedChanges{false};
 };

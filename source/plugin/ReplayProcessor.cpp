@@ -68,6 +68,8 @@ juce::AudioProcessorEditor* ReplayProcessor::createEditor()
 void ReplayProcessor::timerCallback()
 {
     playlist.collectRetired();
+    // Folds bindings learned on the audio thread into the table and frees replaced tables.
+    midiMap.update();
 }
 
 //==================================================================================================

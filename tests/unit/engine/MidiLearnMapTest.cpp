@@ -275,6 +275,44 @@ TEST(MidiLearn, CueClickLeavesTheArmedTarget)
     EXPECT_TRUE(rig.processor.looping.load());
 }
 
+// A learned key and a key set by the message thread replace each other in the order they came, and
+// the replaced one no longer triggers anything.
+TEST(MidiLearn, LearnedAndSetKeysReplaceEachOtherInOrder)
+{
+    fixtures::TempFolder folder;
+    MidiLearnMap map(folder.file("midi.map"));
+    const auto learnToggleLoop = [&map](const juce::MidiMessage& message)
+    {
+        map.setLearning(true);
+        map.learn(ToggleLoop);
+        int action = -1;
+        EXPECT_FALSE(map.handleMessage(message, action));
+    };
+
+    learnToggleLoop(juce::MidiMessage::midiClock());
+    map.setMessageKey(ToggleLoop, "b0 10 7f");
+    map.setLearning(false);
+    EXPECT_EQ(map.getMessageKey(ToggleLoop), "b0 10 7f");
+    EXPECT_EQ(actionFor(map, juce::MidiMessage::midiClock()), std::nullopt);
+    EXPECT_EQ(actionFor(map, controller(16, 127)), ToggleLoop);
+
+    learnToggleLoop(noteOn());
+    map.setLearning(false);
+    EXPECT_EQ(map.getMessageKey(ToggleLoop), "90 3c 64");
+    EXPECT_EQ(actionFor(map, controller(16, 127)), std::nullopt);
+    EXPECT_EQ(actionFor(map, noteOn()), ToggleLoop);
+    map.update();
+    EXPECT_EQ(actionFor(map, noteOn()), ToggleLoop);
+
+    // A key in no key format replaces a learned one as well, and is written back as it was given.
+    learnToggleLoop(juce::MidiMessage::midiClock());
+    map.setMessageKey(ToggleLoop, "90 3C 64");
+    map.setLearning(false);
+    EXPECT_EQ(map.getMessageKey(ToggleLoop), "90 3C 64");
+    EXPECT_EQ(actionFor(map, juce::MidiMessage::midiClock()), std::nullopt);
+    EXPECT_EQ(MidiLearnMap(folder.file("midi.map")).getMessageKey(ToggleLoop), "90 3C 64");
+}
+
 //==================================================================================================
 TEST(MidiMapFile, LearnedBindingsAreWrittenWhenLearnModeEndsAndReadByTheNextInstance)
 {

@@ -257,6 +257,54 @@ TEST_F(RealtimeSafety, CounterSeesEveryKindOfCall)
     EXPECT_LT(here.mallocs, 100) << here;
 }
 
+// The MIDI map on its own, with the message thread replacing its table without pause and arming
+// learn rounds: matching and learning make no forbidden call either, whichever table they meet.
+TEST_F(RealtimeSafety, MidiMapMatchesAndLearnsWithoutForbiddenCalls)
+{
+    MidiLearnMap map(temp.file("midi.map"));
+    map.setMessageKey(TogglePlay, "90 3c 64");
+    const juce::MidiMessage messages[] = {juce::MidiMessage::noteOn(1, 60, (juce::uint8)100),
+                                          juce::MidiMessage::controllerEvent(1, 20, 127)};
+
+    std::atomic<bool> finished{false};
+    std::atomic<long> triggered{0};
+    ThreadCalls calls;
+    std::thread audioThread(
+        [&]
+        {
+            const ThreadCallCounter counter;
+            for (long i = 0; !finished.load(); ++i)
+            {
+                int action = -1;
+                if (map.handleMessage(messages[i % 2], action))
+                    ++triggered;
+            }
+            calls = counter.get();
+        });
+
+    int roundsLearned = 0;
+    for (int round = 0; round < 2000; ++round)
+    {
+        map.setMessageKey(NextTrack, round % 2 == 0 ? "b0 10 7f" : "f8");
+        map.update();
+        if (round % 20 != 0)
+            continue;
+        map.setLearning(true);
+        map.learn(ToggleLoop);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (map.getLearnTarget() >= 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        roundsLearned += map.getLearnTarget() < 0 ? 1 : 0;
+        map.setLearning(false);
+    }
+    finished = true;
+    audioThread.join();
+
+    EXPECT_EQ(roundsLearned, 100);
+    EXPECT_GT(triggered.load(), 0);
+    EXPECT_EQ(calls.total(), 0) << calls;
+}
+
 class ScriptedSession : public RealtimeSafety, public ::testing::WithParamInterface<bool>
 {
 };
