@@ -14,9 +14,9 @@ class ReplayProcessor;
 // It keeps no transport state of its own: every refresh re-reads the processor.
 //
 // Threads: message thread only. It writes the processor's atomics (stopped, looping, outputGain)
-// and its MIDI learn state (whose lock the audio thread only ever try-locks). CUE moves the position
-// through the processor, which leaves it as a request that the audio thread takes up at its next
-// block; the audio callback is never locked out.
+// and its MIDI learn state (published to the audio thread as immutable tables, see MidiLearnMap).
+// CUE moves the position through the processor, which leaves it as a request that the audio thread
+// takes up at its next block; nothing here waits for the audio thread or makes it wait.
 class EffectsComponent : public juce::Component, public juce::Slider::Listener, public juce::Button::Listener
 {
 public:
