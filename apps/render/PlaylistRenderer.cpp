@@ -1,19 +1,13 @@
 #include "render/PlaylistRenderer.h"
 
 #include "plugin/ReplayProcessor.h"
+#include "render/InputCollector.h"
+#include "render/TrackFileCheck.h"
 
-std::atomic<bool> PlaylistRenderer::interrupted{false};
+std::atomic<int> PlaylistRenderer::stopSignal{0};
 
 namespace
 {
-PlaylistRenderer::Result failure(int exitCode, const juce::String& message)
-{
-    PlaylistRenderer::Result result;
-    result.exitCode = exitCode;
-    result.error = message;
-    return result;
-}
-
 juce::String timeText(juce::int64 samples, double sampleRate)
 {
     const auto seconds = (double)samples / sampleRate;
@@ -22,36 +16,22 @@ juce::String timeText(juce::int64 samples, double sampleRate)
                                    (int)(millis % 1000));
 }
 
-// Adds the inputs in order; the playlist file case accepts exactly one input.
-juce::String addInputs(ReplayProcessor& processor, const juce::StringArray& inputs,
-                       std::vector<PlaylistRenderer::Skipped>& skipped)
+juce::String signalName(int signal)
 {
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    if (inputs.size() == 1 && inputs[0].endsWithIgnoreCase(".xml"))
-    {
-        const auto playlist = cwd.getChildFile(inputs[0]);
-        if (!playlist.existsAsFile())
-            return "playlist not found: " + playlist.getFullPathName();
-        if (!processor.loadPlaylist(playlist))
-            return "not a playlist (expected <playlist><file name=\"...\"/></playlist>): " +
-                   playlist.getFullPathName();
-        return {};
-    }
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal " + juce::String(signal);
+}
 
-    for (const auto& input : inputs)
-    {
-        const auto file = cwd.getChildFile(input);
-        if (file.isDirectory())
-        {
-            processor.addDirectory(file);
-            continue;
-        }
-        const auto before = processor.getNumEntries();
-        processor.addFile(file);
-        if (processor.getNumEntries() == before)
-            skipped.push_back({file.getFullPathName(), "not a WAV or AIFF file name"});
-    }
-    return {};
+PlaylistRenderer::Result& fail(PlaylistRenderer::Result& result, int exitCode, const juce::String& message)
+{
+    result.exitCode = exitCode;
+    result.error = message;
+    return result;
+}
+
+PlaylistRenderer::Result& stopped(PlaylistRenderer::Result& result)
+{
+    const auto signal = PlaylistRenderer::stopSignal.load();
+    return fail(result, 128 + signal, "stopped by " + signalName(signal) + "; no output written");
 }
 
 juce::String checkOutputFolder(const juce::File& output)
@@ -65,6 +45,44 @@ juce::String checkOutputFolder(const juce::File& output)
         return "cannot write to the output folder: " + folder.getFullPathName();
     return {};
 }
+
+// Samples beyond full scale: clipped in a 16- or 24-bit file, and by most players in a float one.
+class ClipMeter
+{
+public:
+    void measure(const juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            const auto* samples = buffer.getReadPointer(channel);
+            const auto range = juce::FloatVectorOperations::findMinAndMax(samples, numSamples);
+            if (range.getStart() >= -1.0f && range.getEnd() <= 1.0f)
+                continue;
+            for (int i = 0; i < numSamples; ++i)
+                if (std::abs(samples[i]) > 1.0f)
+                {
+                    ++clipped;
+                    peak = juce::jmax(peak, std::abs(samples[i]));
+                }
+        }
+    }
+
+    // Empty when nothing clipped.
+    juce::String warning(double gainDb) const
+    {
+        if (clipped == 0)
+            return {};
+        const auto peakDb = juce::Decibels::gainToDecibels(peak);
+        // Rounded down to a tenth of a decibel, so that the suggestion keeps the peak below full scale.
+        const auto suggested = std::floor((gainDb - peakDb) * 10.0) / 10.0;
+        return juce::String(clipped) + " samples clipped (peak +" + juce::String(peakDb, 1) +
+               " dBFS): lower --gain to " + juce::String(suggested, 1) + " dB or less";
+    }
+
+private:
+    juce::int64 clipped = 0;
+    float peak = 0.0f;
+};
 } // namespace
 
 PlaylistRenderer::PlaylistRenderer(const RenderOptions& renderOptions)
@@ -74,35 +92,44 @@ PlaylistRenderer::PlaylistRenderer(const RenderOptions& renderOptions)
 
 PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 {
-    if (auto error = checkOutputFolder(options.output); error.isNotEmpty())
-        return failure(2, error);
-
     Result result;
-    ReplayProcessor processor;
-    if (auto error = addInputs(processor, options.inputs, result.skipped); error.isNotEmpty())
-        return failure(2, error);
+    if (auto error = checkOutputFolder(options.output); error.isNotEmpty())
+        return fail(result, 2, error);
 
-    // An unreadable track would keep the engine silent on it for ever: take it out and say so.
-    for (int i = processor.getNumEntries(); --i >= 0;)
-    {
-        auto* entry = processor.getEntry(i);
-        if (entry->getSampleRate() <= 0.0f)
-        {
-            result.skipped.insert(result.skipped.begin(),
-                                  {entry->getPath(), "cannot be read as WAV or AIFF"});
-            processor.removeEntry(i);
-        }
-    }
+    // The user's points are read, and the store is left exactly as it is.
+    ReplayProcessor processor(SettingsStore::Access::readOnly);
+    if (processor.getSettingsStore().wasDamaged())
+        result.warnings.push_back({{},
+                                   "the plug-in's settings store does not parse; rendering without stored "
+                                   "cue and loop points (the file is left as it is)"});
+
+    InputCollector inputs(processor, options.output, stopSignal);
+    const auto inputError = inputs.collect(options.inputs);
+    for (const auto& note : inputs.skipped)
+        result.skipped.push_back({note.path, note.text});
+    for (const auto& note : inputs.warnings)
+        result.warnings.push_back({note.path, note.text});
+    if (inputError.isNotEmpty())
+        return fail(result, 2, inputError);
+    if (inputs.wasStopped())
+        return stopped(result);
     if (processor.getNumEntries() == 0)
-        return failure(1, "no readable tracks to render");
+        return fail(result, 1, "no readable tracks to render");
 
     double expectedSeconds = 0.0;
     for (int i = 0; i < processor.getNumEntries(); ++i)
     {
         auto* entry = processor.getEntry(i);
         result.tracks.push_back({entry->getPath(), entry->getTitle(), entry->getArtist()});
-        expectedSeconds +=
-            juce::jmax(0.0, (double)entry->getLength() - (double)entry->getCue() + options.gapSeconds);
+        const auto playable = (double)entry->getLength() - (double)entry->getCue();
+        expectedSeconds += juce::jmax(0.0, playable + options.gapSeconds);
+        // The engine moves on once a track is within the gap of its end, and it decides once per
+        // block: a track shorter than a negative gap is heard for one block.
+        if (options.gapSeconds < 0.0 && playable <= -options.gapSeconds)
+            result.warnings.push_back(
+                {entry->getPath(), "plays for one block only: its " + TrackFileCheck::seconds(playable) +
+                                       " s are shorter than the " +
+                                       TrackFileCheck::seconds(options.gapSeconds) + " s gap"});
     }
     if (options.maxSeconds.has_value())
         expectedSeconds =
@@ -118,19 +145,21 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     processor.stopped = false;
 
     // Written next to the target and renamed over it at the end, so that a failure leaves nothing
-    // half-written behind.
-    juce::TemporaryFile temporary(options.output);
+    // half-written behind; hidden, so that one left by a kill is not played by the next scan.
+    juce::TemporaryFile temporary(options.output, juce::TemporaryFile::useHiddenFile);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
         auto stream = std::make_unique<juce::FileOutputStream>(temporary.getFile());
         if (!stream->openedOk())
-            return failure(1, "cannot write " + options.output.getFullPathName() + ": " +
-                                  stream->getStatus().getErrorMessage());
+            return fail(result, 1,
+                        "cannot write " + options.output.getFullPathName() + ": " +
+                            stream->getStatus().getErrorMessage());
         juce::WavAudioFormat wav;
         writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample, {}, 0));
         if (writer == nullptr)
-            return failure(1, "cannot create a WAV writer for " + juce::String(options.bitsPerSample) +
-                                  "-bit output");
+            return fail(result, 1,
+                        "cannot create a WAV writer for " + juce::String(options.bitsPerSample) +
+                            "-bit output");
         stream.release();
     }
 
@@ -141,6 +170,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 
     juce::AudioBuffer<float> buffer(2, options.blockSize);
     juce::MidiBuffer midi;
+    ClipMeter clips;
     juce::int64 written = 0;
     int playing = 0;
     result.tracks[0].startSample = 0;
@@ -148,18 +178,16 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 
     while (written < maxSamples)
     {
-        if (interrupted.load())
-            return failure(130, "interrupted; no output written");
-
-        const auto* before = processor.getCurrentEntry();
-        const bool hadSource = before != nullptr && before->getSource() != nullptr;
+        if (stopSignal.load() != 0)
+            return stopped(result);
 
         buffer.clear();
         processor.processBlock(buffer, midi);
 
         const auto count = (int)juce::jmin((juce::int64)options.blockSize, maxSamples - written);
+        clips.measure(buffer, count);
         if (!writer->writeFromAudioSampleBuffer(buffer, 0, count))
-            return failure(1, "write failed (disk full?): " + options.output.getFullPathName());
+            return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
         written += count;
 
         auto* current = processor.getCurrentEntry();
@@ -172,19 +200,24 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         }
         else if (current != nullptr && current->getSource() == nullptr && !options.loop)
         {
-            // The last track reached its end plus the gap: the engine closed it and would start
-            // it again.
-            if (hadSource && index == lastIndex)
+            // No stream after a block on the same track: either the last track ended (the engine
+            // closed it and would start it again; a short one opens and ends within one block), or
+            // its file could not be opened and the engine would wait on it for ever. The file
+            // itself tells which.
+            const auto check =
+                TrackFileCheck::check(juce::File(current->getPath()), processor.getFormatManager());
+            const bool readable =
+                check.playable &&
+                PlaylistEntry::readFileInfo(current->getPath(), processor.getFormatManager()).readable;
+            if (readable && index == lastIndex)
                 break;
 
-            // The file went away after it was added: the engine would wait on it for ever.
-            if (!hadSource)
-            {
-                result.skipped.push_back({current->getPath(), "could not be opened when its turn came"});
-                if (index == lastIndex)
-                    break;
-                processor.selectTrack(index + 1);
-            }
+            result.skipped.push_back(
+                {current->getPath(), "could not be opened when its turn came" +
+                                         (check.playable ? juce::String() : " (" + check.problem + ")")});
+            if (index == lastIndex)
+                break;
+            processor.selectTrack(index + 1);
         }
 
         progress.update((double)written / options.sampleRate, playing + 1, lastIndex + 1);
@@ -194,18 +227,20 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     writer.reset(); // flushes and completes the header
 
     if (!temporary.overwriteTargetFileWithTemporary())
-        return failure(1, "cannot replace " + options.output.getFullPathName());
+        return fail(result, 1, "cannot replace " + options.output.getFullPathName());
 
     progress.finish((double)written / options.sampleRate);
+    if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
+        result.warnings.push_back({{}, warning});
     result.samplesWritten = written;
     return result;
 }
 
-juce::String PlaylistRenderer::formatReport(const Result& result, double sampleRate, const juce::File& output)
+void PlaylistRenderer::writeReport(const Result& result, double sampleRate, const juce::File& output,
+                                   const LineWriter& writeLine)
 {
-    juce::String text;
-    text << juce::String::formatted("%3s  %-9s  %-9s  %-28s  %s\n", "#", "start", "length", "title",
-                                    "artist");
+    writeLine(
+        juce::String::formatted("%3s  %-9s  %-9s  %-28s  %s", "#", "start", "length", "title", "artist"));
     int number = 0;
     for (const auto& track : result.tracks)
     {
@@ -213,18 +248,19 @@ juce::String PlaylistRenderer::formatReport(const Result& result, double sampleR
         const auto title = track.title.isNotEmpty() ? track.title : juce::File(track.path).getFileName();
         if (track.startSample < 0)
         {
-            text << juce::String::formatted("%3d  %-9s  %-9s  ", number, "-", "-")
-                 << title.paddedRight(' ', 28) << "  " << track.artist << "  (not reached)\n";
+            writeLine(juce::String::formatted("%3d  %-9s  %-9s  ", number, "-", "-") +
+                      title.paddedRight(' ', 28) + "  " + track.artist + "  (not reached)");
             continue;
         }
-        text << juce::String::formatted("%3d  ", number)
-             << timeText(track.startSample, sampleRate).paddedRight(' ', 9) << "  "
-             << timeText(track.numSamples, sampleRate).paddedRight(' ', 9) << "  "
-             << title.paddedRight(' ', 28) << "  " << track.artist << "\n";
+        writeLine(juce::String::formatted("%3d  ", number) +
+                  timeText(track.startSample, sampleRate).paddedRight(' ', 9) + "  " +
+                  timeText(track.numSamples, sampleRate).paddedRight(' ', 9) + "  " +
+                  title.paddedRight(' ', 28) + "  " + track.artist);
     }
     for (const auto& skipped : result.skipped)
-        text << "skipped: " << skipped.path << " (" << skipped.reason << ")\n";
-    text << "wrote " << timeText(result.samplesWritten, sampleRate) << " to " << output.getFullPathName()
-         << "\n";
-    return text;
+        writeLine("skipped: " + skipped.path + " (" + skipped.text + ")");
+    for (const auto& warning : result.warnings)
+        writeLine("warning: " + (warning.path.isNotEmpty() ? warning.path + ": " : juce::String()) +
+                  warning.text);
+    writeLine("wrote " + timeText(result.samplesWritten, sampleRate) + " to " + output.getFullPathName());
 }

@@ -4,10 +4,12 @@
 #include "render/RenderOptions.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // Plays a playlist through the plug-in's own processor in a non-real-time run and writes the
-// output to a WAV file: the same engine, track changes and gaps as in a host's bounce.
+// output to a WAV file: the same engine, track changes and gaps as in a host's bounce. The
+// plug-in's settings store is only read.
 class PlaylistRenderer
 {
 public:
@@ -20,10 +22,11 @@ public:
         juce::int64 numSamples = 0;
     };
 
-    struct Skipped
+    // A file with what the user should know about it (why it was skipped, or a warning).
+    struct Note
     {
         juce::String path;
-        juce::String reason;
+        juce::String text;
     };
 
     struct Result
@@ -32,18 +35,23 @@ public:
         int exitCode = 0;
         juce::int64 samplesWritten = 0;
         std::vector<Track> tracks;
-        std::vector<Skipped> skipped;
+        std::vector<Note> skipped;
+        std::vector<Note> warnings; // a path may be empty: a warning about the whole render
     };
 
     explicit PlaylistRenderer(const RenderOptions& options);
 
-    // Set from a signal handler: stops the render and removes the partial output.
-    static std::atomic<bool> interrupted;
+    // The number of the signal (SIGINT, SIGTERM) that asked us to stop, 0 while none did. Set from
+    // the signal handler; every phase (scan, load, render) stops soon after and writes nothing.
+    static std::atomic<int> stopSignal;
 
     Result run(ProgressDisplay& progress);
 
-    // The table printed at the end: one row per track, then the skipped ones.
-    static juce::String formatReport(const Result& result, double sampleRate, const juce::File& output);
+    // The table printed at the end, a line at a time: one row per track, then the skipped files,
+    // the warnings and where the output went.
+    using LineWriter = std::function<void(const juce::String& line)>;
+    static void writeReport(const Result& result, double sampleRate, const juce::File& output,
+                            const LineWriter& writeLine);
 
 private:
     const RenderOptions& options;

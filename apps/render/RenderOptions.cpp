@@ -138,7 +138,15 @@ Options:
   -v, --verbose         also print the folder scan's log
   -h, --help            this text
 
-A track that cannot be read (missing, damaged, not WAV/AIFF) is reported and skipped. On any error
-the program prints one line, exits with a non-zero status and leaves no output file behind.
+Every input or playlist entry that does not play is listed with its reason (not found, not a
+regular file, not a supported audio file, damaged); in a folder, files without an audio file name
+are passed over, and so is the output file itself. Cut-off files and clipping are warned about.
+The output may not be any input, the playlist file or an entry of it. The plug-in's data.xml is
+read and never written. On any error the program prints one line, exits with a non-zero status and
+leaves no output file behind.
+
+Exit status: 0 rendered; 1 nothing to render or the output could not be written; 2 bad options or
+inputs (nothing written); 130 stopped by Ctrl-C (SIGINT), 143 stopped by SIGTERM (nothing written;
+a second signal ends the program at once).
 )";
 }

@@ -23,9 +23,23 @@ public:
     juce::CriticalSection mutex;
 };
 
-void onInterrupt(int)
+void onStopSignal(int signal)
 {
-    PlaylistRenderer::interrupted = true;
+    PlaylistRenderer::stopSignal = signal;
+}
+
+// The first SIGINT or SIGTERM stops the render cleanly; the handler then resets itself, so that a
+// second one ends the program at once should something still block.
+void installStopHandlers()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 } // namespace
 
@@ -43,8 +57,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    installStopHandlers();
 
     const juce::ScopedJuceInitialiser_GUI juce;
     CollectingLogger logger;
@@ -63,11 +76,15 @@ int main(int argc, char* argv[])
     {
         std::fprintf(stderr, "reelbox-render: error: %s\n", result.error.toRawUTF8());
         for (const auto& skipped : result.skipped)
-            std::fprintf(stderr, "skipped: %s (%s)\n", skipped.path.toRawUTF8(), skipped.reason.toRawUTF8());
+            std::fprintf(stderr, "skipped: %s (%s)\n", skipped.path.toRawUTF8(), skipped.text.toRawUTF8());
         return result.exitCode != 0 ? result.exitCode : 1;
     }
 
-    std::fputs(PlaylistRenderer::formatReport(result, options.sampleRate, options.output).toRawUTF8(),
-               stdout);
+    PlaylistRenderer::writeReport(result, options.sampleRate, options.output,
+                                  [](const juce::String& line)
+                                  {
+                                      std::fputs(line.toRawUTF8(), stdout);
+                                      std::fputc('\n', stdout);
+                                  });
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "playlist/HeaderSplicedInputStream.h"
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace
@@ -243,6 +244,7 @@ std::optional<AudioFileGuard::Layout> inspectWav(juce::InputStream& in, int64 fi
         return std::nullopt;
 
     clampData(layout, declaredDataBytes, fileSize, std::numeric_limits<int64>::max());
+    layout.declaredFrames = declaredDataBytes / layout.bytesPerFrame;
     layout.header = makeWavHeader(layout, format.isFloat);
     return layout;
 }
@@ -376,6 +378,7 @@ std::optional<AudioFileGuard::Layout> inspectAiff(juce::InputStream& in, int64 f
     const auto maxFrames = juce::jmin((int64)common.numFrames, (int64)0x7fffffff,
                                       ((int64)0xffffffff - 64) / layout.bytesPerFrame);
     clampData(layout, declaredDataBytes, fileSize, maxFrames);
+    layout.declaredFrames = (int64)common.numFrames;
     layout.header = makeAiffHeader(layout, common);
     return layout;
 }
@@ -396,8 +399,17 @@ std::optional<AudioFileGuard::Layout> AudioFileGuard::inspect(juce::InputStream&
     return std::nullopt;
 }
 
+bool AudioFileGuard::isRegularFile(const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(file.getFullPathName().toStdString()),
+                                            error);
+}
+
 std::unique_ptr<juce::InputStream> AudioFileGuard::createCheckedStream(const juce::File& file)
 {
+    if (!isRegularFile(file))
+        return nullptr;
     auto stream = std::make_unique<juce::FileInputStream>(file);
     if (!stream->openedOk())
         return nullptr;
@@ -413,6 +425,8 @@ std::unique_ptr<juce::InputStream> AudioFileGuard::createCheckedStream(const juc
 std::unique_ptr<juce::AudioFormatReader>
 AudioFileGuard::createCheckedReader(juce::AudioFormatManager& formatManager, const juce::File& file)
 {
+    if (!isRegularFile(file))
+        return nullptr;
     auto stream = std::make_unique<juce::FileInputStream>(file);
     if (!stream->openedOk())
         return nullptr;

@@ -35,8 +35,10 @@ public:
         int bitsPerSample = 0;
         int bytesPerFrame = 0;
         double sampleRate = 0.0;
-        // Whole frames that the file really holds (never more than its header declares).
+        // Whole frames that the file really holds (never more than its header declares), and the
+        // frames its header declares (more than numFrames in a cut-off file).
         juce::int64 numFrames = 0;
+        juce::int64 declaredFrames = 0;
         // Where the first sample byte lies in the file, and how many sample bytes are used.
         juce::int64 dataStart = 0;
         juce::int64 dataBytes = 0;
@@ -52,8 +54,11 @@ public:
     // decode safely.
     static std::optional<Layout> inspect(juce::InputStream& stream);
 
+    // Only a regular file is opened: opening a FIFO or a device blocks, or never ends reading.
+    static bool isRegularFile(const juce::File& file);
+
     // The file as the readers should see it: the canonical header followed by the file's sample
-    // bytes. Null when the file cannot be opened or fails the checks.
+    // bytes. Null when the file is not a regular file, cannot be opened or fails the checks.
     static std::unique_ptr<juce::InputStream> createCheckedStream(const juce::File& file);
 
     // A reader from the manager's WAV or AIFF format over the checked stream. Null when the file

@@ -27,22 +27,46 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
     element.setAttribute("p2", NumberText::format((double)points.loopEnd));
 }
 
-// Null for a missing or empty file. A store that exists but does not parse may still hold a user's
-// points: its bytes are moved aside before anything is written over it. Parsed once, as a big
-// store takes a noticeable time to parse.
-std::unique_ptr<juce::XmlElement> parseOrMoveAside(const juce::File& file)
+// Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
+// file may still hold a user's points: unless the caller only reads, its bytes are moved aside
+// before anything is written over it. Parsed once, as a big store takes a noticeable time to parse.
+std::unique_ptr<juce::XmlElement> parseStore(const juce::File& file, bool moveDamagedAside, bool& damaged)
 {
+    damaged = false;
     if (!file.existsAsFile() || file.getSize() == 0)
         return nullptr;
     auto parsed = SafeXmlParser::parseFile(file);
-    if (parsed == nullptr)
+    damaged = parsed == nullptr;
+    if (damaged && moveDamagedAside)
         file.moveFileTo(file.getSiblingFile(file.getFileName() + ".bad"));
     return parsed;
 }
+
+// Appends the children after the parent's own, in order, in time linear in both: a juce::XmlElement
+// only offers constant-time changes at the front of its child list (prepend, remove the first).
+void appendChildren(juce::XmlElement& parent, std::vector<std::unique_ptr<juce::XmlElement>>& children)
+{
+    if (children.empty())
+        return;
+
+    std::vector<juce::XmlElement*> all;
+    while (auto* first = parent.getFirstChildElement())
+    {
+        parent.removeChildElement(first, false);
+        all.push_back(first);
+    }
+    for (auto& child : children)
+        all.push_back(child.release());
+    children.clear();
+
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        parent.prependChildElement(*it);
+}
 } // namespace
 
-SettingsStore::SettingsStore()
-    : root(std::make_unique<juce::XmlElement>("data"))
+SettingsStore::SettingsStore(Access storeAccess)
+    : access(storeAccess)
+    , root(std::make_unique<juce::XmlElement>("data"))
 {
 }
 
@@ -50,12 +74,13 @@ SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::load(const juce::File& file)
 {
-    if (!file.existsAsFile())
+    if (!isReadOnly() && !file.existsAsFile())
         file.create();
 
-    auto loaded = parseOrMoveAside(file);
+    auto loaded = parseStore(file, !isReadOnly(), damaged);
     root = loaded != nullptr ? std::move(loaded) : std::make_unique<juce::XmlElement>("data");
 
+    appended.clear();
     index.clear();
     changedKeys.clear();
     createdKeys.clear();
@@ -74,21 +99,19 @@ SettingsStore::Points SettingsStore::lookup(const juce::String& key)
     if (const auto* element = findElement(key))
         return {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2")};
 
-    auto* created = root->createNewChildElement(key);
-    index.emplace(indexKey(key), created);
-    createdKeys.insert(indexKey(key));
+    if (!isReadOnly())
+        appendElement(key);
     return {};
 }
 
 void SettingsStore::store(const juce::String& key, const juce::String& path, const Points& points)
 {
+    if (isReadOnly())
+        return;
+
     auto* element = findElement(key);
     if (element == nullptr)
-    {
-        element = root->createNewChildElement(key);
-        index.emplace(indexKey(key), element);
-        createdKeys.insert(indexKey(key));
-    }
+        element = appendElement(key);
 
     // Compared as values, not as text: an entry that only gives back what it read changes nothing.
     if (readPoint(*element, "cue") != points.cue || readPoint(*element, "p1") != points.loopStart ||
@@ -98,15 +121,41 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
     writeAttributes(*element, path, points);
 }
 
+juce::XmlElement* SettingsStore::appendElement(const juce::String& key)
+{
+    appended.push_back(std::make_unique<juce::XmlElement>(key));
+    auto* element = appended.back().get();
+    index.emplace(indexKey(key), element);
+    createdKeys.insert(indexKey(key));
+    return element;
+}
+
+void SettingsStore::attachAppended() const
+{
+    appendChildren(*root, appended);
+}
+
+const juce::XmlElement& SettingsStore::getRoot() const
+{
+    attachAppended();
+    return *root;
+}
+
 bool SettingsStore::save(const juce::File& file)
 {
+    if (isReadOnly())
+        return false;
+
+    attachAppended();
     // Another instance may have written the file since we loaded it: start from what is there now
     // and apply only our own changes on top.
-    auto onDisk = parseOrMoveAside(file);
+    bool foundDamaged = false;
+    auto onDisk = parseStore(file, true, foundDamaged);
     if (onDisk == nullptr)
         onDisk = std::make_unique<juce::XmlElement>(*root);
     else
     {
+        std::vector<std::unique_ptr<juce::XmlElement>> missing;
         // The file's first element per key, found by the same rule as ours: a store of many
         // thousands of files must not cost a walk over the file for every key we write.
         std::unordered_map<std::string, juce::XmlElement*> onDiskIndex;
@@ -125,9 +174,8 @@ bool SettingsStore::save(const juce::File& file)
             const auto theirs = onDiskIndex.find(key);
             if (theirs == onDiskIndex.end())
             {
-                auto* added = new juce::XmlElement(*ours);
-                onDisk->addChildElement(added);
-                onDiskIndex.emplace(key, added);
+                missing.push_back(std::make_unique<juce::XmlElement>(*ours));
+                onDiskIndex.emplace(key, missing.back().get());
             }
             else if (changed)
             {
@@ -135,6 +183,7 @@ bool SettingsStore::save(const juce::File& file)
                     theirs->second->setAttribute(ours->getAttributeName(i), ours->getAttributeValue(i));
             }
         }
+        appendChildren(*onDisk, missing);
     }
 
     if (!file.getParentDirectory().createDirectory())

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // The per-file settings store, data.xml: one child of the root per file, named by the file's
 // settings key, with the attributes "name", "cue", "p1", "p2".
@@ -20,37 +21,59 @@ public:
         float loopEnd = 0.0f;
     };
 
+    // readOnly is for tools that only play what the plug-in stored (the renderer): such a store
+    // never creates, moves or writes its file, and never changes in memory either.
+    enum class Access
+    {
+        readWrite,
+        readOnly
+    };
+
     // An empty store whose root is "data".
-    SettingsStore();
+    explicit SettingsStore(Access access = Access::readWrite);
     ~SettingsStore();
 
     // Loads the file, creating it (and its folders) when missing. A file that exists but does not
     // parse is moved aside to "<name>.bad" so that its bytes survive; the store then starts empty.
+    // Read-only: a missing file stays missing and a damaged one stays where it is.
     void load(const juce::File& file);
 
+    // Whether the last load found a file that exists but does not parse.
+    bool wasDamaged() const { return damaged; }
+    bool isReadOnly() const { return access == Access::readOnly; }
+
     // Lookup at entry creation: returns the stored points for the key, appending an empty element
-    // for the key when there is none.
+    // for the key when there is none (read-only: appends nothing).
     Points lookup(const juce::String& key);
 
-    // Store at entry deletion: writes "name", "cue", "p1", "p2" into the key's element.
+    // Store at entry deletion: writes "name", "cue", "p1", "p2" into the key's element. Ignored by
+    // a read-only store.
     void store(const juce::String& key, const juce::String& path, const Points& points);
 
     // Writes the store. The file is re-read first; only the keys whose points this instance changed
     // since it loaded are written over it, and the elements it created are added where missing, so
     // that other instances sharing the file keep their settings. Written through a temporary file;
-    // returns whether the write succeeded.
+    // returns whether the write succeeded. A read-only store writes nothing and returns false.
     bool save(const juce::File& file);
 
     // The MD5 of the first N bytes of the UTF-8 path, N = number of characters, as 32 lower-case
     // hex digits.
     static juce::String keyForPath(const juce::String& path);
 
-    const juce::XmlElement& getRoot() const { return *root; }
+    const juce::XmlElement& getRoot() const;
 
 private:
     juce::XmlElement* findElement(const juce::String& key) const;
+    juce::XmlElement* appendElement(const juce::String& key);
+    // Moves the elements appended since the last call under the root, in one pass.
+    void attachAppended() const;
 
+    Access access;
+    bool damaged = false;
     std::unique_ptr<juce::XmlElement> root;
+    // New elements wait here until the whole document is needed: juce::XmlElement appends a child by
+    // walking its whole child list, which made a scan of thousands of new files quadratic.
+    mutable std::vector<std::unique_ptr<juce::XmlElement>> appended;
     // Lower-cased key -> first element with that name, so lookups stay constant-time in big stores.
     std::unordered_map<std::string, juce::XmlElement*> index;
     // Keys (lower-cased) whose points this instance changed since it loaded the store: written over

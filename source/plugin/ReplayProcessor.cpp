@@ -13,11 +13,11 @@ const char* const stateTag = "MYPLUGINSETTINGS";
 
 std::atomic<ReplayProcessor::EditorFactory> ReplayProcessor::editorFactory{nullptr};
 
-ReplayProcessor::ReplayProcessor()
+ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::mono(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
-    , settingsStore(std::make_unique<SettingsStore>())
+    , settingsStore(std::make_unique<SettingsStore>(storeAccess))
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, delay)
     , streamer(formatManager, audioEpoch, playlist)

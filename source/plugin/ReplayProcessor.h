@@ -27,7 +27,9 @@ class FolderScanJob;
 class ReplayProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
-    ReplayProcessor();
+    // A tool that must leave the plug-in's files as they are (the renderer) asks for a read-only
+    // settings store: it reads the stored points and never writes data.xml.
+    explicit ReplayProcessor(SettingsStore::Access storeAccess = SettingsStore::Access::readWrite);
     ~ReplayProcessor() override;
 
     //==============================================================================================

@@ -1,4 +1,5 @@
 // Runs the built reelbox-render program as a user would, in the test's sandboxed HOME.
+#include "RendererProcess.h"
 #include "common/PluginFolder.h"
 #include "playlist/SettingsStore.h"
 #include "support/AudioFixtures.h"
@@ -7,27 +8,6 @@
 
 namespace
 {
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-RunResult runRenderer(const juce::StringArray& arguments)
-{
-    juce::StringArray command;
-    command.add(REELBOX_RENDER_EXE);
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    RunResult result;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    result.exitCode = (int)process.getExitCode();
-    return result;
-}
-
 juce::File writePlaylist(const juce::File& file, const juce::Array<juce::File>& tracks)
 {
     juce::XmlElement playlist("playlist");

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "plugin/ReplayProcessor.h"
+
+#include <atomic>
+#include <vector>
+
+// Turns the command line's inputs (one playlist file, or files and folders) into the processor's
+// playlist, and tells the user about every input that will not play and why.
+//
+// Before any audio is read it makes sure that the output file is none of the inputs: not a track
+// named on the command line, not the playlist file, not an entry of it, whatever links or the
+// spelling of the path say. A folder's files are the exception: there the output file is left out
+// of the scan, so that a render written into the folder it plays is not played on the next run.
+//
+// Threads: the message thread of the renderer; `stopSignal` is set from a signal handler.
+class InputCollector
+{
+public:
+    struct Note
+    {
+        juce::String path;
+        juce::String text;
+    };
+
+    InputCollector(ReplayProcessor& processor, const juce::File& output, const std::atomic<int>& stopSignal);
+
+    // An empty string when the inputs could be read (even when no track is playable); otherwise one
+    // line for the user, and nothing has been added or written.
+    juce::String collect(const juce::StringArray& inputs);
+
+    bool wasStopped() const { return stopSignal.load() != 0; }
+
+    std::vector<Note> skipped;  // inputs and entries that do not play, with the reason
+    std::vector<Note> warnings; // tracks that play, with something the user should know
+
+private:
+    struct Candidate
+    {
+        juce::File file;
+        bool fromFolder = false;
+    };
+
+    juce::String gatherPlaylist(const juce::File& playlist, std::vector<Candidate>& candidates);
+    juce::String checkOutputIsNoInput(const std::vector<Candidate>& candidates) const;
+    void addCandidate(const Candidate& candidate);
+
+    ReplayProcessor& processor;
+    const juce::File output;
+    const std::atomic<int>& stopSignal;
+    // Inputs that must survive the render whatever they are: the playlist file besides the tracks.
+    juce::Array<juce::File> protectedFiles;
+};

@@ -1,0 +1,76 @@
+#include "render/TrackFileCheck.h"
+
+#include "playlist/AudioFileGuard.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+
+// Why the guard refused a file, as far as the first bytes tell it.
+juce::String damageOf(juce::InputStream& stream)
+{
+    if (stream.getTotalLength() == 0)
+        return "damaged: the file is empty";
+
+    char head[12] = {};
+    stream.setPosition(0);
+    const bool whole = stream.read(head, 12) == 12;
+    const bool wav = (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0) &&
+                     std::memcmp(head + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
+                      (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
+    if (!whole || !(wav || aiff))
+        return "damaged: no WAV or AIFF data inside";
+    return "damaged: its header is broken or its sample format is not supported";
+}
+} // namespace
+
+TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::AudioFormatManager& formats)
+{
+    // The same name test as the plug-in's +FILE and +PATH.
+    const juce::WildcardFileFilter filter(formats.getWildcardForAllFormats(), {}, "Audio");
+    Verdict verdict;
+    verdict.hasAudioName = filter.isFileSuitable(file);
+    auto notPlayable = [&verdict](const juce::String& problem)
+    {
+        verdict.problem = problem;
+        return verdict;
+    };
+
+    std::error_code error;
+    // Follows links: a link to a track is the track, a dangling one is a missing file.
+    const auto status =
+        std::filesystem::status(std::filesystem::u8path(file.getFullPathName().toStdString()), error);
+    if (error || !std::filesystem::exists(status))
+        return notPlayable("not found");
+    if (!std::filesystem::is_regular_file(status))
+        return notPlayable("not a regular file");
+
+    if (!verdict.hasAudioName)
+        return notPlayable("not a supported audio file");
+
+    juce::FileInputStream stream(file);
+    if (!stream.openedOk())
+        return notPlayable("cannot be opened: " + stream.getStatus().getErrorMessage());
+
+    const auto layout = AudioFileGuard::inspect(stream);
+    if (!layout)
+        return notPlayable(damageOf(stream));
+
+    verdict.playable = true;
+    if (layout->numFrames < layout->declaredFrames)
+        verdict.warning = "truncated: plays " + seconds((double)layout->numFrames / layout->sampleRate) +
+                          " s of the " + seconds((double)layout->declaredFrames / layout->sampleRate) +
+                          " s its header declares";
+    return verdict;
+}
+
+juce::String TrackFileCheck::seconds(double value)
+{
+    auto text = juce::String(value, 2);
+    if (text.containsChar('.'))
+        text = text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
+    return text;
+}

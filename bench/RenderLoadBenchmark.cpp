@@ -1,0 +1,95 @@
+#include "playlist/PlaylistFile.h"
+#include "render/InputCollector.h"
+#include "render/PlaylistRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// The renderer's work before and after the audio for a 10 000-entry playlist: reading every entry
+// (checks, headers, tags, stored points) and writing the end-of-run table. Rendering itself is left
+// out; both parts used to grow faster than the playlist. Warm cache.
+namespace
+{
+constexpr int numEntries = 10000;
+
+class PlaylistFolder
+{
+public:
+    static const PlaylistFolder& get()
+    {
+        static const PlaylistFolder folder;
+        return folder;
+    }
+
+    ~PlaylistFolder() { root.deleteRecursively(); }
+
+    juce::File root;
+    juce::File playlist;
+    bool ok = true;
+
+private:
+    PlaylistFolder()
+        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getNonexistentChildFile("reelbox-render-bench-", "", false))
+    {
+        ok = root.createDirectory().wasOk();
+        juce::MemoryBlock wavBytes;
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer(
+                wav.createWriterFor(new juce::MemoryOutputStream(wavBytes, false), 44100.0, 2, 16, {}, 0));
+            juce::AudioBuffer<float> block(2, 441);
+            block.clear();
+            ok = ok && writer != nullptr &&
+                 writer->writeFromAudioSampleBuffer(block, 0, block.getNumSamples());
+        }
+        juce::StringArray paths;
+        for (int i = 0; i < numEntries && ok; ++i)
+        {
+            const auto file = root.getChildFile("Track " + juce::String(i + 1) + ".wav");
+            ok = file.replaceWithData(wavBytes.getData(), wavBytes.getSize());
+            paths.add(file.getFullPathName());
+        }
+        playlist = root.getChildFile("list.xml");
+        ok = ok && PlaylistFile::save(playlist, paths);
+    }
+};
+} // namespace
+
+static void BM_RenderLoadAndReport(benchmark::State& state)
+{
+    const auto& folder = PlaylistFolder::get();
+    if (!folder.ok)
+    {
+        state.SkipWithError("could not write the playlist");
+        return;
+    }
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const std::atomic<int> noSignal{0};
+    size_t reportBytes = 0;
+
+    for (auto _ : state)
+    {
+        ReplayProcessor processor(SettingsStore::Access::readOnly);
+        InputCollector inputs(processor, folder.root.getChildFile("out.wav"), noSignal);
+        if (inputs.collect({folder.playlist.getFullPathName()}).isNotEmpty() ||
+            processor.getNumEntries() != numEntries)
+            state.SkipWithError("the playlist did not load whole");
+
+        PlaylistRenderer::Result result;
+        for (int i = 0; i < processor.getNumEntries(); ++i)
+        {
+            auto* entry = processor.getEntry(i);
+            result.tracks.push_back(
+                {entry->getPath(), entry->getTitle(), entry->getArtist(), i * 512LL, 512});
+        }
+        reportBytes = 0;
+        PlaylistRenderer::writeReport(result, 48000.0, folder.root.getChildFile("out.wav"),
+                                      [&reportBytes](const juce::String& line)
+                                      { reportBytes += line.getNumBytesAsUTF8() + 1; });
+    }
+    state.counters["report_bytes"] = (double)reportBytes;
+    state.SetItemsProcessed(state.iterations() * numEntries);
+}
+BENCHMARK(BM_RenderLoadAndReport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

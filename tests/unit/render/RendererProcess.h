@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+// The built reelbox-render as a child process in the test's sandboxed HOME, with both output
+// streams collected in a file, so that a test can signal it, time it out and read what it said.
+class RendererProcess
+{
+public:
+    explicit RendererProcess(const juce::StringArray& arguments);
+    ~RendererProcess(); // kills a process still running
+
+    // Waits for the exit; false when it did not come in time (the process is then killed).
+    bool waitForExit(int timeoutMs);
+    void sendSignal(int signal) const;
+    // Waits until the output contains the text; false on timeout or exit.
+    bool waitForOutput(const juce::String& text, int timeoutMs);
+
+    // The exit status, or 128 + the signal that ended it; -1 while unknown.
+    int exitCode() const { return status; }
+    juce::String output() const { return log.getFile().loadFileAsString(); }
+
+private:
+    bool reap(bool block);
+
+    juce::TemporaryFile log;
+    pid_t pid = -1;
+    int status = -1;
+};
+
+struct RenderRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+// Runs the renderer to the end (at most a minute).
+RenderRun runRenderer(const juce::StringArray& arguments);
