@@ -1,7 +1,7 @@
 #include "plugin/MidiLearnMap.h"
-#include "EngineRig.h"
 #include "common/PluginFolder.h"
 #include "editor/EffectsComponent.h"
+#include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The engine under real-time rules: it only reads memory that the track loader prepared, never
 // waits for it, and keeps time while data is missing.
-#include "EngineRig.h"
+#include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,11 @@
 #include "common/PluginFolder.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/AudioThreadDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <random>
-#include <thread>
 #include <vector>
 
 // Meant to run under ThreadSanitizer (-DREELBOX_SANITIZE=thread): an audio thread renders blocks
@@ -57,33 +56,9 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
     ASSERT_EQ(processor.isNonRealtime(), !realtime);
     processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);
     // MIDI track changes reach the engine while the playlist lock may be taken.
-    processor.midiMap.setMessageKey(NextTrack, "90 3c 64");
-    processor.midiMap.setMessageKey(PreviousTrack, "90 3e 64");
-    processor.midiMap.setMessageKey(ToggleLoop, "90 40 64");
+    AudioThreadDriver::mapTransportNotes(processor);
 
-    std::atomic<bool> running{true};
-    std::atomic<int> blocksRendered{0};
-    std::atomic<int> audibleBlocks{0};
-    std::thread audioThread(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, blockSize);
-            juce::MidiBuffer midi;
-            for (int block = 0; running.load(); ++block)
-            {
-                midi.clear();
-                if (block % 7 == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 0);
-                if (block % 11 == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 62, (juce::uint8)100), 0);
-                if (block % 29 == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8)100), 0);
-                processor.processBlock(buffer, midi);
-                blocksRendered = block + 1;
-                if (buffer.getMagnitude(0, blockSize) > 0.0f)
-                    ++audibleBlocks;
-            }
-        });
+    AudioThreadDriver audioThread(processor, blockSize, {7, 11, 29});
 
     std::mt19937 random(20240607);
     auto pick = [&random](int low, int high)
@@ -144,12 +119,11 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
             processor.removeEntry(0);
     }
 
-    running = false;
-    audioThread.join();
+    audioThread.stop();
     // The run must have played tracks, not only skipped locked blocks.
-    EXPECT_GT(audibleBlocks.load(), 0) << blocksRendered.load() << " blocks rendered";
-    RecordProperty("blocksRendered", blocksRendered.load());
-    RecordProperty("audibleBlocks", audibleBlocks.load());
+    EXPECT_GT(audioThread.getAudibleBlocks(), 0) << audioThread.getBlocksRendered() << " blocks rendered";
+    RecordProperty("blocksRendered", audioThread.getBlocksRendered());
+    RecordProperty("audibleBlocks", audioThread.getAudibleBlocks());
 }
 
 INSTANTIATE_TEST_SUITE_P(RealtimeAndOffline, PlaylistStress, ::testing::Values(true, false),

@@ -1,10 +1,10 @@
 #include "common/PluginFolder.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/AudioThreadDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <random>
 #include <thread>
 #include <vector>
@@ -50,37 +50,11 @@ TEST(StreamingStress, RealtimeAudioThreadAndLoaderSurviveDragsSelectionsAndEdits
     processor.prepareToPlay(44100.0, blockSize);
     ASSERT_TRUE(processor.isRealtimeRun());
     processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);
-    processor.midiMap.setMessageKey(NextTrack, "90 3c 64");
-    processor.midiMap.setMessageKey(PreviousTrack, "90 3e 64");
-    processor.midiMap.setMessageKey(ToggleLoop, "90 40 64");
+    AudioThreadDriver::mapTransportNotes(processor);
     for (const auto& file : files)
         processor.addFile(file);
 
-    std::atomic<bool> running{true};
-    std::atomic<int> blocksRendered{0};
-    std::atomic<int> audibleBlocks{0};
-    std::thread audioThread(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, blockSize);
-            juce::MidiBuffer midi;
-            for (int block = 0; running.load(); ++block)
-            {
-                midi.clear();
-                if (block % 53 == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 0);
-                if (block % 89 == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 62, (juce::uint8)100), 0);
-                if (block % 131 == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8)100), 0);
-                processor.processBlock(buffer, midi);
-                blocksRendered = block + 1;
-                if (buffer.getMagnitude(0, blockSize) > 0.0f)
-                    ++audibleBlocks;
-                if (block % 4 == 0)
-                    std::this_thread::yield();
-            }
-        });
+    AudioThreadDriver audioThread(processor, blockSize, {53, 89, 131, 4});
 
     std::mt19937 random(20240611);
     auto pick = [&random](int low, int high)
@@ -144,9 +118,8 @@ TEST(StreamingStress, RealtimeAudioThreadAndLoaderSurviveDragsSelectionsAndEdits
             processor.addFile(files[(size_t)pick(0, 4)]);
     }
 
-    running = false;
-    audioThread.join();
-    EXPECT_GT(audibleBlocks.load(), 0) << blocksRendered.load() << " blocks rendered";
-    RecordProperty("blocksRendered", blocksRendered.load());
-    RecordProperty("audibleBlocks", audibleBlocks.load());
+    audioThread.stop();
+    EXPECT_GT(audioThread.getAudibleBlocks(), 0) << audioThread.getBlocksRendered() << " blocks rendered";
+    RecordProperty("blocksRendered", audioThread.getBlocksRendered());
+    RecordProperty("audibleBlocks", audioThread.getAudibleBlocks());
 }

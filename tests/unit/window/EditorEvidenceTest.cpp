@@ -10,37 +10,6 @@
 // picture shows what it is meant to show.
 namespace
 {
-juce::File evidenceFolder()
-{
-    // The test program lives in <build>/tests.
-    const auto programFolder =
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
-    const auto buildFolder = programFolder.getParentDirectory();
-    return (buildFolder.getChildFile("CMakeCache.txt").existsAsFile() ? buildFolder : programFolder)
-        .getChildFile("evidence");
-}
-
-bool savePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream(image, stream);
-}
-
-// A stereo tone whose level swells and fades, so that the waveform has a shape.
-fixtures::SampleGenerator swellingTone(double sampleRate, double period)
-{
-    return [sampleRate, period](int channel, juce::int64 sample)
-    {
-        const auto t = (double)sample / sampleRate;
-        const auto envelope =
-            0.1 + 0.85 * std::pow(std::sin(juce::MathConstants<double>::pi * t / period), 2.0);
-        const auto frequency = channel == 0 ? 110.0 : 165.0;
-        return (float)(envelope * std::sin(juce::MathConstants<double>::twoPi * frequency * t));
-    };
-}
-
 struct Track
 {
     const char* file;
@@ -67,7 +36,7 @@ TEST(EditorEvidence, WholeEditorWithATaggedPlaylistAndAPlayingTrack)
         const auto file = rig.folder.file(juce::String("Harbour Sessions/") + tracks[i].file);
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE(fixtures::writeAudioFile(file, rate, 2, (juce::int64)(tracks[i].seconds * rate),
-                                             swellingTone(rate, 3.0 + (double)i), 16));
+                                             fixtures::swellingTone(rate, 3.0 + (double)i, 0.1, 0.85), 16));
         ASSERT_TRUE(fixtures::writeTags(file, tracks[i].title, tracks[i].artist));
         rig.processor.addFile(file);
     }
@@ -93,11 +62,11 @@ TEST(EditorEvidence, WholeEditorWithATaggedPlaylistAndAPlayingTrack)
         [&editor] { return editor.getWaveformView().getThumbnail().isFullyLoaded(); }));
     editor.timerCallback();
 
-    const auto folder = evidenceFolder();
+    const auto folder = pixels::evidenceFolder();
     ASSERT_TRUE(folder.createDirectory());
     const auto image = editor.createComponentSnapshot(editor.getLocalBounds());
     const auto file = folder.getChildFile("editor.png");
-    ASSERT_TRUE(savePng(image, file));
+    ASSERT_TRUE(pixels::savePng(image, file));
     std::cout << "evidence: " << file.getFullPathName() << std::endl;
 
     // The row of the playing track is selected and marked, the others show their tags.
@@ -123,14 +92,14 @@ TEST(EditorEvidence, WholeEditorWithATaggedPlaylistAndAPlayingTrack)
     // A second picture with another row selected: the marker still shows which track plays.
     editor.getPlaylistTable().selectRow(3);
     const auto other = editor.createComponentSnapshot(editor.getLocalBounds());
-    ASSERT_TRUE(savePng(other, folder.getChildFile("editor-other-row-selected.png")));
+    ASSERT_TRUE(pixels::savePng(other, folder.getChildFile("editor-other-row-selected.png")));
     EXPECT_NE(other.getPixelAt(table.getX() + 200, row1Y), juce::Colour(0xffa4a4a4));
 
     // The about panel over the editor.
     editor.buttonClicked(&editor.getCommandButton(ReplayProcessorEditor::aboutCommand));
     ASSERT_TRUE(editor.getAboutPanel().isVisible());
-    ASSERT_TRUE(savePng(editor.createComponentSnapshot(editor.getLocalBounds()),
-                        folder.getChildFile("editor-about.png")));
+    ASSERT_TRUE(pixels::savePng(editor.createComponentSnapshot(editor.getLocalBounds()),
+                                folder.getChildFile("editor-about.png")));
 
     // The progress box of a background scan whose files are read but not yet in the playlist.
     editor.getAboutPanel().setVisible(false);
@@ -138,7 +107,7 @@ TEST(EditorEvidence, WholeEditorWithATaggedPlaylistAndAPlayingTrack)
     ASSERT_TRUE(job.waitForWorker(20000));
     editor.getScanProgressWindow().showIfScanning();
     ASSERT_TRUE(editor.getScanProgressWindow().isVisible());
-    ASSERT_TRUE(savePng(editor.createComponentSnapshot(editor.getLocalBounds()),
-                        folder.getChildFile("editor-scanning.png")));
+    ASSERT_TRUE(pixels::savePng(editor.createComponentSnapshot(editor.getLocalBounds()),
+                                folder.getChildFile("editor-scanning.png")));
     ASSERT_TRUE(windowtest::waitForScan(rig.processor));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using pixels::countPixels;
 using windowtest::EditorRig;
 using windowtest::transparentImage;
 
@@ -16,17 +17,6 @@ juce::Image paintCell(ReplayProcessorEditor& editor, int row, int columnId)
     juce::Graphics g(image);
     editor.paintCell(g, row, columnId, cellWidth, cellHeight, false);
     return image;
-}
-
-int countPixels(const juce::Image& image, juce::Rectangle<int> area,
-                const std::function<bool(juce::Colour)>& test)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (test(image.getPixelAt(x, y)))
-                ++count;
-    return count;
 }
 
 bool isOrange(juce::Colour c)

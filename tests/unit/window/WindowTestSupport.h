@@ -2,10 +2,11 @@
 
 #include "common/PluginFolder.h"
 #include "editor/EditorDialogs.h"
-#include "plugin/FolderScanJob.h"
 #include "editor/ReplayProcessorEditor.h"
+#include "plugin/FolderScanJob.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/PixelChecks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -173,16 +174,5 @@ inline bool tableHasRow(juce::TableListBox& table, int row)
     return table.getRowContainingPosition(area.getCentreX(), area.getCentreY()) == row;
 }
 
-inline juce::Image transparentImage(int width, int height)
-{
-    return juce::Image(juce::Image::ARGB, width, height, true);
-}
+using pixels::transparentImage;
 } // namespace windowtest
-
-namespace juce
-{
-inline void PrintTo(const Colour& colour, std::ostream* os)
-{
-    *os << "0x" << colour.toString().toStdString();
-}
-} // namespace juce

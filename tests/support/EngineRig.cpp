@@ -1,4 +1,4 @@
-#include "EngineRig.h"
+#include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,6 @@ EngineRig::EngineRig(int samplesPerBlock, double hostRate, bool realtime)
     processor.setRateAndBufferSizeDetails(hostRate, samplesPerBlock);
     if (realtime)
         processor.prepareToPlay(hostRate, samplesPerBlock);
-}
-
-bool EngineRig::clearPluginFolder()
-{
-    return PluginFolder::getMidiMapFile().deleteFile() && PluginFolder::getDataStoreFile().deleteFile();
 }
 
 float EngineRig::encode(int track, juce::int64 index)

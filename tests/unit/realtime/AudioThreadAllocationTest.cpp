@@ -1,5 +1,5 @@
-#include "EngineRig.h"
-#include "ScopedAllocationCounter.h"
+#include "ThreadCallCounter.h"
+#include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,10 @@ TEST_P(SteadyPlaybackAllocationTest, AllocatesAndFreesNothingOnTheAudioThread)
     for (int block = 0; block < numBlocks; ++block)
     {
         {
-            const ScopedAllocationCounter counter;
+            const ThreadCallCounter counter;
             rig.processor.processBlock(buffer, midiCopy);
-            allocations += counter.getAllocations();
-            deallocations += counter.getDeallocations();
+            allocations += counter.get().allocations();
+            deallocations += counter.get().releases();
         }
         // The loader reads ahead between host blocks; the test runs far faster than real time.
         rig.waitForStreaming();
@@ -74,9 +74,9 @@ TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
                                      juce::MidiMessage::controllerEvent(1, 16, 127)});
         long deallocations = 0;
         {
-            const ScopedAllocationCounter counter;
+            const ThreadCallCounter counter;
             rig.processor.processBlock(rig.buffer, midi);
-            deallocations = counter.getDeallocations();
+            deallocations = counter.get().releases();
         }
         EXPECT_EQ(rig.processor.currentIndex.load(), 1);
         EXPECT_TRUE(rig.processor.stopped.load());
@@ -102,9 +102,9 @@ TEST(AudioThreadAllocation, LearningAMessageAllocatesNothing)
 
     long allocations = 0;
     {
-        const ScopedAllocationCounter counter;
+        const ThreadCallCounter counter;
         rig.processor.processBlock(rig.buffer, midi);
-        allocations = counter.getAllocations();
+        allocations = counter.get().allocations();
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop), "b0 10 7f");

@@ -1,4 +1,4 @@
-#include "ScopedAllocationCounter.h"
+#include "ThreadCallCounter.h"
 #include "plugin/MidiLearnMap.h"
 #include "support/AudioFixtures.h"
 
@@ -33,7 +33,7 @@ TEST(MidiLearnConcurrency, AudioThreadLearningMeetsMessageThreadClicks)
     std::thread audioThread(
         [&]
         {
-            const ScopedAllocationCounter counter;
+            const ThreadCallCounter counter;
             started = true;
             size_t next = 0;
             while (!finished.load())
@@ -44,7 +44,7 @@ TEST(MidiLearnConcurrency, AudioThreadLearningMeetsMessageThreadClicks)
                     ++badActions;
                 next = (next + 1) % messages.size();
             }
-            audioAllocations = counter.getAllocations();
+            audioAllocations = counter.get().allocations();
         });
     while (!started.load())
         std::this_thread::yield();

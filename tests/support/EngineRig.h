@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/PluginFolder.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/PluginSandbox.h"
 
 #include <initializer_list>
 #include <vector>
@@ -62,8 +62,7 @@ public:
 private:
     // Every rig starts with an empty plug-in folder: an earlier rig in the same test process may
     // have left a midi.map, or points stored in data.xml for a track file of the same name.
-    static bool clearPluginFolder();
-    const bool pluginFolderCleared = clearPluginFolder();
+    const bool pluginFolderCleared = sandbox::resetPluginFolder();
 
 public:
     ReplayProcessor processor;
