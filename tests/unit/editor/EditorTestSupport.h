@@ -4,6 +4,7 @@
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PixelChecks.h"
+#include "support/ScopedDefaultTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,14 +35,7 @@ struct ProcessorWithTracks
     ReplayProcessor processor;
 };
 
-// Makes the theme the framework's default while it exists, as the editor does.
-struct ScopedDefaultTheme
-{
-    ScopedDefaultTheme() { juce::Desktop::getInstance().setDefaultLookAndFeel(&theme); }
-    ~ScopedDefaultTheme() { juce::Desktop::getInstance().setDefaultLookAndFeel(nullptr); }
-
-    ZelvarLightLookAndFeel theme;
-};
+using ::ScopedDefaultTheme;
 
 using pixels::blankImage;
 using pixels::blended;

@@ -1,9 +1,6 @@
-#include "common/NumberText.h"
 #include "plugin/ReplayProcessor.h"
 
 #include <gtest/gtest.h>
-
-#include <clocale>
 
 namespace
 {
@@ -31,55 +28,6 @@ void restore(ReplayProcessor& processor, const juce::MemoryBlock& block)
     processor.setStateInformation(block.getData(), (int)block.getSize());
 }
 } // namespace
-
-TEST(NumberText, WritesTwentySignificantDigitsWithoutTrailingZeros)
-{
-    struct Case
-    {
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {1.0, "1"},
-        {0.5, "0.5"},
-        {0.0, "0"},
-        {12.5, "12.5"},
-        {(double)0.3f, "0.30000001192092895508"},
-        {(double)0.1f, "0.10000000149011611938"},
-        {-2.25, "-2.25"},
-        {1.0e-7, "9.9999999999999995475e-08"},
-        {1.0e25, "1.0000000000000000906e+25"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NumberText::format(c.value), juce::String(c.text)) << c.text;
-}
-
-TEST(NumberText, IgnoresTheProcessLocale)
-{
-    // A host running in a German locale must not write "0,5".
-    const auto* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        std::setlocale(LC_ALL, "C.UTF-8");
-    std::locale::global(std::locale::classic());
-    EXPECT_EQ(NumberText::format(0.5), "0.5");
-    std::setlocale(LC_ALL, saved.c_str());
-}
-
-TEST(NumberText, ReadsLikeJuceButNotFiniteAsZero)
-{
-    struct Case
-    {
-        const char* text;
-        double value;
-    };
-    const Case cases[] = {
-        {"12.5", 12.5}, {"  3", 3.0}, {"2.5abc", 2.5}, {"abc", 0.0},   {"", 0.0},
-        {"nan", 0.0},   {"inf", 0.0}, {"-inf", 0.0},   {"1e999", 0.0}, {"-0.25", -0.25},
-    };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(NumberText::parse(c.text), c.value) << c.text;
-}
 
 TEST(StateChunk, HasTheExactByteLayout)
 {

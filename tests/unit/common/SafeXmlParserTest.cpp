@@ -1,11 +1,10 @@
 #include "common/SafeXmlParser.h"
-#include "common/PluginFolder.h"
-#include "editor/ConfigFile.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/SettingsStore.h"
 #include "plugin/MidiLearnMap.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +12,8 @@
 
 namespace
 {
-// An entity whose value names itself: JUCE's parser expands it until the stack overflows.
-const char* const selfReferencingEntity = "<!DOCTYPE r [<!ENTITY b \"&xb;\">]><r a=\"&b;\"/>";
-// A document type naming an endless file: JUCE's parser reads it until memory runs out.
-const char* const endlessExternalFile = "<!DOCTYPE r SYSTEM \"/dev/zero\"><r a=\"&x;\"/>";
+using hostilexml::endlessExternalFile;
+using hostilexml::selfReferencingEntity;
 
 juce::String deeplyNested(int depth)
 {
@@ -121,7 +118,8 @@ TEST(SafeXmlParser, StateChunkFollowsTheFrameworksBinaryWrapper)
     EXPECT_EQ(SafeXmlParser::parseStateChunk(hostile.getData(), (int)hostile.getSize()), nullptr);
 }
 
-// Every reader of outside XML goes through the parser: a hostile file leaves defaults, as a broken
+// Every reader of outside XML goes through the parser (the editor's ConfigFile is checked with the
+// editor): a hostile file leaves defaults, as a broken
 // one does, and nothing crashes or hangs.
 TEST(SafeXmlParser, EveryReaderOfOurFilesSurvivesHostileDocuments)
 {
@@ -146,11 +144,6 @@ TEST(SafeXmlParser, EveryReaderOfOurFilesSurvivesHostileDocuments)
         ASSERT_TRUE(listFile.replaceWithText(hostile));
         juce::StringArray paths;
         EXPECT_FALSE(PlaylistFile::load(listFile, paths));
-
-        const auto configFile = PluginFolder::getConfigFile();
-        configFile.getParentDirectory().createDirectory();
-        ASSERT_TRUE(configFile.replaceWithText(hostile));
-        EXPECT_EQ(ConfigFile("Reelbox").get("a"), "");
 
         ReplayProcessor processor;
         const auto chunk =

@@ -1,13 +1,13 @@
-#include "EditorTestSupport.h"
-
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
+#include "support/PixelChecks.h"
+#include "support/ScopedDefaultTheme.h"
 
 #include <gtest/gtest.h>
 
-using editortest::blankImage;
-using editortest::blended;
-using editortest::closeTo;
-using editortest::countPixels;
+using pixels::blankImage;
+using pixels::blended;
+using pixels::closeTo;
+using pixels::countPixels;
 
 namespace
 {
@@ -50,7 +50,7 @@ TEST(ZelvarLightTypeface, DefaultSansSerifTextIsVisibleWhenCalibriIsMissing)
 {
     // On Linux an uninstalled family draws nothing at all, so the theme must fall back to one that
     // exists; a caption in the default font proves that it did.
-    const editortest::ScopedDefaultTheme scoped;
+    const ScopedDefaultTheme scoped;
     auto image = blankImage(120, 30);
     {
         juce::Graphics g(image);
@@ -72,7 +72,7 @@ TEST(ZelvarLightTypeface, DefaultSansSerifTextIsVisibleWhenCalibriIsMissing)
 class ZelvarLightDrawing : public ::testing::Test
 {
 protected:
-    editortest::ScopedDefaultTheme scoped;
+    ScopedDefaultTheme scoped;
     ZelvarLightLookAndFeel& theme = scoped.theme;
 };
 

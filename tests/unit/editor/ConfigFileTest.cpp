@@ -2,6 +2,7 @@
 
 #include "common/PluginFolder.h"
 #include "editor/ConfigFile.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,18 @@ TEST(ConfigFile, TheEditorRemembersTheChoosersFoldersAcrossWindows)
     EXPECT_EQ(rig.editor->getConfig().get("LastUsedFile"), track.getParentDirectory().getFullPathName());
     rig.click(ReplayProcessorEditor::addFileCommand);
     EXPECT_EQ(rig.dialogs->fileRequests.back().start, track.getParentDirectory());
+}
+
+// The file goes through the safe parser: a hostile document leaves the defaults, as a broken one
+// does, and nothing crashes or hangs.
+TEST(ConfigFile, HostileDocumentsLeaveTheDefaults)
+{
+    for (const auto* hostile : {hostilexml::selfReferencingEntity, hostilexml::endlessExternalFile})
+    {
+        SCOPED_TRACE(hostile);
+        const auto configFile = PluginFolder::getConfigFile();
+        configFile.getParentDirectory().createDirectory();
+        ASSERT_TRUE(configFile.replaceWithText(hostile));
+        EXPECT_EQ(ConfigFile("Reelbox").get("a"), "");
+    }
 }
