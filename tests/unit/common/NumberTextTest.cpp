@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <locale>
+#include <sstream>
 
 namespace
 {
@@ -76,16 +77,40 @@ TEST(NumberText, WritesTwentySignificantDigitsWithoutTrailingZeros)
         EXPECT_EQ(NumberText::format(c.value), juce::String(c.text)) << c.text;
 }
 
+// A host may run with a German locale, in C (setlocale) or in C++ (std::locale::global). The
+// machine need not have such a locale installed: a numpunct facet with a decimal comma stands in
+// for it as the global C++ locale. A locale made this way has no name, so installing it leaves C's
+// locale alone (installing a named one, even the classic, would reset C's too).
+class GlobalCommaLocale
+{
+public:
+    GlobalCommaLocale()
+        : previous(std::locale::global(std::locale(std::locale::classic(), new CommaDecimalPoint)))
+    {
+    }
+    ~GlobalCommaLocale() { std::locale::global(previous); }
+
+private:
+    struct CommaDecimalPoint : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+    };
+
+    std::locale previous;
+};
+
 TEST(NumberText, IgnoresTheProcessLocale)
 {
-    // A host running in a German locale must not write "0,5".
-    const auto* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        std::setlocale(LC_ALL, "C.UTF-8");
-    std::locale::global(std::locale::classic());
+    const GlobalCommaLocale comma;
+    // A formatter that followed the locale would write "0,5": a new stream takes the global one.
+    std::ostringstream localised;
+    localised << 0.5;
+    ASSERT_EQ(localised.str(), "0,5");
+
     EXPECT_EQ(NumberText::format(0.5), "0.5");
-    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(NumberText::format(1234.25), "1234.25");
+    EXPECT_EQ(NumberText::parse("0.5"), 0.5);
+    EXPECT_EQ(NumberText::parseFloat("12.25"), 12.25f);
 }
 
 TEST(NumberText, ReadsLikeJuceButNotFiniteAsZero)

@@ -29,6 +29,22 @@ void writeTree(EditorRig& rig, const juce::String& root)
     }
 }
 
+// The names of this process's threads, as the kernel lists them.
+juce::StringArray threadNames()
+{
+    juce::StringArray names;
+    for (const auto& task : juce::RangedDirectoryIterator(juce::File("/proc/self/task"), false, "*",
+                                                          juce::File::findDirectories))
+        names.add(task.getFile().getChildFile("comm").loadFileAsString().trim());
+    names.sort(false);
+    return names;
+}
+
+int threadCount()
+{
+    return threadNames().size();
+}
+
 juce::StringArray synchronousScanOrder(const juce::File& folder)
 {
     ReplayProcessor reference;
@@ -153,6 +169,8 @@ TEST(FolderScan, GoesOnWhenTheEditorClosesAndIsShownByTheNextEditor)
     EXPECT_TRUE(windowtest::tableHasRow(rig.editor->getPlaylistTable(), 5));
 }
 
+// The scan's worker must end with its processor, even while read files still wait for the
+// message thread, and the messages it had posted must find nothing to run.
 TEST(FolderScan, ProcessorDestroyedMidScanStopsItSafely)
 {
     fixtures::TempFolder folder;
@@ -160,21 +178,42 @@ TEST(FolderScan, ProcessorDestroyedMidScanStopsItSafely)
         ASSERT_TRUE(fixtures::writeAudioFile(folder.file("f" + juce::String(i) + ".wav"), 8000.0, 1, 80,
                                              fixtures::constant(0.0f), 16));
 
+    const auto openEditor = [](ReplayProcessor& processor)
+    {
+        return std::make_unique<ReplayProcessorEditor>(
+            processor,
+            std::make_unique<windowtest::FakeEditorDialogs>(std::make_shared<windowtest::DialogLog>()));
+    };
+    // The framework's shared timer thread starts (through a message) with the first timer anywhere,
+    // and stays.
+    struct IdleTimer : juce::Timer
+    {
+        void timerCallback() override {}
+    } idleTimer;
+    idleTimer.startTimer(60000);
+    idleTimer.stopTimer();
+    pumpMessagesUntil([] { return false; }, 200);
+    const auto threadsBefore = threadCount();
+
     for (int round = 0; round < 5; ++round)
     {
+        SCOPED_TRACE(round);
         auto processor = std::make_unique<ReplayProcessor>();
-        auto editor = std::make_unique<ReplayProcessorEditor>(
-            *processor,
-            std::make_unique<windowtest::FakeEditorDialogs>(std::make_shared<windowtest::DialogLog>()));
+        auto editor = openEditor(*processor);
         editor->addDroppedItems({folder.folder.getFullPathName()});
-        // Some read files may be waiting for the message thread when the processor goes.
         juce::Thread::sleep(round * 3);
+        // Mid-scan: what the worker read reaches the playlist only through the message thread,
+        // which nothing pumps here.
+        ASSERT_NE(processor->folderScan, nullptr);
+        EXPECT_TRUE(processor->folderScan->isBusy());
+        EXPECT_LT(processor->getNumEntries(), 80);
         editor.reset();
         processor.reset();
     }
-    // The messages the jobs had posted find nothing to run.
     pumpMessagesUntil([] { return false; }, 100);
-    SUCCEED();
+    // JUCE's threads are detached: one that has stopped may take a moment to leave the list.
+    EXPECT_TRUE(pumpMessagesUntil([threadsBefore] { return threadCount() <= threadsBefore; }, 5000))
+        << threadNames().joinIntoString(", ") << "; " << threadsBefore << " before the scans";
 }
 
 //==================================================================================================

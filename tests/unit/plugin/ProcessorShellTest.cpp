@@ -1,5 +1,6 @@
 #include "common/PluginFolder.h"
 #include "plugin/ReplayProcessor.h"
+#include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +49,25 @@ TEST(ProcessorParameters, FollowTheIndexRules)
     EXPECT_TRUE(delayParameter->isAutomatable());
 }
 
+// The host's gain parameter is shown and stored, but the sound is the file's own at any value:
+// every output sample must decode to the next sample of the track (EngineRig's encoding is exact,
+// so any scaling breaks it), and the engine's own output gain stays at 1.
 TEST(ProcessorParameters, HostGainNeverChangesTheSound)
 {
-    ReplayProcessor processor;
-    processor.setRateAndBufferSizeDetails(44100.0, 64);
-    processor.setParameterValue(0, 0.1f);
-    juce::AudioBuffer<float> buffer(2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor.processBlock(buffer, midi);
-    EXPECT_FLOAT_EQ(processor.outputGain.load(), 1.0f);
+    for (const float hostGain : {0.1f, 0.0f, 1.0f})
+    {
+        SCOPED_TRACE(hostGain);
+        EngineRig rig(256);
+        rig.addTrack(0, 44100);
+        rig.processor.setParameterValue(ReplayProcessor::gainParameterIndex, hostGain);
+        ASSERT_FLOAT_EQ(rig.processor.getParameterValue(ReplayProcessor::gainParameterIndex), hostGain);
+        rig.processor.togglePlay();
+
+        const auto timeline = rig.renderBlocks(4);
+        EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, 0));
+        EXPECT_EQ(rig.buffer.getSample(0, 255), EngineRig::encode(0, 4 * 256 - 1));
+        EXPECT_FLOAT_EQ(rig.processor.outputGain.load(), 1.0f);
+    }
 }
 
 TEST(DataStoreFile, IsCreatedOnFirstRunAndWrittenAtDestruction)
