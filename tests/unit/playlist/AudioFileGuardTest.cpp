@@ -1,5 +1,6 @@
 #include "playlist/AudioFileGuard.h"
 #include "playlist/PlaylistEntry.h"
+#include "playlist/TrackStream.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -396,8 +397,20 @@ TEST_F(AudioFileGuardTest, PlaybackOfATruncatedFileEndsWhereTheFileEnds)
     PlaylistEntry entry(file.getFullPathName(), &formatManager, &store);
     EXPECT_FLOAT_EQ(entry.getLength(), 441.0f / 44100.0f);
 
-    entry.openSource(44100.0f, 512);
-    ASSERT_NE(entry.getSource(), nullptr);
-    EXPECT_EQ(entry.getSource()->getTotalLength(), 441);
+    const auto stream =
+        TrackStream::open(formatManager, file.getFullPathName(), entry.getStreamId(), 44100.0f, 512);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->getTotalLength(), 441);
+
+    // The frames that are there play as written; where the cut-off data would be, silence.
+    juce::AudioBuffer<float> buffer(2, 512);
+    stream->restartAt(0);
+    stream->render(buffer, 0, 512, &TrackStream::directDecoder(), true);
+    for (const int frame : {0, 1, 100, 440})
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_FLOAT_EQ(buffer.getSample(channel, frame), (float)sampleValue(frame, channel) / 32768.0f)
+                << frame << " " << channel;
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ(buffer.getMagnitude(channel, 441, 512 - 441), 0.0f) << channel;
 }
 } // namespace
