@@ -1,7 +1,7 @@
 #include "editor/ReplayProcessorEditor.h"
 
-#include "plugin/FolderScanJob.h"
 #include "editor/NativeEditorDialogs.h"
+#include "plugin/FolderScanJob.h"
 #include "plugin/ReplayProcessor.h"
 
 namespace

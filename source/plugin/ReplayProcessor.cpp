@@ -3,9 +3,9 @@
 #include "common/NumberText.h"
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
-#include "plugin/FolderScanJob.h"
 #include "playlist/DirectoryScanner.h"
 #include "playlist/PlaylistFile.h"
+#include "plugin/FolderScanJob.h"
 
 namespace
 {
