@@ -1,9 +1,8 @@
 #include "playlist/PlaylistEntry.h"
 #include "playlist/SettingsStore.h"
+#include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
 
 #include <cmath>
 #include <memory>
@@ -13,49 +12,15 @@ namespace
 {
 constexpr int storeSize = 100000;
 
-// A temporary folder of the benchmark's own, so that the user's plug-in folder is never touched.
-struct BenchFolder
-{
-    BenchFolder()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("reelbox-bench-", "", false))
-    {
-        folder.createDirectory();
-    }
-    ~BenchFolder() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
-
 // Three seconds of 44.1 kHz stereo, tagged the way a user's library file would be.
 bool writeTaggedWav(const juce::File& file)
 {
-    {
-        auto stream = std::make_unique<juce::FileOutputStream>(file);
-        if (!stream->openedOk())
-            return false;
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), 44100.0, 2, 16, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release();
-
-        juce::AudioBuffer<float> block(2, 44100);
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                block.setSample(channel, i, 0.5f * (float)std::sin(0.0627 * i));
-        for (int second = 0; second < 3; ++second)
-            if (!writer->writeFromAudioSampleBuffer(block, 0, block.getNumSamples()))
-                return false;
-    }
-
-    TagLib::FileRef ref(file.getFullPathName().toRawUTF8());
-    if (ref.isNull() || ref.tag() == nullptr)
-        return false;
-    ref.tag()->setTitle("A Title Of Ordinary Length");
-    ref.tag()->setArtist("Some Artist");
-    return ref.save();
+    return fixtures::writeAudioFile(
+               file, 44100.0, 2, 3 * 44100,
+               [](int, juce::int64 sample)
+               { return 0.5f * (float)std::sin(0.0627 * (double)(sample % 44100)); },
+               16) &&
+           fixtures::writeTags(file, "A Title Of Ordinary Length", "Some Artist");
 }
 
 juce::String libraryPath(int index)
@@ -83,7 +48,7 @@ juce::File writeLargeStore(const juce::File& folder)
 
 static void BM_CreateEntryForTaggedWav(benchmark::State& state)
 {
-    BenchFolder temp;
+    const fixtures::TempFolder temp;
     const auto file = temp.folder.getChildFile("tagged.wav");
     if (!writeTaggedWav(file))
     {
@@ -119,7 +84,7 @@ BENCHMARK(BM_CreateEntryForTaggedWav)->Unit(benchmark::kMicrosecond);
 
 static void BM_StoreLookupIn100kElements(benchmark::State& state)
 {
-    BenchFolder temp;
+    const fixtures::TempFolder temp;
     SettingsStore store;
     store.load(writeLargeStore(temp.folder));
 
@@ -143,7 +108,7 @@ BENCHMARK(BM_StoreLookupIn100kElements)->Unit(benchmark::kNanosecond);
 // A file the store has never seen: its element is appended to the tree.
 static void BM_StoreLookupOfNewFileIn100kElements(benchmark::State& state)
 {
-    BenchFolder temp;
+    const fixtures::TempFolder temp;
     SettingsStore store;
     store.load(writeLargeStore(temp.folder));
 
@@ -169,7 +134,7 @@ BENCHMARK(BM_SettingsKeyForPath)->Unit(benchmark::kNanosecond);
 
 static void BM_LoadStoreOf100kElements(benchmark::State& state)
 {
-    BenchFolder temp;
+    const fixtures::TempFolder temp;
     const auto file = writeLargeStore(temp.folder);
     for (auto _ : state)
     {
@@ -184,7 +149,7 @@ BENCHMARK(BM_LoadStoreOf100kElements)->Unit(benchmark::kMillisecond);
 // merged into it.
 static void BM_SaveAfterNewFilesIn100kStore(benchmark::State& state)
 {
-    BenchFolder temp;
+    const fixtures::TempFolder temp;
     const auto original = writeLargeStore(temp.folder);
     const auto file = temp.folder.getChildFile("shared.xml");
     const auto newFiles = (int)state.range(0);

@@ -2,12 +2,13 @@
 #include "playlist/PlaylistEntry.h"
 #include "playlist/SettingsStore.h"
 #include "plugin/ReplayProcessor.h"
+#include "support/AudioFixtures.h"
+#include "support/PluginSandbox.h"
 
 #include <benchmark/benchmark.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
-#include <cstdlib>
 #include <memory>
 
 // The cost of adding a folder tree, and where it goes: the ordered listing alone, TagLib's tag
@@ -34,30 +35,10 @@ struct ScopedSilentLog
 
 bool writeSmallTaggedWav(const juce::File& file, int index)
 {
-    {
-        auto stream = std::make_unique<juce::FileOutputStream>(file);
-        if (!stream->openedOk())
-            return false;
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), 44100.0, 1, 16, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release();
-
-        juce::AudioBuffer<float> block(1, 4410);
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            block.setSample(0, i, (float)((i + index) % 100) / 200.0f);
-        if (!writer->writeFromAudioSampleBuffer(block, 0, block.getNumSamples()))
-            return false;
-    }
-
-    TagLib::FileRef ref(file.getFullPathName().toRawUTF8());
-    if (ref.isNull() || ref.tag() == nullptr)
-        return false;
-    ref.tag()->setTitle(("Title " + juce::String(index)).toRawUTF8());
-    ref.tag()->setArtist("Some Artist");
-    return ref.save();
+    return fixtures::writeAudioFile(
+               file, 44100.0, 1, 4410,
+               [index](int, juce::int64 sample) { return (float)((sample + index) % 100) / 200.0f; }, 16) &&
+           fixtures::writeTags(file, "Title " + juce::String(index), "Some Artist");
 }
 
 // numFolders folders of filesPerFolder tagged WAV files, made once per run and read once before
@@ -100,49 +81,6 @@ private:
             juce::File(path).loadFileAsData(bytes);
         }
     }
-};
-
-// The plug-in folder (data.xml and friends) goes to a folder of our own while a processor lives.
-class ScopedPluginHome
-{
-public:
-    ScopedPluginHome()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("reelbox-scan-bench-home-", "", false))
-    {
-        folder.getChildFile("config").createDirectory();
-        remember("HOME", oldHome, hadHome);
-        remember("XDG_CONFIG_HOME", oldConfig, hadConfig);
-        setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", folder.getChildFile("config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedPluginHome()
-    {
-        restore("HOME", oldHome, hadHome);
-        restore("XDG_CONFIG_HOME", oldConfig, hadConfig);
-        folder.deleteRecursively();
-    }
-
-private:
-    static void remember(const char* name, std::string& value, bool& had)
-    {
-        const auto* current = std::getenv(name);
-        had = current != nullptr;
-        value = had ? current : "";
-    }
-
-    static void restore(const char* name, const std::string& value, bool had)
-    {
-        if (had)
-            setenv(name, value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-    juce::File folder;
-    std::string oldHome, oldConfig;
-    bool hadHome = false, hadConfig = false;
 };
 
 bool treeReady(benchmark::State& state)
@@ -268,7 +206,8 @@ static void BM_ScanAddDirectory(benchmark::State& state)
         return;
     const auto& tree = ScanTree::get();
     const juce::ScopedJuceInitialiser_GUI juce;
-    const ScopedPluginHome home;
+    // The plug-in folder (data.xml and friends) goes to a folder of our own while a processor lives.
+    const sandbox::ScopedPluginHome home("reelbox-scan-bench-home-");
     const ScopedSilentLog silence;
     ReplayProcessor processor;
 

@@ -1,5 +1,7 @@
 #include "playlist/TrackStream.h"
 #include "plugin/ReplayProcessor.h"
+#include "support/AudioFixtures.h"
+#include "support/PluginSandbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,74 +36,21 @@ constexpr int blockSize = 256;
 constexpr int numTracks = 6;
 constexpr double trackSeconds = 20.0;
 
-// The plug-in folder (data.xml, midi.map) and the tracks live in a folder of our own while a
-// processor lives, so the user's files are never touched.
-class StreamingBenchHome
+// A 16-bit stereo WAV of trackSeconds at 44.1 kHz, a different tone per track, in the benchmark's
+// plug-in home (which keeps the plug-in folder away from the user's files while a processor lives).
+juce::File writeTrack(const sandbox::ScopedPluginHome& home, int track)
 {
-public:
-    StreamingBenchHome()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("reelbox-streaming-bench-", "", false))
-    {
-        folder.getChildFile("config").createDirectory();
-        remember("HOME", oldHome, hadHome);
-        remember("XDG_CONFIG_HOME", oldConfig, hadConfig);
-        setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", folder.getChildFile("config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~StreamingBenchHome()
-    {
-        restore("HOME", oldHome, hadHome);
-        restore("XDG_CONFIG_HOME", oldConfig, hadConfig);
-        folder.deleteRecursively();
-    }
-
-    // A 16-bit stereo WAV of trackSeconds at 44.1 kHz, a different tone per track.
-    juce::File writeTrack(int track) const
-    {
-        const auto file = folder.getChildFile("track" + juce::String(track) + ".wav");
-        auto stream = std::make_unique<juce::FileOutputStream>(file);
-        if (!stream->openedOk())
-            return {};
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), fileRate, 2, 16, {}, 0));
-        if (writer == nullptr)
-            return {};
-        stream.release();
-
-        juce::AudioBuffer<float> second(2, (int)fileRate);
-        for (int i = 0; i < second.getNumSamples(); ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                second.setSample(channel, i,
-                                 0.5f * (float)std::sin(0.01 * (track + 1) * (i + 100 * channel)));
-        for (int s = 0; s < (int)trackSeconds; ++s)
-            if (!writer->writeFromAudioSampleBuffer(second, 0, second.getNumSamples()))
-                return {};
-        return file;
-    }
-
-private:
-    static void remember(const char* name, std::string& value, bool& had)
-    {
-        const auto* current = std::getenv(name);
-        had = current != nullptr;
-        value = had ? current : "";
-    }
-
-    static void restore(const char* name, const std::string& value, bool had)
-    {
-        if (had)
-            setenv(name, value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-    juce::File folder;
-    std::string oldHome, oldConfig;
-    bool hadHome = false, hadConfig = false;
-};
+    const auto file = home.getFolder().getChildFile("track" + juce::String(track) + ".wav");
+    const auto written = fixtures::writeAudioFile(
+        file, fileRate, 2, (juce::int64)((int)trackSeconds * fileRate),
+        [track](int channel, juce::int64 sample)
+        {
+            const auto i = (double)(sample % (juce::int64)fileRate + 100 * channel);
+            return 0.5f * (float)std::sin(0.01 * (track + 1) * i);
+        },
+        16);
+    return written ? file : juce::File();
+}
 
 // Real-time priority for the calling thread while the object lives, if the system grants it.
 class ScopedRealtimeScheduling
@@ -196,7 +145,7 @@ struct Session
     Session()
     {
         for (int t = 0; t < numTracks; ++t)
-            processor.addFile(home.writeTrack(t));
+            processor.addFile(writeTrack(home, t));
         processor.setRateAndBufferSizeDetails(hostRate, blockSize);
         processor.prepareToPlay(hostRate, blockSize);
         processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);
@@ -222,7 +171,7 @@ struct Session
     }
 
     const juce::ScopedJuceInitialiser_GUI juce; // the processor's timer needs a message manager
-    const StreamingBenchHome home;
+    const sandbox::ScopedPluginHome home{"reelbox-streaming-bench-"};
     ReplayProcessor processor;
     juce::AudioBuffer<float> buffer{2, blockSize};
     juce::MidiBuffer midi;
@@ -399,8 +348,8 @@ void BM_TimingNoise(benchmark::State& state)
 // pad sizes of TrackStreamer rest on.
 void BM_DecodeOneBlock(benchmark::State& state)
 {
-    const StreamingBenchHome home;
-    const auto file = home.writeTrack(0);
+    const sandbox::ScopedPluginHome home("reelbox-streaming-bench-");
+    const auto file = writeTrack(home, 0);
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     auto stream = TrackStream::open(formats, file.getFullPathName(), 1, (float)hostRate, blockSize);

@@ -13,8 +13,9 @@ parts=${1:-all}
 jobs=$(nproc)
 asan_dir=${REELBOX_ASAN_BUILD_DIR:-build-asan}
 tsan_dir=${REELBOX_TSAN_BUILD_DIR:-build-tsan-ci}
-# The tests that run threads against each other; everything else gains nothing under TSan.
-tsan_tests=${REELBOX_TSAN_TESTS:-'Stress|Concurrency|Realtime|BackgroundScan|FolderScan\.|AddPathCommand|OnAThread'}
+# The tests that run threads against each other carry the CTest label "concurrency"
+# (tests/CMakeLists.txt); everything else gains nothing under TSan.
+tsan_label=${REELBOX_TSAN_LABEL:-concurrency}
 
 scripts/install-dependencies.sh
 
@@ -42,11 +43,12 @@ run_address() {
 run_thread() {
     local start=$SECONDS status=0
     configure "$tsan_dir" thread || return 1
-    cmake --build "$tsan_dir" --parallel "$jobs" --target \
-        reelbox_tests_stress reelbox_tests_engine reelbox_tests_window reelbox_tests_scan || return 1
+    # Everything the configuration builds (tests, renderer, fuzz replay; no plug-in, no
+    # benchmarks), so that a labelled test in any program is there to run.
+    cmake --build "$tsan_dir" --parallel "$jobs" || return 1
     local built=$SECONDS
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --test-dir "$tsan_dir" --output-on-failure --parallel "$jobs" --timeout 900 -R "$tsan_tests" \
+        ctest --test-dir "$tsan_dir" --output-on-failure --parallel "$jobs" --timeout 900 -L "$tsan_label" \
         --no-tests=error || status=1
     echo "sanitizers: thread part built in $((built - start)) s, tested in $((SECONDS - built)) s"
     return $status

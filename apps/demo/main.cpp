@@ -1,5 +1,7 @@
 // reelbox-make-demo: writes a small demo playlist of tagged WAV files at different sample rates,
 // generated here (nothing is downloaded), and the playlist file that lists them.
+#include "common/AudioFileOutput.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -23,35 +25,27 @@ struct DemoTrack
 // A plucked chord: three partials with a decaying envelope, so each track sounds distinct.
 bool writeTrack(const juce::File& file, const DemoTrack& track)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
-    if (!stream->openedOk())
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), track.sampleRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-
     const auto numSamples = (int)(track.seconds * track.sampleRate);
-    juce::AudioBuffer<float> buffer(2, numSamples);
     const double ratios[] = {1.0, 1.25, 1.5};
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto t = i / track.sampleRate;
-        const auto beat = std::fmod(t, 1.0);
-        const auto envelope = std::exp(-3.0 * beat) * juce::jmin(1.0, beat * 200.0);
-        double value = 0.0;
-        for (const auto ratio : ratios)
-            value += std::sin(juce::MathConstants<double>::twoPi * track.rootHz * ratio * t);
-        const auto sample = (float)(0.2 * envelope * value);
-        buffer.setSample(0, i, sample);
-        buffer.setSample(1, i, sample * 0.8f);
-    }
-    if (!writer->writeFromAudioSampleBuffer(buffer, 0, numSamples))
+    const auto written = AudioFileOutput::write(
+        file, track.sampleRate, 2, 24, numSamples,
+        [&](juce::AudioBuffer<float>& block, juce::int64 firstSample)
+        {
+            for (int k = 0; k < block.getNumSamples(); ++k)
+            {
+                const auto t = (double)(firstSample + k) / track.sampleRate;
+                const auto beat = std::fmod(t, 1.0);
+                const auto envelope = std::exp(-3.0 * beat) * juce::jmin(1.0, beat * 200.0);
+                double value = 0.0;
+                for (const auto ratio : ratios)
+                    value += std::sin(juce::MathConstants<double>::twoPi * track.rootHz * ratio * t);
+                const auto sample = (float)(0.2 * envelope * value);
+                block.setSample(0, k, sample);
+                block.setSample(1, k, sample * 0.8f);
+            }
+        });
+    if (!written)
         return false;
-    writer.reset();
 
     TagLib::FileRef ref(file.getFullPathName().toRawUTF8());
     if (ref.isNull() || ref.tag() == nullptr)

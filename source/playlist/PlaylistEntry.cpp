@@ -65,9 +65,8 @@ PlaylistEntry::PlaylistEntry(const juce::String& filePath, juce::AudioFormatMana
 {
 }
 
-PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* manager, SettingsStore* store)
-    : formatManager(manager)
-    , dataRoot(store)
+PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, SettingsStore* store)
+    : dataRoot(store)
     , streamId(takeStreamId())
     , path(info.path)
 {
@@ -92,7 +91,7 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* man
 
 PlaylistEntry::~PlaylistEntry()
 {
-    closeSource();
+    detachSource();
     storeSettings();
 }
 
@@ -136,24 +135,6 @@ void PlaylistEntry::setLoopEnd(float seconds)
 juce::String PlaylistEntry::getSettingsKey() const
 {
     return SettingsStore::keyForPath(path);
-}
-
-void PlaylistEntry::openSource(float hostSampleRate, int samplesPerBlockExpected)
-{
-    closeSource();
-    ownedSource = TrackStream::open(*formatManager, path, streamId, hostSampleRate, samplesPerBlockExpected);
-    if (ownedSource == nullptr)
-        return;
-
-    position = cue.load();
-    ownedSource->restartAt((juce::int64)(cue.load() * ownedSource->getFileSampleRate()));
-    attachSource(*ownedSource);
-}
-
-void PlaylistEntry::closeSource()
-{
-    detachSource();
-    ownedSource.reset();
 }
 
 void PlaylistEntry::attachSource(TrackStream& stream)

@@ -15,8 +15,7 @@
 // thread and the track loader can no longer reach it (see Playlist). The points and
 // `position` are atomics because the editor writes them while the audio thread and the loader read
 // them. The source is a TrackStream owned by the processor's TrackStreamer and attached here by
-// the audio thread while it plays it; the entry only owns a source it opened itself (openSource,
-// for an entry used on its own).
+// the audio thread while it plays it.
 class PlaylistEntry
 {
 public:
@@ -64,12 +63,6 @@ public:
     // Tells this entry's streams apart from every other entry's, even after it is deleted.
     juce::uint64 getStreamId() const { return streamId; }
 
-    // For an entry used on its own (tools, tests): opens a source the entry owns, at its cue,
-    // decoding on the caller's thread. Leaves the source null when the file cannot be read. The
-    // processor's engine never calls it: it streams through its TrackStreamer.
-    void openSource(float hostSampleRate, int samplesPerBlockExpected);
-    // Detaches the source and deletes it if the entry owns it.
-    void closeSource();
     // The source being played, or null. Meant for the thread that plays it, and for tests and
     // tools between blocks: other threads read positions through getPosition().
     TrackStream* getSource() const { return source.load(); }
@@ -97,11 +90,8 @@ private:
     std::atomic<float> cue{0.0f};
     std::atomic<float> loopStart{0.0f};
     std::atomic<float> loopEnd{0.0f};
-    juce::AudioFormatManager* formatManager;
     // Written by the playing thread (attach/detach) and by the message thread (detach).
     std::atomic<TrackStream*> source{nullptr};
-    // A source opened by openSource; owner's thread only.
-    std::unique_ptr<TrackStream> ownedSource;
     SettingsStore* dataRoot;
     float length = 0.0f;
     float sampleRate = 0.0f;

@@ -1,5 +1,7 @@
 #include "FuzzSandbox.h"
 
+#include "support/PluginSandbox.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
@@ -8,34 +10,28 @@
 namespace fuzzsandbox
 {
 // Kept for the whole process: the processor and its timer need the message manager. Not in the
-// anonymous namespace, so the pointer (and with it the object, for the leak checker) stays.
+// anonymous namespace, so the pointers (and with them the objects, for the leak checker) stay.
 juce::ScopedJuceInitialiser_GUI* juceRuntime = nullptr;
+sandbox::ScopedPluginHome* home = nullptr;
 
 namespace
 {
-juce::File* scratch = nullptr;
-
-void removeScratch()
+void removeHome()
 {
-    if (scratch != nullptr)
-        scratch->deleteRecursively();
+    delete home;
+    home = nullptr;
 }
 } // namespace
 
 const juce::File& folder()
 {
-    if (scratch == nullptr)
+    if (home == nullptr)
     {
-        scratch = new juce::File(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                     .getNonexistentChildFile("reelbox-fuzz-", "", false));
-        scratch->getChildFile(".config").createDirectory();
-        setenv("HOME", scratch->getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", scratch->getChildFile(".config").getFullPathName().toRawUTF8(), 1);
-        std::atexit(removeScratch);
-
+        home = new sandbox::ScopedPluginHome("reelbox-fuzz-");
+        std::atexit(removeHome);
         juceRuntime = new juce::ScopedJuceInitialiser_GUI();
     }
-    return *scratch;
+    return home->getFolder();
 }
 
 juce::File writeInput(const juce::String& name, const std::uint8_t* data, std::size_t size)

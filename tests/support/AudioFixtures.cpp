@@ -1,5 +1,7 @@
 #include "support/AudioFixtures.h"
 
+#include "common/AudioFileOutput.h"
+
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
@@ -27,39 +29,29 @@ SampleGenerator constant(float value)
     return [value](int, juce::int64) { return value; };
 }
 
+SampleGenerator swellingTone(double sampleRate, double period, double quietest, double swell)
+{
+    return [=](int channel, juce::int64 sample)
+    {
+        const auto t = (double)sample / sampleRate;
+        const auto envelope =
+            quietest + swell * std::pow(std::sin(juce::MathConstants<double>::pi * t / period), 2.0);
+        const auto frequency = channel == 0 ? 110.0 : 165.0;
+        return (float)(envelope * std::sin(juce::MathConstants<double>::twoPi * frequency * t));
+    };
+}
+
 bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,
                     const SampleGenerator& generator, int bitsPerSample)
 {
-    std::unique_ptr<juce::AudioFormat> format;
-    if (file.hasFileExtension("wav;bwf"))
-        format = std::make_unique<juce::WavAudioFormat>();
-    else
-        format = std::make_unique<juce::AiffAudioFormat>();
-
-    file.deleteFile();
-    file.getParentDirectory().createDirectory();
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
-    if (!stream->openedOk())
-        return false;
-
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        format->createWriterFor(stream.get(), sampleRate, (unsigned int)numChannels, bitsPerSample, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-
-    constexpr int blockSize = 8192;
-    juce::AudioBuffer<float> block(numChannels, blockSize);
-    for (juce::int64 start = 0; start < numSamples; start += blockSize)
-    {
-        const auto count = (int)juce::jmin((juce::int64)blockSize, numSamples - start);
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < count; ++i)
-                block.setSample(channel, i, generator(channel, start + i));
-        if (!writer->writeFromAudioSampleBuffer(block, 0, count))
-            return false;
-    }
-    return true;
+    return AudioFileOutput::write(file, sampleRate, numChannels, bitsPerSample, numSamples,
+                                  [&generator](juce::AudioBuffer<float>& block, juce::int64 firstSample)
+                                  {
+                                      for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                                          for (int i = 0; i < block.getNumSamples(); ++i)
+                                              block.setSample(channel, i,
+                                                              generator(channel, firstSample + i));
+                                  });
 }
 
 bool writeTags(const juce::File& file, const juce::String& title, const juce::String& artist)

@@ -15,6 +15,9 @@ using SampleGenerator = std::function<float(int channel, juce::int64 sample)>;
 SampleGenerator ramp(int period = 44100);
 SampleGenerator sine(double frequency, double sampleRate, float amplitude = 0.5f);
 SampleGenerator constant(float value);
+// A stereo tone (110 Hz left, 165 Hz right) whose level swells from `quietest` to quietest + swell
+// and back every `period` seconds, so that a waveform drawn from it has a shape.
+SampleGenerator swellingTone(double sampleRate, double period, double quietest, double swell);
 
 // Writes a 16/24/32-bit WAV (by extension .wav/.bwf) or AIFF (.aif/.aiff) file. Returns success.
 bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,

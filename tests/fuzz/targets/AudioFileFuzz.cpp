@@ -1,6 +1,8 @@
 #include "FuzzSandbox.h"
 #include "FuzzTargets.h"
 
+#include "support/EntryStream.h"
+
 #include "playlist/AudioFileGuard.h"
 #include "playlist/PlaylistEntry.h"
 
@@ -29,8 +31,8 @@ int fuzzAudioFile(const std::uint8_t* data, std::size_t size)
             (!layout || (double)entry.getLength() > (double)layout->numFrames / layout->sampleRate * 1.0001))
             fuzzsandbox::fail("an entry is longer than its file");
 
-        entry.openSource(48000.0f, 512);
-        if (auto* source = entry.getSource())
+        const EntryStream played(entry, *formatManager, 48000.0f, 512);
+        if (auto* source = played.get())
         {
             juce::AudioBuffer<float> buffer(2, 512);
             for (int block = 0; block < 4; ++block)

@@ -1,6 +1,8 @@
 #include "FuzzSandbox.h"
 #include "FuzzTargets.h"
 
+#include "support/EntryStream.h"
+
 #include "playlist/PlaylistEntry.h"
 #include "playlist/SettingsStore.h"
 
@@ -77,8 +79,8 @@ int fuzzDataStore(const std::uint8_t* data, std::size_t size)
         const auto path = trackFile().getFullPathName();
         store.store(SettingsStore::keyForPath(path), path, store.lookup(keys[0]));
         PlaylistEntry entry(path, &formatManager(), &store);
-        entry.openSource(48000.0f, 256);
-        if (auto* source = entry.getSource())
+        const EntryStream stream(entry, formatManager(), 48000.0f, 256);
+        if (auto* source = stream.get())
         {
             juce::AudioBuffer<float> buffer(2, 256);
             source->render(buffer, 0, 256, &TrackStream::directDecoder(), true);

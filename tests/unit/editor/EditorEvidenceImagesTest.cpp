@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 using editortest::closeTo;
 using editortest::countPixels;
@@ -13,38 +14,6 @@ using editortest::countPixels;
 // Renders the transport panel and the waveform view of a real tagged WAV with its cue and loop
 // points set, and saves them as PNG files in the build tree (<build>/evidence) for a person to look
 // at. The checks make sure the pictures show what they are meant to show.
-namespace
-{
-juce::File evidenceFolder()
-{
-    // The test program lives in <build>/tests.
-    const auto programFolder =
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
-    const auto buildFolder = programFolder.getParentDirectory();
-    return (buildFolder.getChildFile("CMakeCache.txt").existsAsFile() ? buildFolder : programFolder)
-        .getChildFile("evidence");
-}
-
-bool savePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream(image, stream);
-}
-
-// A stereo tone whose level swells and fades every four seconds, so the waveform has a shape.
-fixtures::SampleGenerator swellingTone(double sampleRate)
-{
-    return [sampleRate](int channel, juce::int64 sample)
-    {
-        const auto t = (double)sample / sampleRate;
-        const auto envelope = 0.15 + 0.8 * std::pow(std::sin(juce::MathConstants<double>::pi * t / 4.0), 2.0);
-        const auto frequency = channel == 0 ? 110.0 : 165.0;
-        return (float)(envelope * std::sin(juce::MathConstants<double>::twoPi * frequency * t));
-    };
-}
-} // namespace
 
 TEST(EditorEvidenceImages, TransportPanelAndWaveformOfATaggedTrackWithCueAndLoop)
 {
@@ -55,7 +24,7 @@ TEST(EditorEvidenceImages, TransportPanelAndWaveformOfATaggedTrackWithCueAndLoop
     const auto file = tracks.folder.file("Harbour Lights.wav");
     constexpr double sampleRate = 22050.0;
     ASSERT_TRUE(fixtures::writeAudioFile(file, sampleRate, 2, (juce::int64)(30.0 * sampleRate),
-                                         swellingTone(sampleRate), 16));
+                                         fixtures::swellingTone(sampleRate, 4.0, 0.15, 0.8), 16));
     ASSERT_TRUE(fixtures::writeTags(file, "Harbour Lights", "The Quay Street Band"));
     processor.addFile(file);
     auto* entry = processor.getEntry(0);
@@ -88,14 +57,14 @@ TEST(EditorEvidenceImages, TransportPanelAndWaveformOfATaggedTrackWithCueAndLoop
     panel.setCurrentEntry(entry);
     panel.refresh();
 
-    const auto folder = evidenceFolder();
+    const auto folder = pixels::evidenceFolder();
     ASSERT_TRUE(folder.createDirectory());
     const auto waveformImage = view.createComponentSnapshot(view.getLocalBounds());
     const auto panelImage = panel.createComponentSnapshot(panel.getLocalBounds());
     const auto waveformFile = folder.getChildFile("waveform-view.png");
     const auto panelFile = folder.getChildFile("transport-panel.png");
-    ASSERT_TRUE(savePng(waveformImage, waveformFile));
-    ASSERT_TRUE(savePng(panelImage, panelFile));
+    ASSERT_TRUE(pixels::savePng(waveformImage, waveformFile));
+    ASSERT_TRUE(pixels::savePng(panelImage, panelFile));
     EXPECT_GT(waveformFile.getSize(), 1000);
     EXPECT_GT(panelFile.getSize(), 1000);
     std::cout << "evidence: " << folder.getFullPathName() << std::endl;

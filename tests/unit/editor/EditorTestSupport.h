@@ -3,6 +3,8 @@
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/PixelChecks.h"
+#include "support/ScopedDefaultTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,47 +35,12 @@ struct ProcessorWithTracks
     ReplayProcessor processor;
 };
 
-// Makes the theme the framework's default while it exists, as the editor does.
-struct ScopedDefaultTheme
-{
-    ScopedDefaultTheme() { juce::Desktop::getInstance().setDefaultLookAndFeel(&theme); }
-    ~ScopedDefaultTheme() { juce::Desktop::getInstance().setDefaultLookAndFeel(nullptr); }
+using ::ScopedDefaultTheme;
 
-    ZelvarLightLookAndFeel theme;
-};
-
-inline juce::Image blankImage(int width, int height, juce::Colour background = juce::Colours::black)
-{
-    juce::Image image(juce::Image::ARGB, width, height, true);
-    juce::Graphics g(image);
-    g.fillAll(background);
-    return image;
-}
-
-inline bool closeTo(juce::Colour actual, juce::Colour expected, int tolerance = 2)
-{
-    return std::abs(actual.getRed() - expected.getRed()) <= tolerance &&
-           std::abs(actual.getGreen() - expected.getGreen()) <= tolerance &&
-           std::abs(actual.getBlue() - expected.getBlue()) <= tolerance;
-}
-
-inline int countPixels(const juce::Image& image, juce::Rectangle<int> area,
-                       const std::function<bool(juce::Colour)>& predicate)
-{
-    area = area.getIntersection(image.getBounds());
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (predicate(image.getPixelAt(x, y)))
-                ++count;
-    return count;
-}
-
-// An opaque colour drawn at the given alpha byte over an opaque background.
-inline juce::Colour blended(juce::Colour background, juce::Colour colour, juce::uint8 alpha)
-{
-    return background.overlaidWith(colour.withAlpha(alpha));
-}
+using pixels::blankImage;
+using pixels::blended;
+using pixels::closeTo;
+using pixels::countPixels;
 
 inline juce::Component* findChildNamed(juce::Component& parent, const juce::String& name)
 {
@@ -83,12 +50,3 @@ inline juce::Component* findChildNamed(juce::Component& parent, const juce::Stri
     return nullptr;
 }
 } // namespace editortest
-
-// Prints colours as ARGB hex in assertion messages.
-namespace juce
-{
-inline void PrintTo(const Colour& colour, std::ostream* os)
-{
-    *os << "0x" << colour.toString().toStdString();
-}
-} // namespace juce

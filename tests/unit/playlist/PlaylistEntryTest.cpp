@@ -1,5 +1,6 @@
 #include "playlist/PlaylistEntry.h"
 #include "playlist/SettingsStore.h"
+#include "playlist/TrackStream.h"
 #include "support/AudioFixtures.h"
 
 #include <taglib/fileref.h>
@@ -188,8 +189,8 @@ TEST_F(PlaylistEntryTest, UnreadableFileIsAnEmptyEntryThatLeavesTheStoreAlone)
             EXPECT_FLOAT_EQ(entry->getCue(), 0.0f);
             EXPECT_FLOAT_EQ(entry->getLoopEnd(), 0.0f);
             EXPECT_FLOAT_EQ(entry->getPosition(), 0.0f);
-            entry->openSource(44100.0f, 512);
-            EXPECT_EQ(entry->getSource(), nullptr);
+            EXPECT_EQ(TrackStream::open(formats, entry->getPath(), entry->getStreamId(), 44100.0f, 512),
+                      nullptr);
         }
 
         // ... and, never set by the user, they do not replace the stored ones.

@@ -3,6 +3,7 @@
 #include "common/PluginFolder.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/PluginSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ inline void renderBlocks(ReplayProcessor& processor, int numBlocks, int blockSiz
 class SandboxTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { resetPluginFolder(); }
-    void TearDown() override { resetPluginFolder(); }
+    void SetUp() override { ASSERT_TRUE(sandbox::resetPluginFolder()); }
+    void TearDown() override { ASSERT_TRUE(sandbox::resetPluginFolder()); }
 
     // A short 44.1 kHz stereo WAV (or AIFF, by extension) in the temporary folder.
     juce::File audioFile(const juce::String& name, double sampleRate = 44100.0, double seconds = 0.25)
@@ -71,15 +72,5 @@ protected:
     }
 
     fixtures::TempFolder temp;
-
-private:
-    static void resetPluginFolder()
-    {
-        // The test main points the application-data folder into the temporary folder; anything
-        // else must never be deleted.
-        const auto folder = dataFile().getParentDirectory();
-        ASSERT_TRUE(folder.isAChildOf(juce::File::getSpecialLocation(juce::File::tempDirectory)));
-        folder.deleteRecursively();
-    }
 };
 } // namespace playlist_test

@@ -87,22 +87,47 @@ TEST_F(TrackLoading, OpeningStartsAtTheCueTruncatedToAFileSample)
         {12.5f, 44100.0, 551250},
         {0.99999f, 44100.0, 44099}, // 44099.56: truncated, not rounded
         {0.0f, 48000.0, 0},
-        {20.0f, 22050.0, 441000}, // beyond the end: opens normally
+    };
+
+    // The engine opens the track in the first block and reads on from its start: the read position
+    // after that block, less the one reached from a cue at 0, is where it started.
+    struct FirstBlock
+    {
+        juce::int64 readPosition = -1; // -1: the track has already ended
+        float peak = 0.0f;
+    };
+    const auto playFirstBlock = [](const juce::File& file, float cue)
+    {
+        // The host runs at another rate: only the file's rate counts for positions.
+        ReplayProcessor processor;
+        processor.setRateAndBufferSizeDetails(32000.0, 256);
+        processor.addFile(file);
+        auto* entry = processor.getEntry(0);
+        entry->setCue(cue);
+        processor.togglePlay();
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+        FirstBlock result;
+        if (const auto* source = entry->getSource())
+            result.readPosition = source->getNextReadPosition();
+        result.peak = peak(buffer);
+        return result;
     };
 
     for (const auto& c : cases)
     {
-        // The host runs at another rate: only the file's rate counts for positions.
-        const auto entry = entryFor(audioFile("cue.wav", c.fileRate, 13.0));
-        entry->setCue(c.cue);
-        entry->openSource(32000.0f, 256);
-
-        ASSERT_NE(entry->getSource(), nullptr);
-        EXPECT_EQ(entry->getSource()->getNextReadPosition(), c.expectedSample) << c.cue;
-        EXPECT_FLOAT_EQ(entry->getPosition(), (float)c.expectedSample / (float)c.fileRate) << c.cue;
-        entry->closeSource();
-        EXPECT_EQ(entry->getSource(), nullptr);
+        const auto file = audioFile("cue" + juce::String(c.fileRate) + ".wav", c.fileRate, 13.0);
+        const auto fromStart = playFirstBlock(file, 0.0f).readPosition;
+        ASSERT_GT(fromStart, 0) << c.cue;
+        EXPECT_EQ(playFirstBlock(file, c.cue).readPosition - fromStart, c.expectedSample) << c.cue;
     }
+
+    // A cue beyond the end is not moved into the file: the track starts there, so its first block
+    // is silent and ends it.
+    const auto beyondTheEnd = playFirstBlock(audioFile("short.wav", 22050.0, 13.0), 20.0f);
+    EXPECT_EQ(beyondTheEnd.readPosition, -1);
+    EXPECT_EQ(beyondTheEnd.peak, 0.0f);
 }
 
 TEST_F(TrackLoading, PlaybackOfACueAt12Point5StartsAtSample551250)

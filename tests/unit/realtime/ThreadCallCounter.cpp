@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -72,6 +73,28 @@ ThreadCalls ThreadCallCounter::get() const
 bool ThreadCallCounter::isAvailable()
 {
     return false;
+}
+
+// Where the C library cannot be interposed, C++ allocations are still counted: the array and
+// nothrow forms of the standard library forward to these.
+void* operator new(std::size_t size)
+{
+    note(&ThreadCalls::news);
+    if (auto* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    if (memory != nullptr)
+        note(&ThreadCalls::deletes);
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    operator delete(memory);
 }
 #else
 bool ThreadCallCounter::isAvailable()

@@ -7,7 +7,8 @@
 // read, stat, pthread_mutex_lock and the others, and forwards to the C library), so every call made
 // from our code or from JUCE is seen, whichever wrapper it comes through. Only the thread that
 // created a counter is counted, and only while the counter lives. Sanitizer builds own the
-// allocator and these entry points: there the counter is not available (see isAvailable).
+// allocator and these entry points: there only operator new and delete are counted (news and
+// deletes; see isAvailable), which still shows every C++ allocation the audio thread makes.
 struct ThreadCalls
 {
     long mallocs = 0;    // malloc, calloc, realloc, memalign, aligned_alloc, posix_memalign
@@ -24,6 +25,10 @@ struct ThreadCalls
     long mutexTries = 0; // pthread_mutex_trylock (cannot block, counted apart)
     long waits = 0;      // pthread_cond_*wait, sem_*wait, nanosleep, usleep, clock_nanosleep
     long yields = 0;     // sched_yield (spinning on a lock held elsewhere)
+
+    // Heap traffic of any kind, counted in every build.
+    long allocations() const { return mallocs + news; }
+    long releases() const { return frees + deletes; }
 
     long fileCalls() const { return opens + reads + writes + closes + stats + seeks; }
     long total() const
@@ -44,6 +49,7 @@ public:
     // The calls this thread made since the counter was created.
     ThreadCalls get() const;
 
+    // Whether every kind of call is counted; otherwise only news and deletes are.
     static bool isAvailable();
 
 private:

@@ -1,0 +1,47 @@
+#include "support/AudioThreadDriver.h"
+
+AudioThreadDriver::AudioThreadDriver(ReplayProcessor& processor, int blockSize, Schedule schedule)
+    : thread([this, &processor, blockSize, schedule] { run(processor, blockSize, schedule); })
+{
+}
+
+AudioThreadDriver::~AudioThreadDriver()
+{
+    stop();
+}
+
+void AudioThreadDriver::mapTransportNotes(ReplayProcessor& processor)
+{
+    processor.midiMap.setMessageKey(NextTrack, "90 3c 64");
+    processor.midiMap.setMessageKey(PreviousTrack, "90 3e 64");
+    processor.midiMap.setMessageKey(ToggleLoop, "90 40 64");
+}
+
+void AudioThreadDriver::stop()
+{
+    running = false;
+    if (thread.joinable())
+        thread.join();
+}
+
+void AudioThreadDriver::run(ReplayProcessor& processor, int blockSize, Schedule schedule)
+{
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; running.load(); ++block)
+    {
+        midi.clear();
+        if (block % schedule.nextTrackEvery == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 0);
+        if (block % schedule.previousTrackEvery == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 62, (juce::uint8)100), 0);
+        if (block % schedule.toggleLoopEvery == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8)100), 0);
+        processor.processBlock(buffer, midi);
+        blocksRendered = block + 1;
+        if (buffer.getMagnitude(0, blockSize) > 0.0f)
+            ++audibleBlocks;
+        if (schedule.yieldEvery > 0 && block % schedule.yieldEvery == 0)
+            std::this_thread::yield();
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "plugin/ReplayProcessor.h"
+
+#include <atomic>
+#include <thread>
+
+// A host's audio thread for tests that change the processor from another thread meanwhile: it
+// renders blocks without pause from construction until stop(), sending the note-on messages that
+// mapTransportNotes binds (note 60 next track, 62 previous track, 64 loop) every so many blocks.
+class AudioThreadDriver
+{
+public:
+    struct Schedule
+    {
+        int nextTrackEvery;
+        int previousTrackEvery;
+        int toggleLoopEvery;
+        // 0: never; otherwise the thread yields after every that many blocks, so that the other
+        // threads of a small machine get their turn.
+        int yieldEvery = 0;
+    };
+
+    AudioThreadDriver(ReplayProcessor& processor, int blockSize, Schedule schedule);
+    ~AudioThreadDriver();
+
+    // Binds the notes the driver sends to the transport actions they stand for.
+    static void mapTransportNotes(ReplayProcessor& processor);
+
+    // Ends the thread and waits for it.
+    void stop();
+
+    int getBlocksRendered() const { return blocksRendered.load(); }
+    // Blocks whose left channel was not silent.
+    int getAudibleBlocks() const { return audibleBlocks.load(); }
+
+private:
+    void run(ReplayProcessor& processor, int blockSize, Schedule schedule);
+
+    std::atomic<bool> running{true};
+    std::atomic<int> blocksRendered{0};
+    std::atomic<int> audibleBlocks{0};
+    std::thread thread;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "playlist/PlaylistEntry.h"
+#include "playlist/TrackStream.h"
+
+#include <memory>
+
+// One entry's file opened as a stream and attached to the entry, as the processor's track loader
+// does when it starts the entry: at the entry's cue, publishing its position. For tests and fuzz
+// targets about a single stream, which render it on their own thread with
+// TrackStream::directDecoder(). Detaches itself from the entry when it goes.
+class EntryStream
+{
+public:
+    EntryStream(PlaylistEntry& entry, juce::AudioFormatManager& formats, float hostSampleRate,
+                int samplesPerBlockExpected);
+    ~EntryStream();
+
+    EntryStream(const EntryStream&) = delete;
+    EntryStream& operator=(const EntryStream&) = delete;
+
+    // Null when the file cannot be read.
+    TrackStream* get() const { return stream.get(); }
+
+private:
+    PlaylistEntry& entry;
+    std::unique_ptr<TrackStream> stream;
+};

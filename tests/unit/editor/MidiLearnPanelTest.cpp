@@ -1,0 +1,58 @@
+#include "editor/EffectsComponent.h"
+#include "support/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+juce::Button* findButton(juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child);
+            button != nullptr && button->getButtonText() == text)
+            return button;
+    ADD_FAILURE() << "no button " << text;
+    return nullptr;
+}
+} // namespace
+
+// The transport panel in learn mode: LOOP acts and arms binding 3; CUE jumps without touching the
+// target, so the next message still becomes the LOOP binding.
+TEST(MidiLearn, CueClickLeavesTheArmedTarget)
+{
+    EngineRig rig(512);
+    auto& entry = rig.addTrack(0, 44100);
+    entry.setCue(0.25f);
+    rig.processor.togglePlay();
+    rig.renderBlocks(4);
+
+    EffectsComponent panel(rig.processor);
+    panel.setCurrentEntry(&entry);
+    auto* learnButton = findButton(panel, "LEARN");
+    auto* loopButton = findButton(panel, "LOOP");
+    auto* cueButton = findButton(panel, "CUE");
+    ASSERT_TRUE(learnButton != nullptr && loopButton != nullptr && cueButton != nullptr);
+
+    learnButton->setToggleState(true, juce::dontSendNotification);
+    panel.buttonClicked(learnButton);
+    ASSERT_TRUE(rig.processor.midiMap.isLearning());
+
+    panel.buttonClicked(loopButton);
+    EXPECT_TRUE(rig.processor.looping.load()) << "the click acts at once";
+    EXPECT_EQ(rig.processor.midiMap.getLearnTarget(), ToggleLoop);
+
+    panel.buttonClicked(cueButton);
+    EXPECT_EQ(rig.processor.midiMap.getLearnTarget(), ToggleLoop);
+    // CUE moved the play position; the resampler first puts out the few samples it had read ahead.
+    const auto heard = rig.renderHeard();
+    const auto atCue = (size_t)std::distance(
+        heard.begin(), std::find(heard.begin(), heard.end(), EngineRig::Heard{0, 11025}));
+    EXPECT_LE(atCue, (size_t)EngineRig::resamplerLookAhead);
+    EXPECT_TRUE(isRun(heard, atCue, heard.size() - atCue, 0, 11025));
+
+    rig.render(EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)}));
+    EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop), "b0 10 7f");
+    EXPECT_TRUE(rig.processor.looping.load());
+}

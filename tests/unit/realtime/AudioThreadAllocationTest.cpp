@@ -1,0 +1,111 @@
+#include "ThreadCallCounter.h"
+#include "support/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr juce::int64 oneSecond = 44100;
+} // namespace
+
+class SteadyPlaybackAllocationTest : public ::testing::TestWithParam<int>
+{
+};
+
+// A 44.1 kHz file at a 48 kHz host in a real-time run, crossing A-B loop jumps and carrying a MIDI
+// message that matches no binding in every block.
+TEST_P(SteadyPlaybackAllocationTest, AllocatesAndFreesNothingOnTheAudioThread)
+{
+    const auto blockSize = GetParam();
+    EngineRig rig(blockSize, 48000.0, true);
+    auto& entry = rig.addTrack(0, 2 * oneSecond);
+    entry.setLoopStart(0.5f);
+    entry.setLoopEnd(1.5f);
+    rig.processor.looping = true;
+    rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
+    rig.processor.togglePlay();
+    rig.waitForStreaming();
+    rig.render();
+
+    const auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 7, 100)});
+    auto midiCopy = midi;
+    auto& buffer = rig.buffer;
+    const auto numBlocks = (int)(3 * 48000 / blockSize);
+
+    long allocations = 0, deallocations = 0;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        {
+            const ThreadCallCounter counter;
+            rig.processor.processBlock(buffer, midiCopy);
+            allocations += counter.get().allocations();
+            deallocations += counter.get().releases();
+        }
+        // The loader reads ahead between host blocks; the test runs far faster than real time.
+        rig.waitForStreaming();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(deallocations, 0);
+    EXPECT_GT(buffer.getMagnitude(0, blockSize), 0.0f) << "the track must be playing";
+    EXPECT_LT(rig.readPosition(), (juce::int64)(1.5 * oneSecond) + blockSize) << "the loop must have jumped";
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, SteadyPlaybackAllocationTest, ::testing::Values(64, 512, 4096));
+
+// A track change decided on the audio thread closes the playing source; in a real-time run it is
+// handed to the message thread instead of being freed in the callback.
+TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
+{
+    for (const bool realtime : {true, false})
+    {
+        SCOPED_TRACE(realtime ? "real-time" : "non-real-time");
+        EngineRig rig(512, 48000.0, realtime);
+        rig.addTrack(0, oneSecond);
+        rig.addTrack(1, oneSecond);
+        rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
+        rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
+        rig.processor.togglePlay();
+        rig.waitForStreaming();
+        rig.render();
+        ASSERT_NE(rig.readPosition(), -1);
+
+        // Pause and move on in one block, so that nothing is opened in it.
+        auto midi = EngineRig::midi({juce::MidiMessage::noteOn(1, 60, (juce::uint8)100),
+                                     juce::MidiMessage::controllerEvent(1, 16, 127)});
+        long deallocations = 0;
+        {
+            const ThreadCallCounter counter;
+            rig.processor.processBlock(rig.buffer, midi);
+            deallocations = counter.get().releases();
+        }
+        EXPECT_EQ(rig.processor.currentIndex.load(), 1);
+        EXPECT_TRUE(rig.processor.stopped.load());
+        if (realtime)
+        {
+            EXPECT_EQ(deallocations, 0);
+        }
+        else
+        {
+            EXPECT_GT(deallocations, 0) << "a bounce frees at once (and shows that the counter sees it)";
+        }
+
+        rig.processor.collectRetiredSources();
+    }
+}
+
+TEST(AudioThreadAllocation, LearningAMessageAllocatesNothing)
+{
+    EngineRig rig(512, 48000.0, true);
+    rig.processor.midiMap.setLearning(true);
+    rig.processor.midiMap.learn(ToggleLoop);
+    auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)});
+
+    long allocations = 0;
+    {
+        const ThreadCallCounter counter;
+        rig.processor.processBlock(rig.buffer, midi);
+        allocations = counter.get().allocations();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop), "b0 10 7f");
+}
