@@ -2,6 +2,7 @@
 
 #include "editor/NativeEditorDialogs.h"
 #include "plugin/FolderScanJob.h"
+#include "playlist/ReelboxFormats.h"
 #include "plugin/ReplayProcessor.h"
 
 namespace
@@ -54,7 +55,7 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
         dialogs = std::make_unique<NativeEditorDialogs>(*this);
 
     juce::Desktop::getInstance().setDefaultLookAndFeel(&lookAndFeel);
-    thumbnailFormats.registerBasicFormats();
+    ReelboxFormats::registerAll(thumbnailFormats);
 
     waveformView = std::make_unique<WaveformView>(replayProcessor, thumbnailFormats);
     addAndMakeVisible(*waveformView);

@@ -1,6 +1,8 @@
 #include "playlist/AudioFileGuard.h"
 
 #include "playlist/HeaderSplicedInputStream.h"
+#include "playlist/SndfileAudioFormat.h"
+#include "playlist/SndfileAudioReader.h"
 
 #include <cstring>
 #include <limits>
@@ -379,6 +381,33 @@ std::optional<AudioFileGuard::Layout> inspectAiff(juce::InputStream& in, int64 f
     layout.header = makeAiffHeader(layout, common);
     return layout;
 }
+
+//==================================================================================================
+// Everything else
+
+// Such a file is read by the guard or not at all, whatever else its bytes might be taken for.
+bool claimsWavOrAiff(juce::InputStream& in)
+{
+    uint8 head[4];
+    if (!readAt(in, 0, head, 4))
+        return false;
+    return hasId(head, "RIFF") || hasId(head, "RF64") || hasId(head, "FORM");
+}
+
+std::unique_ptr<juce::AudioFormatReader> createCompressedReader(juce::AudioFormatManager& formatManager,
+                                                                std::unique_ptr<juce::FileInputStream> stream)
+{
+    for (auto* format : formatManager)
+        if (dynamic_cast<SndfileAudioFormat*>(format) != nullptr)
+        {
+            // The format deletes the stream itself when it cannot open it.
+            std::unique_ptr<juce::AudioFormatReader> reader(format->createReaderFor(stream.release(), true));
+            if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
+                return nullptr;
+            return reader;
+        }
+    return nullptr;
+}
 } // namespace
 
 //==================================================================================================
@@ -404,7 +433,13 @@ std::unique_ptr<juce::InputStream> AudioFileGuard::createCheckedStream(const juc
 
     auto layout = inspect(*stream);
     if (!layout)
+    {
+        // A compressed file goes to its reader as it is: libsndfile checks what it reads. A file
+        // that claims to be WAV or AIFF never gets past the guard.
+        if (!claimsWavOrAiff(*stream) && SndfileAudioReader::recognises(*stream) && stream->setPosition(0))
+            return stream;
         return nullptr;
+    }
 
     return std::make_unique<HeaderSplicedInputStream>(std::move(layout->header), std::move(stream),
                                                       layout->dataStart, layout->dataBytes);
@@ -419,7 +454,7 @@ AudioFileGuard::createCheckedReader(juce::AudioFormatManager& formatManager, con
 
     auto layout = inspect(*stream);
     if (!layout)
-        return nullptr;
+        return claimsWavOrAiff(*stream) ? nullptr : createCompressedReader(formatManager, std::move(stream));
 
     auto* format =
         formatManager.findFormatForFileExtension(layout->container == Container::wav ? "wav" : "aiff");

@@ -4,6 +4,7 @@
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
 #include "plugin/FolderScanJob.h"
+#include "playlist/ReelboxFormats.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ ReplayProcessor::ReplayProcessor()
     , engine(playlist, transport, streamer, midiMap, audioEpoch, delay)
     , streamer(formatManager, audioEpoch, playlist)
 {
-    formatManager.registerBasicFormats();
+    ReelboxFormats::registerAll(formatManager);
     settingsStore->load(PluginFolder::getDataStoreFile());
     streamer.startLoading();
     startTimer(100);

@@ -2,6 +2,7 @@
 #include "FuzzTargets.h"
 
 #include "playlist/PlaylistEntry.h"
+#include "playlist/ReelboxFormats.h"
 #include "playlist/SettingsStore.h"
 
 namespace
@@ -39,7 +40,7 @@ juce::AudioFormatManager& formatManager()
     static auto* manager = []
     {
         auto* created = new juce::AudioFormatManager();
-        created->registerBasicFormats();
+        ReelboxFormats::registerAll(*created);
         return created;
     }();
     return *manager;
