@@ -1,8 +1,7 @@
 #include "playlist/SndfileAudioReader.h"
 
 #include "playlist/AudioFileGuard.h"
-
-#include <limits>
+#include "playlist/DecodedLengthCache.h"
 
 namespace
 {
@@ -122,13 +121,15 @@ SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream)
     numChannels = (unsigned int)info.channels;
     bitsPerSample = 32;
     usesFloatingPointData = true;
-    const auto major = info.format & SF_FORMAT_TYPEMASK;
-    seeksExactly = major == SF_FORMAT_FLAC;
+    seeksExactly = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
 
-    const bool headerLengthHolds = major == SF_FORMAT_FLAC && info.frames > 0 &&
-                                   info.frames < std::numeric_limits<int64>::max() &&
-                                   lastFrameDecodesAt(info.frames);
-    lengthInSamples = headerLengthHolds ? (int64)info.frames : countDecodedFrames();
+    // Every format is counted, FLAC too: libFLAC stops at a damaged frame while its seeks reach
+    // past it, so even a header length whose last frame decodes can be longer than what plays.
+    const auto* file = dynamic_cast<juce::FileInputStream*>(input);
+    const auto known = file != nullptr ? DecodedLengthCache::shared().find(file->getFile()) : std::nullopt;
+    lengthInSamples = known ? *known : countDecodedFrames();
+    if (file != nullptr && !known)
+        DecodedLengthCache::shared().store(file->getFile(), lengthInSamples);
 
     if (!restart())
         closeHandle();
@@ -191,15 +192,6 @@ int64 SndfileAudioReader::countDecodedFrames()
     {
     }
     return decoderPosition;
-}
-
-bool SndfileAudioReader::lastFrameDecodesAt(int64 frames)
-{
-    // One frame before the end must decode, and nothing after it.
-    if (sf_seek(handle, frames - 1, SEEK_SET) != frames - 1)
-        return false;
-    decoderPosition = frames - 1;
-    return decodeChunk(2) == 1;
 }
 
 bool SndfileAudioReader::seekTo(int64 frame)

@@ -9,10 +9,10 @@
 // Reads FLAC, Ogg Vorbis, Opus and MP3 through libsndfile, which reads from the JUCE stream the
 // reader owns.
 //
-// Two things of libsndfile are not taken on trust. The frame count of an MP3 or Ogg file comes
-// from its headers (an estimate when an MP3 has no Xing header, too long when a file was cut), and
-// that of a FLAC file is only believed when its last frame decodes; otherwise the reader counts the
-// frames by decoding the file once when it opens, so the length is what really decodes. And
+// Two things of libsndfile are not taken on trust. Its frame count comes from the file's headers
+// (an estimate when an MP3 has no Xing header, unknown or too long when a file was cut or damaged),
+// so the reader counts the frames by decoding the file once when it opens (DecodedLengthCache keeps
+// the count for the next opening): the length is what really decodes. And
 // libsndfile's seeks in the lossy formats do not always land on the samples a continuous decode
 // yields (they may be a few samples off, or the decoder's state differs); the reader seeks those
 // by decoding forward, from the start when it has to go back, so every read gives exactly the
@@ -45,7 +45,6 @@ private:
     // Decodes up to `frames` frames into the scratch buffer; what it got.
     int decodeChunk(int frames);
     juce::int64 countDecodedFrames();
-    bool lastFrameDecodesAt(juce::int64 frames);
 
     static constexpr int scratchFrames = 4096;
 

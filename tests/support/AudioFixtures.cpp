@@ -1,5 +1,7 @@
 #include "support/AudioFixtures.h"
 
+#include "support/SndfileFixtures.h"
+
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
@@ -30,6 +32,9 @@ SampleGenerator constant(float value)
 bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,
                     const SampleGenerator& generator, int bitsPerSample)
 {
+    if (isCompressedFile(file))
+        return writeCompressedFile(file, sampleRate, numChannels, numSamples, generator);
+
     std::unique_ptr<juce::AudioFormat> format;
     if (file.hasFileExtension("wav;bwf"))
         format = std::make_unique<juce::WavAudioFormat>();

@@ -16,7 +16,9 @@ SampleGenerator ramp(int period = 44100);
 SampleGenerator sine(double frequency, double sampleRate, float amplitude = 0.5f);
 SampleGenerator constant(float value);
 
-// Writes a 16/24/32-bit WAV (by extension .wav/.bwf) or AIFF (.aif/.aiff) file. Returns success.
+// Writes a 16/24/32-bit WAV (by extension .wav/.bwf) or AIFF (.aif/.aiff) file, or a compressed
+// one (.flac, .ogg, .oga, .opus, .mp3: see SndfileFixtures.h; bitsPerSample is ignored). Returns
+// success.
 bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,
                     const SampleGenerator& generator, int bitsPerSample = 24);
 
