@@ -121,8 +121,9 @@ ends after the last track and its gap, or at --max-duration.
 
 Inputs:
   PLAYLIST.xml          a playlist saved by the plug-in (<playlist><file name="..."/></playlist>)
-  FILE|FOLDER...        WAV/AIFF files and folders, in play order; folders are scanned like +PATH
-                        (subfolders first, then files, in natural order)
+  FILE|FOLDER...        WAV, AIFF, FLAC, Ogg, Opus and MP3 files and folders, in play order;
+                        folders are scanned like +PATH (subfolders first, then files, in
+                        natural order)
 
 Options:
   -o, --output FILE     the WAV file to write (default: reelbox-render.wav)
@@ -138,7 +139,7 @@ Options:
   -v, --verbose         also print the folder scan's log
   -h, --help            this text
 
-A track that cannot be read (missing, damaged, not WAV/AIFF) is reported and skipped. On any error
-the program prints one line, exits with a non-zero status and leaves no output file behind.
+A track that cannot be read (missing, damaged, not a sound file) is reported and skipped. On any
+error the program prints one line, exits with a non-zero status and leaves no output file behind.
 )";
 }

@@ -1,8 +1,8 @@
 #include "editor/ReplayProcessorEditor.h"
 
 #include "editor/NativeEditorDialogs.h"
-#include "plugin/FolderScanJob.h"
 #include "playlist/ReelboxFormats.h"
+#include "plugin/FolderScanJob.h"
 #include "plugin/ReplayProcessor.h"
 
 namespace

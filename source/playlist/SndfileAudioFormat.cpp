@@ -3,7 +3,8 @@
 #include "playlist/SndfileAudioReader.h"
 
 SndfileAudioFormat::SndfileAudioFormat()
-    : juce::AudioFormat("FLAC, Ogg Vorbis, Opus and MP3", juce::StringArray{".flac", ".ogg", ".oga", ".opus", ".mp3"})
+    : juce::AudioFormat("FLAC, Ogg Vorbis, Opus and MP3",
+                        juce::StringArray{".flac", ".ogg", ".oga", ".opus", ".mp3"})
 {
 }
 

@@ -221,11 +221,11 @@ bool SndfileAudioReader::seekTo(int64 frame)
     return true;
 }
 
-bool SndfileAudioReader::readSamples(int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                                     int64 startSampleInFile, int numSamples)
+bool SndfileAudioReader::readSamples(int* const* destChannels, int numDestChannels,
+                                     int startOffsetInDestBuffer, int64 startSampleInFile, int numSamples)
 {
-    clearSamplesBeyondAvailableLength(destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
-                                      numSamples, lengthInSamples);
+    clearSamplesBeyondAvailableLength(destChannels, numDestChannels, startOffsetInDestBuffer,
+                                      startSampleInFile, numSamples, lengthInSamples);
     if (numSamples <= 0)
         return true;
 
@@ -234,9 +234,9 @@ bool SndfileAudioReader::readSamples(int* const* destChannels, int numDestChanne
     {
         for (int channel = 0; channel < numDestChannels; ++channel)
             if (destChannels[channel] != nullptr)
-                juce::FloatVectorOperations::clear(
-                    reinterpret_cast<float*>(destChannels[channel]) + startOffsetInDestBuffer + done,
-                    numSamples - done);
+                juce::FloatVectorOperations::clear(reinterpret_cast<float*>(destChannels[channel]) +
+                                                       startOffsetInDestBuffer + done,
+                                                   numSamples - done);
     };
 
     if (!seekTo(startSampleInFile))

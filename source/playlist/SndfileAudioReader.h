@@ -25,7 +25,8 @@ class SndfileAudioReader : public juce::AudioFormatReader
 public:
     // Null when libsndfile cannot read the stream as FLAC, Ogg Vorbis, Opus or MP3; the stream is
     // then deleted unless the caller keeps it (deleteStreamIfOpeningFails false).
-    static std::unique_ptr<SndfileAudioReader> open(juce::InputStream* stream, bool deleteStreamIfOpeningFails);
+    static std::unique_ptr<SndfileAudioReader> open(juce::InputStream* stream,
+                                                    bool deleteStreamIfOpeningFails);
 
     // Whether libsndfile reads the stream as one of our formats; the stream's position moves.
     static bool recognises(juce::InputStream& stream);

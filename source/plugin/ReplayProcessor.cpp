@@ -3,8 +3,8 @@
 #include "common/NumberText.h"
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
-#include "plugin/FolderScanJob.h"
 #include "playlist/ReelboxFormats.h"
+#include "plugin/FolderScanJob.h"
 
 namespace
 {

@@ -25,7 +25,7 @@ struct Format
 
 // Opus only knows a few rates; 22.05 kHz mono MP3 is an MPEG-2 stream with shorter frames.
 const Format allFormats[] = {
-    {"tone.flac", 44100.0, 2, true}, {"tone.ogg", 44100.0, 2, false}, {"mono.oga", 22050.0, 1, false},
+    {"tone.flac", 44100.0, 2, true},  {"tone.ogg", 44100.0, 2, false}, {"mono.oga", 22050.0, 1, false},
     {"tone.opus", 48000.0, 2, false}, {"tone.mp3", 44100.0, 2, false}, {"mono.mp3", 22050.0, 1, false},
 };
 
@@ -88,8 +88,8 @@ protected:
     juce::File write(const Format& format)
     {
         const auto file = temp.file(format.name);
-        EXPECT_TRUE(fixtures::writeCompressedFile(file, format.rate, format.channels, numFrames,
-                                                  signal(format.rate)))
+        EXPECT_TRUE(
+            fixtures::writeCompressedFile(file, format.rate, format.channels, numFrames, signal(format.rate)))
             << format.name;
         return file;
     }
