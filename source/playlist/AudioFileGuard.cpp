@@ -393,21 +393,6 @@ bool claimsWavOrAiff(juce::InputStream& in)
         return false;
     return hasId(head, "RIFF") || hasId(head, "RF64") || hasId(head, "FORM");
 }
-
-std::unique_ptr<juce::AudioFormatReader> createCompressedReader(juce::AudioFormatManager& formatManager,
-                                                                std::unique_ptr<juce::FileInputStream> stream)
-{
-    for (auto* format : formatManager)
-        if (dynamic_cast<SndfileAudioFormat*>(format) != nullptr)
-        {
-            // The format deletes the stream itself when it cannot open it.
-            std::unique_ptr<juce::AudioFormatReader> reader(format->createReaderFor(stream.release(), true));
-            if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
-                return nullptr;
-            return reader;
-        }
-    return nullptr;
-}
 } // namespace
 
 //==================================================================================================
@@ -454,7 +439,9 @@ AudioFileGuard::createCheckedReader(juce::AudioFormatManager& formatManager, con
 
     auto layout = inspect(*stream);
     if (!layout)
-        return claimsWavOrAiff(*stream) ? nullptr : createCompressedReader(formatManager, std::move(stream));
+        return claimsWavOrAiff(*stream)
+                   ? nullptr
+                   : SndfileAudioFormat::createRegisteredReader(formatManager, std::move(stream));
 
     auto* format =
         formatManager.findFormatForFileExtension(layout->container == Container::wav ? "wav" : "aiff");

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <memory>
+
 // FLAC, Ogg Vorbis, Opus and MP3, read by libsndfile (SndfileAudioReader); nothing is written.
 // Debian's JUCE ships without its own FLAC and Ogg decoders, and has none for Opus.
 //
@@ -10,6 +12,11 @@ class SndfileAudioFormat : public juce::AudioFormat
 {
 public:
     SndfileAudioFormat();
+
+    // A reader from the manager's instance of this format, which takes the stream. Null when the
+    // format is not registered or cannot read the stream.
+    static std::unique_ptr<juce::AudioFormatReader>
+    createRegisteredReader(juce::AudioFormatManager& manager, std::unique_ptr<juce::InputStream> stream);
 
     juce::Array<int> getPossibleSampleRates() override;
     juce::Array<int> getPossibleBitDepths() override;
