@@ -8,22 +8,29 @@
 namespace
 {
 
-// Why the guard refused a file, as far as the first bytes tell it.
-juce::String damageOf(juce::InputStream& stream)
+bool hasWavOrAiffHeader(juce::InputStream& stream)
 {
-    if (stream.getTotalLength() == 0)
-        return "damaged: the file is empty";
-
     char head[12] = {};
     stream.setPosition(0);
-    const bool whole = stream.read(head, 12) == 12;
+    if (stream.read(head, 12) != 12)
+        return false;
     const bool wav = (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0) &&
                      std::memcmp(head + 8, "WAVE", 4) == 0;
     const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
                       (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
-    if (!whole || !(wav || aiff))
+    return wav || aiff;
+}
+
+// Why no reader took a file, as far as its name and first bytes tell it.
+juce::String damageOf(const juce::File& file, juce::InputStream& stream)
+{
+    if (stream.getTotalLength() == 0)
+        return "damaged: the file is empty";
+    if (hasWavOrAiffHeader(stream))
+        return "damaged: its header is broken or its sample format is not supported";
+    if (file.hasFileExtension("wav;bwf;aif;aiff"))
         return "damaged: no WAV or AIFF data inside";
-    return "damaged: its header is broken or its sample format is not supported";
+    return "damaged: not a readable FLAC, Ogg Vorbis, Opus or MP3 file";
 }
 } // namespace
 
@@ -57,7 +64,15 @@ TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::Audi
 
     const auto layout = AudioFileGuard::inspect(stream);
     if (!layout)
-        return notPlayable(damageOf(stream));
+    {
+        // Compressed files have no header the guard knows: their own reader checks them.
+        if (!hasWavOrAiffHeader(stream) && AudioFileGuard::createCheckedReader(formats, file) != nullptr)
+        {
+            verdict.playable = true;
+            return verdict;
+        }
+        return notPlayable(damageOf(file, stream));
+    }
 
     verdict.playable = true;
     if (layout->numFrames < layout->declaredFrames)

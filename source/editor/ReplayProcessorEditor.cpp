@@ -1,6 +1,7 @@
 #include "editor/ReplayProcessorEditor.h"
 
 #include "editor/NativeEditorDialogs.h"
+#include "playlist/ReelboxFormats.h"
 #include "plugin/FolderScanJob.h"
 #include "plugin/ReplayProcessor.h"
 
@@ -54,7 +55,7 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
         dialogs = std::make_unique<NativeEditorDialogs>(*this);
 
     juce::Desktop::getInstance().setDefaultLookAndFeel(&lookAndFeel);
-    thumbnailFormats.registerBasicFormats();
+    ReelboxFormats::registerAll(thumbnailFormats);
 
     waveformView = std::make_unique<WaveformView>(replayProcessor, thumbnailFormats);
     addAndMakeVisible(*waveformView);

@@ -1,6 +1,8 @@
 #include "playlist/AudioFileGuard.h"
 
 #include "playlist/HeaderSplicedInputStream.h"
+#include "playlist/SndfileAudioFormat.h"
+#include "playlist/SndfileAudioReader.h"
 
 #include <cstring>
 #include <filesystem>
@@ -382,6 +384,18 @@ std::optional<AudioFileGuard::Layout> inspectAiff(juce::InputStream& in, int64 f
     layout.header = makeAiffHeader(layout, common);
     return layout;
 }
+
+//==================================================================================================
+// Everything else
+
+// Such a file is read by the guard or not at all, whatever else its bytes might be taken for.
+bool claimsWavOrAiff(juce::InputStream& in)
+{
+    uint8 head[4];
+    if (!readAt(in, 0, head, 4))
+        return false;
+    return hasId(head, "RIFF") || hasId(head, "RF64") || hasId(head, "FORM");
+}
 } // namespace
 
 //==================================================================================================
@@ -416,7 +430,13 @@ std::unique_ptr<juce::InputStream> AudioFileGuard::createCheckedStream(const juc
 
     auto layout = inspect(*stream);
     if (!layout)
+    {
+        // A compressed file goes to its reader as it is: libsndfile checks what it reads. A file
+        // that claims to be WAV or AIFF never gets past the guard.
+        if (!claimsWavOrAiff(*stream) && SndfileAudioReader::recognises(*stream) && stream->setPosition(0))
+            return stream;
         return nullptr;
+    }
 
     return std::make_unique<HeaderSplicedInputStream>(std::move(layout->header), std::move(stream),
                                                       layout->dataStart, layout->dataBytes);
@@ -433,7 +453,9 @@ AudioFileGuard::createCheckedReader(juce::AudioFormatManager& formatManager, con
 
     auto layout = inspect(*stream);
     if (!layout)
-        return nullptr;
+        return claimsWavOrAiff(*stream)
+                   ? nullptr
+                   : SndfileAudioFormat::createRegisteredReader(formatManager, std::move(stream));
 
     auto* format =
         formatManager.findFormatForFileExtension(layout->container == Container::wav ? "wav" : "aiff");

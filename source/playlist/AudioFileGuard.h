@@ -58,11 +58,14 @@ public:
     static bool isRegularFile(const juce::File& file);
 
     // The file as the readers should see it: the canonical header followed by the file's sample
-    // bytes. Null when the file is not a regular file, cannot be opened or fails the checks.
+    // bytes, or the file itself when it is one that SndfileAudioReader reads. Null when the file is
+    // not a regular file, cannot be opened or fails the checks.
     static std::unique_ptr<juce::InputStream> createCheckedStream(const juce::File& file);
 
-    // A reader from the manager's WAV or AIFF format over the checked stream. Null when the file
-    // cannot be opened, fails the checks, or its format is not registered.
+    // A reader from the manager's WAV or AIFF format over the checked stream, or for any other file
+    // one from the manager's FLAC, Ogg Vorbis, Opus and MP3 format (SndfileAudioFormat), which
+    // checks the file itself and counts its true length. Null when the file cannot be opened, fails
+    // the checks, or its format is not registered.
     static std::unique_ptr<juce::AudioFormatReader>
     createCheckedReader(juce::AudioFormatManager& formatManager, const juce::File& file);
 };

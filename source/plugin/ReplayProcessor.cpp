@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
+#include "playlist/ReelboxFormats.h"
 #include "plugin/FolderScanJob.h"
 
 namespace
@@ -22,7 +23,7 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, delay)
     , streamer(formatManager, audioEpoch, playlist)
 {
-    formatManager.registerBasicFormats();
+    ReelboxFormats::registerAll(formatManager);
     settingsStore->load(PluginFolder::getDataStoreFile());
     streamer.startLoading();
     startTimer(100);

@@ -18,9 +18,10 @@ struct Target
 };
 
 const Target targets[] = {
-    {"state_chunk", fuzzStateChunk},     {"data_store", fuzzDataStore},   {"midi_map", fuzzMidiMap},
-    {"playlist_file", fuzzPlaylistFile}, {"config_file", fuzzConfigFile}, {"audio_file", fuzzAudioFile},
-    {"number_text", fuzzNumberText},
+    {"state_chunk", fuzzStateChunk}, {"data_store", fuzzDataStore},
+    {"midi_map", fuzzMidiMap},       {"playlist_file", fuzzPlaylistFile},
+    {"config_file", fuzzConfigFile}, {"audio_file", fuzzAudioFile},
+    {"number_text", fuzzNumberText}, {"compressed_audio_file", fuzzCompressedAudioFile},
 };
 } // namespace
 

@@ -13,4 +13,5 @@ int fuzzMidiMap(const std::uint8_t* data, std::size_t size);
 int fuzzPlaylistFile(const std::uint8_t* data, std::size_t size);
 int fuzzConfigFile(const std::uint8_t* data, std::size_t size);
 int fuzzAudioFile(const std::uint8_t* data, std::size_t size);
+int fuzzCompressedAudioFile(const std::uint8_t* data, std::size_t size);
 int fuzzNumberText(const std::uint8_t* data, std::size_t size);

@@ -11,7 +11,7 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(state_chunk data_store midi_map playlist_file config_file audio_file number_text)
+    targets=(state_chunk data_store midi_map playlist_file config_file audio_file compressed_audio_file number_text)
 fi
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELBOX_FUZZ=ON \
@@ -20,7 +20,7 @@ cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]/#/reelbox_
 
 for target in "${targets[@]}"; do
     dict=tests/fuzz/xml.dict
-    [[ "$target" == audio_file ]] && dict=tests/fuzz/audio.dict
+    [[ "$target" == audio_file || "$target" == compressed_audio_file ]] && dict=tests/fuzz/audio.dict
     [[ "$target" == number_text ]] && dict=
     mkdir -p "build-fuzz/fuzz-work/$target" "build-fuzz/fuzz-artifacts/$target"
     echo "fuzzing $target for $seconds s"

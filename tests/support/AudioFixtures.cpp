@@ -1,6 +1,7 @@
 #include "support/AudioFixtures.h"
 
 #include "common/AudioFileOutput.h"
+#include "support/SndfileFixtures.h"
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -44,6 +45,9 @@ SampleGenerator swellingTone(double sampleRate, double period, double quietest, 
 bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,
                     const SampleGenerator& generator, int bitsPerSample)
 {
+    if (isCompressedFile(file))
+        return writeCompressedFile(file, sampleRate, numChannels, numSamples, generator);
+
     return AudioFileOutput::write(file, sampleRate, numChannels, bitsPerSample, numSamples,
                                   [&generator](juce::AudioBuffer<float>& block, juce::int64 firstSample)
                                   {

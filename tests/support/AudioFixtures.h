@@ -19,7 +19,9 @@ SampleGenerator constant(float value);
 // and back every `period` seconds, so that a waveform drawn from it has a shape.
 SampleGenerator swellingTone(double sampleRate, double period, double quietest, double swell);
 
-// Writes a 16/24/32-bit WAV (by extension .wav/.bwf) or AIFF (.aif/.aiff) file. Returns success.
+// Writes a 16/24/32-bit WAV (by extension .wav/.bwf) or AIFF (.aif/.aiff) file, or a compressed
+// one (.flac, .ogg, .oga, .opus, .mp3: see SndfileFixtures.h; bitsPerSample is ignored). Returns
+// success.
 bool writeAudioFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,
                     const SampleGenerator& generator, int bitsPerSample = 24);
 

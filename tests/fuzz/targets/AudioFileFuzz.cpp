@@ -5,6 +5,7 @@
 
 #include "playlist/AudioFileGuard.h"
 #include "playlist/PlaylistEntry.h"
+#include "playlist/ReelboxFormats.h"
 
 // Any file named like a sound file: the entry reads its tags (TagLib) and its length and rate
 // (JUCE's reader behind our guard), then opens it for playback and plays a few resampled blocks.
@@ -14,7 +15,7 @@ int fuzzAudioFile(const std::uint8_t* data, std::size_t size)
     static auto* formatManager = []
     {
         auto* manager = new juce::AudioFormatManager();
-        manager->registerBasicFormats();
+        ReelboxFormats::registerAll(*manager);
         return manager;
     }();
 

@@ -4,6 +4,7 @@
 #include "support/EntryStream.h"
 
 #include "playlist/PlaylistEntry.h"
+#include "playlist/ReelboxFormats.h"
 #include "playlist/SettingsStore.h"
 
 namespace
@@ -41,7 +42,7 @@ juce::AudioFormatManager& formatManager()
     static auto* manager = []
     {
         auto* created = new juce::AudioFormatManager();
-        created->registerBasicFormats();
+        ReelboxFormats::registerAll(*created);
         return created;
     }();
     return *manager;

@@ -44,6 +44,8 @@ TEST(RendererReport, NamesEveryInputThatDoesNotPlayWithItsReason)
     ASSERT_TRUE(fixtures::writeAudioFile(good, 44100.0, 1, 4410, fixtures::constant(0.5f)));
     const auto mp3 = folder.file("song.mp3");
     ASSERT_TRUE(mp3.replaceWithText("ID3 not really"));
+    const auto m4a = folder.file("song.m4a");
+    ASSERT_TRUE(good.copyFileTo(m4a));
     const auto backup = folder.file("good.wav.bak");
     ASSERT_TRUE(good.copyFileTo(backup));
     const auto text = folder.file("text.wav");
@@ -74,7 +76,8 @@ TEST(RendererReport, NamesEveryInputThatDoesNotPlayWithItsReason)
     const auto missing = folder.file("missing.wav");
 
     const std::pair<juce::File, juce::String> expected[] = {
-        {mp3, "not a supported audio file"},
+        {m4a, "not a supported audio file"},
+        {mp3, "damaged: not a readable FLAC, Ogg Vorbis, Opus or MP3 file"},
         {backup, "not a supported audio file"},
         {missing, "not found"},
         {text, "damaged: no WAV or AIFF data inside"},

@@ -119,12 +119,12 @@ TEST_F(DirectoryScanTest, HiddenFilesAndFoldersAreNotVisited)
 
 TEST_F(DirectoryScanTest, NonAudioFilesAreSkippedButStillLogged)
 {
-    makeFiles({"notes.txt", "song.mp3", "take.wav.bak", "cover.jpg"});
+    makeFiles({"notes.txt", "song.m4a", "take.wav.bak", "cover.jpg"});
 
     processor.addDirectory(tree.folder);
 
     EXPECT_EQ(processor.getNumEntries(), 0);
-    EXPECT_EQ(logger.getLines(), juce::StringArray({"Added cover.jpg", "Added notes.txt", "Added song.mp3",
+    EXPECT_EQ(logger.getLines(), juce::StringArray({"Added cover.jpg", "Added notes.txt", "Added song.m4a",
                                                     "Added take.wav.bak"}));
 }
 

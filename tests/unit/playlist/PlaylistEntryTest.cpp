@@ -1,4 +1,5 @@
 #include "playlist/PlaylistEntry.h"
+#include "playlist/ReelboxFormats.h"
 #include "playlist/SettingsStore.h"
 #include "playlist/TrackStream.h"
 #include "support/AudioFixtures.h"
@@ -13,7 +14,7 @@ namespace
 class PlaylistEntryTest : public ::testing::Test
 {
 protected:
-    PlaylistEntryTest() { formats.registerBasicFormats(); }
+    PlaylistEntryTest() { ReelboxFormats::registerAll(formats); }
 
     juce::File writeFile(const juce::String& name, double sampleRate = 44100.0, juce::int64 numSamples = 4410)
     {

@@ -46,9 +46,16 @@ TEST_F(PlaylistOperations, AddFileTestsOnlyTheNameIgnoringCase)
         {"broadcast.bwf", true},
         {"apple.aiff", true},
         {"apple-short.AIF", true},
-        {"song.mp3", false},
+        {"song.mp3", true},
+        {"SONG.FLAC", true},
+        {"vorbis.ogg", true},
+        {"vorbis.Oga", true},
+        {"voice.opus", true},
         {"song.wav.bak", false},
-        {"song.flac", false},
+        {"song.mp3.part", false},
+        {"song.m4a", false},
+        {"song.wma", false},
+        {"flac", false},
         {"wav", false},
         {"folder.wav/notes.txt", false},
         // Neither existence nor readability is tested.
@@ -68,7 +75,8 @@ TEST_F(PlaylistOperations, AddFileTestsOnlyTheNameIgnoringCase)
     for (int i = 0; i < processor.getNumEntries(); ++i)
         paths.add(processor.getEntry(i)->getPath());
     EXPECT_EQ(paths, expected);
-    EXPECT_EQ(processor.getFormatManager().getWildcardForAllFormats(), "*.wav;*.bwf;*.aiff;*.aif");
+    EXPECT_EQ(processor.getFormatManager().getWildcardForAllFormats(),
+              "*.wav;*.bwf;*.aiff;*.aif;*.flac;*.ogg;*.oga;*.opus;*.mp3");
 }
 
 TEST_F(PlaylistOperations, UnreadableWavIsListedWithEmptyTags)

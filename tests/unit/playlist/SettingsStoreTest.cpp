@@ -1,5 +1,6 @@
 #include "playlist/SettingsStore.h"
 #include "playlist/PlaylistEntry.h"
+#include "playlist/ReelboxFormats.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(SettingsKey, DigestCoversAsManyBytesAsThePathHasCharacters)
     };
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    ReelboxFormats::registerAll(formats);
     for (const auto& c : cases)
     {
         const auto path = juce::String::fromUTF8(c.utf8Path);

@@ -1,4 +1,5 @@
 #include "PlaylistTestSupport.h"
+#include "playlist/ReelboxFormats.h"
 
 using namespace playlist_test;
 
@@ -7,7 +8,7 @@ namespace
 class TrackLoading : public SandboxTest
 {
 protected:
-    TrackLoading() { formats.registerBasicFormats(); }
+    TrackLoading() { ReelboxFormats::registerAll(formats); }
 
     std::unique_ptr<PlaylistEntry> entryFor(const juce::File& file)
     {
