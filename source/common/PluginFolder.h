@@ -7,7 +7,7 @@
 struct PluginFolder
 {
     static juce::File getFile(const juce::String& fileName);
-    static juce::File getDataStoreFile() { return getFile("data.xml"); }
+    static juce::File getSettingsStoreFile() { return getFile("data.xml"); }
     static juce::File getMidiMapFile() { return getFile("midi.map"); }
     static juce::File getConfigFile() { return getFile(".config"); }
 };

@@ -19,10 +19,10 @@ juce::String fromTagLibLowBytes(const TagLib::String& text)
     return result;
 }
 
-juce::uint64 takeStreamId()
+juce::uint64 takeEntryId()
 {
-    static std::atomic<juce::uint64> nextStreamId{1};
-    return nextStreamId.fetch_add(1);
+    static std::atomic<juce::uint64> nextEntryId{1};
+    return nextEntryId.fetch_add(1);
 }
 
 void readTags(const juce::String& path, juce::String& title, juce::String& artist)
@@ -66,8 +66,8 @@ PlaylistEntry::PlaylistEntry(const juce::String& filePath, juce::AudioFormatMana
 }
 
 PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, SettingsStore* store)
-    : dataRoot(store)
-    , streamId(takeStreamId())
+    : settingsStore(store)
+    , entryId(takeEntryId())
     , path(info.path)
 {
     if (!info.readable)
@@ -78,9 +78,9 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, Se
     sampleRate = info.sampleRate;
     length = info.length;
 
-    if (dataRoot != nullptr)
+    if (settingsStore != nullptr)
     {
-        const auto points = dataRoot->lookup(getSettingsKey());
+        const auto points = settingsStore->lookup(getSettingsKey());
         cue = points.cue;
         loopStart = points.loopStart;
         loopEnd = points.loopEnd;
@@ -103,15 +103,8 @@ void PlaylistEntry::storeSettings()
 
     // An entry that could not read its file never loaded its stored points; writing its zeros
     // would wipe what an earlier run stored for the file.
-    if (dataRoot != nullptr && (settingsLoaded || pointsEdited.load()))
-        dataRoot->store(getSettingsKey(), path, {cue.load(), loopStart.load(), loopEnd.load()});
-}
-
-void PlaylistEntry::getPoints(double& loopStartOut, double& loopEndOut, double& cueOut) const
-{
-    loopStartOut = loopStart.load();
-    loopEndOut = loopEnd.load();
-    cueOut = cue.load();
+    if (settingsStore != nullptr && (settingsLoaded || pointsEdited.load()))
+        settingsStore->store(getSettingsKey(), path, {cue.load(), loopStart.load(), loopEnd.load()});
 }
 
 void PlaylistEntry::setCue(float seconds)

@@ -46,7 +46,6 @@ public:
     float getLength() const { return length; }
     float getSampleRate() const { return sampleRate; }
 
-    void getPoints(double& loopStartOut, double& loopEndOut, double& cueOut) const;
     float getCue() const { return cue.load(); }
     float getLoopStart() const { return loopStart.load(); }
     float getLoopEnd() const { return loopEnd.load(); }
@@ -61,7 +60,7 @@ public:
     void storeSettings();
 
     // Tells this entry's streams apart from every other entry's, even after it is deleted.
-    juce::uint64 getStreamId() const { return streamId; }
+    juce::uint64 getEntryId() const { return entryId; }
 
     // The source being played, or null. Meant for the thread that plays it, and for tests and
     // tools between blocks: other threads read positions through getPosition().
@@ -92,14 +91,14 @@ private:
     std::atomic<float> loopEnd{0.0f};
     // Written by the playing thread (attach/detach) and by the message thread (detach).
     std::atomic<TrackStream*> source{nullptr};
-    SettingsStore* dataRoot;
+    SettingsStore* settingsStore;
     float length = 0.0f;
     float sampleRate = 0.0f;
     // The play position while no source is open (reset to the cue at every opening).
     std::atomic<float> position{0.0f};
     // The source's read position in seconds, published after every block and every move.
     std::atomic<float> playedPosition{0.0f};
-    const juce::uint64 streamId;
+    const juce::uint64 entryId;
     const juce::String path;
     juce::String title;
     juce::String artist;

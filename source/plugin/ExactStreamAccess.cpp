@@ -3,7 +3,7 @@
 TrackStream* ExactStreamAccess::start(const PlaylistEntry& entry, juce::uint32, float hostRate,
                                       int numSamples, juce::int64& startFrame)
 {
-    auto* stream = streamer.openNow(entry.getStreamId(), entry.getPath(), hostRate, numSamples);
+    auto* stream = streamer.openNow(entry.getEntryId(), entry.getPath(), hostRate, numSamples);
     if (stream != nullptr)
         startFrame = (juce::int64)(entry.getCue() * stream->getFileSampleRate());
     return stream;

@@ -167,7 +167,7 @@ TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Bl
     const auto selection = transport.selectionSerial.load();
     if (playback.stream != nullptr)
     {
-        if (playback.entryId == entry.getStreamId() && playback.selection == selection)
+        if (playback.entryId == entry.getEntryId() && playback.selection == selection)
         {
             playback.entry = &entry;
             playback.indexHint = index;
@@ -184,7 +184,7 @@ TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Bl
     stream->restartAt(start);
     entry.resetPositionToCue();
     entry.attachSource(*stream);
-    playback = {&entry, index, stream, entry.getStreamId(), selection};
+    playback = {&entry, index, stream, entry.getEntryId(), selection};
     return stream;
 }
 

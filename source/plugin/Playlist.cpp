@@ -213,7 +213,7 @@ void Playlist::gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wante
     auto want = [&wanted](const PlaylistEntry& entry, bool isCurrent)
     {
         TrackStreamer::WantedTrack track;
-        track.entryId = entry.getStreamId();
+        track.entryId = entry.getEntryId();
         track.path = entry.getPath();
         track.addPad(entry.getCue());
         if (entry.getLoopEnd() > 0.0f)

@@ -3,7 +3,7 @@
 TrackStream* RealtimeStreamAccess::start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
                                          int numSamples, juce::int64& startFrame)
 {
-    const auto entryId = entry.getStreamId();
+    const auto entryId = entry.getEntryId();
     if (waitingEntryId != entryId || waitingSelection != selection)
     {
         waitingEntryId = entryId;

@@ -24,7 +24,7 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
     , streamer(formatManager, audioEpoch, playlist)
 {
     ReelboxFormats::registerAll(formatManager);
-    settingsStore->load(PluginFolder::getDataStoreFile());
+    settingsStore->load(PluginFolder::getSettingsStoreFile());
     streamer.startLoading();
     startTimer(100);
 }
@@ -37,7 +37,7 @@ ReplayProcessor::~ReplayProcessor()
     streamer.stopLoading();
     // The entries store their points into the store when they leave, so they go first.
     playlist.clear();
-    settingsStore->save(PluginFolder::getDataStoreFile());
+    settingsStore->save(PluginFolder::getSettingsStoreFile());
 }
 
 HostParameter& ReplayProcessor::addHostParameter(const juce::String& name, float initialValue)

@@ -18,7 +18,7 @@ struct Target
 };
 
 const Target targets[] = {
-    {"state_chunk", fuzzStateChunk}, {"data_store", fuzzDataStore},
+    {"state_chunk", fuzzStateChunk}, {"settings_store", fuzzSettingsStore},
     {"midi_map", fuzzMidiMap},       {"playlist_file", fuzzPlaylistFile},
     {"config_file", fuzzConfigFile}, {"audio_file", fuzzAudioFile},
     {"number_text", fuzzNumberText}, {"compressed_audio_file", fuzzCompressedAudioFile},

@@ -8,7 +8,7 @@
 // They are driven by libFuzzer (FuzzerEntry.cpp) and by the corpus replay test
 // (CorpusReplayMain.cpp). A broken invariant aborts, like a sanitizer finding.
 int fuzzStateChunk(const std::uint8_t* data, std::size_t size);
-int fuzzDataStore(const std::uint8_t* data, std::size_t size);
+int fuzzSettingsStore(const std::uint8_t* data, std::size_t size);
 int fuzzMidiMap(const std::uint8_t* data, std::size_t size);
 int fuzzPlaylistFile(const std::uint8_t* data, std::size_t size);
 int fuzzConfigFile(const std::uint8_t* data, std::size_t size);

@@ -122,8 +122,8 @@ def main():
              '  <0cc175b9c0f1b6a831c399e269772661 name="/music/a.wav" cue="12.5" p1="1" p2="2.25"/>\n'
              '  <92EB5FFEE6AE2FEC3AD71C777531578F name="/music/b.aif" cue="0.10000000149011611938" p1="0" p2="0"/>\n'
              '  <4a8a08f09d37b73795649038408b5f33/>\n</data>\n')
-    write("data_store", "data.xml", store)
-    write("data_store", "other-root.xml", '<store><abc cue="7x" p2="1e3"/></store>')
+    write("settings_store", "data.xml", store)
+    write("settings_store", "other-root.xml", '<store><abc cue="7x" p2="1e3"/></store>')
 
     midi_map = '<?xml version="1.0" encoding="UTF-8"?>\n\n<midimap midi-0="b0 10 7f" midi-1="" midi-2="90 3c 64" midi-3=""/>\n'
     ops = bytes([6]) + bytes([0, 3, 0x90, 0x3C, 0x64]) + bytes([0, 3, 0xB0, 0x10, 0x7F]) + bytes([5, 0, 1, 0xF8, 2])

@@ -11,7 +11,7 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(state_chunk data_store midi_map playlist_file config_file audio_file compressed_audio_file number_text)
+    targets=(state_chunk settings_store midi_map playlist_file config_file audio_file compressed_audio_file number_text)
 fi
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELBOX_FUZZ=ON \

@@ -3,7 +3,7 @@
 EntryStream::EntryStream(PlaylistEntry& entryToPlay, juce::AudioFormatManager& formats, float hostSampleRate,
                          int samplesPerBlockExpected)
     : entry(entryToPlay)
-    , stream(TrackStream::open(formats, entry.getPath(), entry.getStreamId(), hostSampleRate,
+    , stream(TrackStream::open(formats, entry.getPath(), entry.getEntryId(), hostSampleRate,
                                samplesPerBlockExpected))
 {
     if (stream == nullptr)

@@ -41,7 +41,7 @@ ScopedPluginHome::~ScopedPluginHome()
 
 bool resetPluginFolder()
 {
-    const auto pluginFolder = PluginFolder::getDataStoreFile().getParentDirectory();
+    const auto pluginFolder = PluginFolder::getSettingsStoreFile().getParentDirectory();
     if (!pluginFolder.isAChildOf(juce::File::getSpecialLocation(juce::File::tempDirectory)))
         return false;
     return pluginFolder.deleteRecursively();

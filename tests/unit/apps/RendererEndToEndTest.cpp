@@ -20,10 +20,10 @@ juce::File writePlaylist(const juce::File& file, const juce::Array<juce::File>& 
 void storeCue(const juce::File& track, float cue)
 {
     SettingsStore store;
-    store.load(PluginFolder::getDataStoreFile());
+    store.load(PluginFolder::getSettingsStoreFile());
     store.store(SettingsStore::keyForPath(track.getFullPathName()), track.getFullPathName(),
                 {cue, 0.0f, 0.0f});
-    ASSERT_TRUE(store.save(PluginFolder::getDataStoreFile()));
+    ASSERT_TRUE(store.save(PluginFolder::getSettingsStoreFile()));
 }
 
 std::unique_ptr<juce::AudioFormatReader> openWav(const juce::File& file)

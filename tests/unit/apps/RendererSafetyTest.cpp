@@ -167,7 +167,7 @@ TEST(RendererSafety, LeavesTheSettingsStoreAsItIs)
     fixtures::TempFolder folder;
     const auto track = folder.file("track.wav");
     ASSERT_TRUE(fixtures::writeAudioFile(track, 44100.0, 1, 4410, fixtures::constant(0.5f)));
-    const auto store = PluginFolder::getDataStoreFile();
+    const auto store = PluginFolder::getSettingsStoreFile();
     const auto movedAside = store.getSiblingFile(store.getFileName() + ".bad");
     const auto output = folder.file("out.wav");
 

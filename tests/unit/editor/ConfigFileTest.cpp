@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-TEST(ConfigFile, LivesBesideTheDataStoreAndRoundTripsItsSettings)
+TEST(ConfigFile, LivesBesideTheSettingsStoreAndRoundTripsItsSettings)
 {
-    const auto file = PluginFolder::getDataStoreFile().getSiblingFile(".config");
+    const auto file = PluginFolder::getSettingsStoreFile().getSiblingFile(".config");
     file.deleteFile();
     {
         ConfigFile config("Reelbox");
@@ -32,7 +32,7 @@ TEST(ConfigFile, LivesBesideTheDataStoreAndRoundTripsItsSettings)
 
 TEST(ConfigFile, AMalformedOrEmptyFileGivesEmptySettingsAndIsReplacedOnClose)
 {
-    const auto file = PluginFolder::getDataStoreFile().getSiblingFile(".config");
+    const auto file = PluginFolder::getSettingsStoreFile().getSiblingFile(".config");
     ASSERT_TRUE(file.getParentDirectory().createDirectory());
     for (const auto* content :
          {"<config LastUsedPath=\"/x", "", "not xml at all", "<?xml version=\"1.0\"?>", "\xff\xfe<<"})

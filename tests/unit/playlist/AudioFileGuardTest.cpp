@@ -398,7 +398,7 @@ TEST_F(AudioFileGuardTest, PlaybackOfATruncatedFileEndsWhereTheFileEnds)
     EXPECT_FLOAT_EQ(entry.getLength(), 441.0f / 44100.0f);
 
     const auto stream =
-        TrackStream::open(formatManager, file.getFullPathName(), entry.getStreamId(), 44100.0f, 512);
+        TrackStream::open(formatManager, file.getFullPathName(), entry.getEntryId(), 44100.0f, 512);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->getTotalLength(), 441);
 

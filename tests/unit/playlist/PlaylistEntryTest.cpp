@@ -138,11 +138,9 @@ TEST_F(PlaylistEntryTest, TakesItsPointsFromTheStoreAndStartsAtTheCue)
     store.store(key, file.getFullPathName(), {1.25f, 0.5f, 2.0f});
 
     const auto entry = entryFor(file);
-    double loopStart = -1.0, loopEnd = -1.0, cue = -1.0;
-    entry->getPoints(loopStart, loopEnd, cue);
-    EXPECT_DOUBLE_EQ(cue, 1.25);
-    EXPECT_DOUBLE_EQ(loopStart, 0.5);
-    EXPECT_DOUBLE_EQ(loopEnd, 2.0);
+    EXPECT_FLOAT_EQ(entry->getCue(), 1.25f);
+    EXPECT_FLOAT_EQ(entry->getLoopStart(), 0.5f);
+    EXPECT_FLOAT_EQ(entry->getLoopEnd(), 2.0f);
     EXPECT_FLOAT_EQ(entry->getPosition(), 1.25f);
 }
 
@@ -190,7 +188,7 @@ TEST_F(PlaylistEntryTest, UnreadableFileIsAnEmptyEntryThatLeavesTheStoreAlone)
             EXPECT_FLOAT_EQ(entry->getCue(), 0.0f);
             EXPECT_FLOAT_EQ(entry->getLoopEnd(), 0.0f);
             EXPECT_FLOAT_EQ(entry->getPosition(), 0.0f);
-            EXPECT_EQ(TrackStream::open(formats, entry->getPath(), entry->getStreamId(), 44100.0f, 512),
+            EXPECT_EQ(TrackStream::open(formats, entry->getPath(), entry->getEntryId(), 44100.0f, 512),
                       nullptr);
         }
 

@@ -15,7 +15,7 @@ namespace playlist_test
 {
 inline juce::File dataFile()
 {
-    return PluginFolder::getDataStoreFile();
+    return PluginFolder::getSettingsStoreFile();
 }
 
 inline void writeDataXml(const juce::String& text)

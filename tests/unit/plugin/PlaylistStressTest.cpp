@@ -55,7 +55,8 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
     processor.prepareToPlay(44100.0, blockSize);
     ASSERT_EQ(processor.isNonRealtime(), !realtime);
     processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);
-    // MIDI track changes reach the engine while the playlist lock may be taken.
+    // MIDI track changes reach the engine while the message thread may be moving the current index
+    // with the list (the engine then defers them to its next block).
     AudioThreadDriver::mapTransportNotes(processor);
 
     AudioThreadDriver audioThread(processor, blockSize, {7, 11, 29});
@@ -120,7 +121,7 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
     }
 
     audioThread.stop();
-    // The run must have played tracks, not only skipped locked blocks.
+    // The run must have played tracks, not only silence.
     EXPECT_GT(audioThread.getAudibleBlocks(), 0) << audioThread.getBlocksRendered() << " blocks rendered";
     RecordProperty("blocksRendered", audioThread.getBlocksRendered());
     RecordProperty("audibleBlocks", audioThread.getAudibleBlocks());

@@ -70,9 +70,9 @@ TEST(ProcessorParameters, HostGainNeverChangesTheSound)
     }
 }
 
-TEST(DataStoreFile, IsCreatedOnFirstRunAndWrittenAtDestruction)
+TEST(SettingsStoreFile, IsCreatedOnFirstRunAndWrittenAtDestruction)
 {
-    const auto dataFile = PluginFolder::getDataStoreFile();
+    const auto dataFile = PluginFolder::getSettingsStoreFile();
     ASSERT_TRUE(dataFile.getFullPathName().startsWith(juce::SystemStats::getEnvironmentVariable("HOME", "?")))
         << "tests must run in a sandbox";
     // Another test in the same process may have left a store behind: this one starts from nothing.

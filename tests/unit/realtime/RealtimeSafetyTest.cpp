@@ -183,7 +183,7 @@ protected:
         if (!ThreadCallCounter::isAvailable())
             GTEST_SKIP() << "the call counter needs the C library's own allocator";
         PluginFolder::getMidiMapFile().deleteFile();
-        PluginFolder::getDataStoreFile().deleteFile();
+        PluginFolder::getSettingsStoreFile().deleteFile();
     }
 
     juce::File writeTrack(int track, double rate, double seconds)

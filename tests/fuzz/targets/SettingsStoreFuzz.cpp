@@ -50,7 +50,7 @@ juce::AudioFormatManager& formatManager()
 } // namespace
 
 // data.xml as it may be found on disk: hand-edited, cut short, written by another version.
-int fuzzDataStore(const std::uint8_t* data, std::size_t size)
+int fuzzSettingsStore(const std::uint8_t* data, std::size_t size)
 {
     const auto folder = fuzzsandbox::folder().getChildFile("store");
     folder.deleteRecursively();
