@@ -77,7 +77,16 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     // A click on the editor's own ground gives it the focus, so that the keys reach it.
     setWantsKeyboardFocus(true);
 
-    playlistTable = std::make_unique<PlaylistTable>("playlist", this);
+    playlistTable = std::make_unique<PlaylistTable>("playlist", &tableModel);
+    tableModel.setTable(*playlistTable);
+    tableModel.onRowClicked = [this](int row)
+    {
+        auto* entry = replayProcessor.getEntry(row);
+        waveformView->setEntry(entry);
+        transportPanel.setCurrentEntry(entry);
+        repaint();
+    };
+    tableModel.onRowDoubleClicked = [this] { repaint(); };
     addAndMakeVisible(*playlistTable);
     playlistTable->setOutlineThickness(2);
     playlistTable->setHeaderHeight(20);
@@ -218,72 +227,6 @@ bool ReplayProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Componen
         replayProcessor.jumpToCue(replayProcessor.getEntry(selected >= 0 ? selected : 0));
     }
     return true;
-}
-
-//==================================================================================================
-int ReplayProcessorEditor::getNumRows()
-{
-    return replayProcessor.getNumEntries();
-}
-
-void ReplayProcessorEditor::paintRowBackground(juce::Graphics& g, int, int, int, bool rowIsSelected)
-{
-    if (rowIsSelected)
-        g.fillAll(findColour(juce::ListBox::outlineColourId, false).brighter(0.4f));
-}
-
-void ReplayProcessorEditor::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
-{
-    if (auto* entry = replayProcessor.getEntry(row))
-    {
-        juce::String text;
-        if (columnId == fileColumn)
-            text = entry->getPath();
-        else if (columnId == titleColumn)
-            text = entry->getTitle();
-        else if (columnId == artistColumn)
-            text = entry->getArtist();
-
-        auto textLeft = 2;
-        // The current track is marked in whichever column the user has put first: a triangle,
-        // filled while it plays and hollow while it is paused, so that it stays visible when
-        // another row is selected.
-        if (row == replayProcessor.getCurrentIndex() &&
-            columnId == playlistTable->getHeader().getColumnIdOfIndex(0, true))
-        {
-            const auto size = juce::jmin(10.0f, (float)height - 6.0f);
-            const auto top = ((float)height - size) * 0.5f;
-            juce::Path marker;
-            marker.addTriangle(4.0f, top, 4.0f, top + size, 4.0f + size * 0.9f, top + size * 0.5f);
-            g.setColour(juce::Colours::orange);
-            if (replayProcessor.stopped.load())
-                g.strokePath(marker, juce::PathStrokeType(1.5f));
-            else
-                g.fillPath(marker);
-            textLeft = 4 + (int)size + 4;
-        }
-
-        g.setColour(findColour(juce::ListBox::textColourId, false));
-        g.drawText(text, textLeft, 0, width - textLeft - 2, height, juce::Justification::centredLeft, true);
-    }
-
-    g.setColour(juce::Colour(0xff000000));
-    g.fillRect(width - 1, 0, 1, height);
-}
-
-void ReplayProcessorEditor::cellClicked(int row, int, const juce::MouseEvent&)
-{
-    auto* entry = replayProcessor.getEntry(row);
-    waveformView->setEntry(entry);
-    transportPanel.setCurrentEntry(entry);
-    replayProcessor.selectTrack(row);
-    repaint();
-}
-
-void ReplayProcessorEditor::cellDoubleClicked(int row, int, const juce::MouseEvent&)
-{
-    replayProcessor.selectTrack(row);
-    repaint();
 }
 
 //==================================================================================================

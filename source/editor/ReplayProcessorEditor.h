@@ -5,6 +5,7 @@
 #include "editor/EditorDialogs.h"
 #include "editor/EffectsComponent.h"
 #include "editor/PlaylistTable.h"
+#include "editor/PlaylistTableModel.h"
 #include "editor/ScanProgressWindow.h"
 #include "editor/WaveformView.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
@@ -17,7 +18,7 @@
 class ReplayProcessor;
 
 // The plug-in's window: the playlist command buttons, the playlist table, the waveform view, the
-// transport panel and a resize corner. It is the table's model and the buttons' listener, keeps
+// transport panel and a resize corner. It owns the table's model and is the buttons' listener, keeps
 // the table selection, the waveform view and the transport panel on the processor's current track
 // with a 200 ms timer, answers Space, F9 and F10, makes its theme the framework's default while it
 // exists, and remembers the choosers' folders in ".config".
@@ -33,7 +34,6 @@ class ReplayProcessor;
 // up. The transport flags are the processor's atomics.
 class ReplayProcessorEditor : public juce::AudioProcessorEditor,
                               public juce::Button::Listener,
-                              public juce::TableListBoxModel,
                               public juce::Slider::Listener,
                               public juce::Timer,
                               public juce::AudioProcessorListener,
@@ -67,25 +67,15 @@ public:
     static constexpr const char* lastUsedPlaylistKey = "LastUsedPlaylist";
 
     // The table's column ids.
-    enum Column
-    {
-        fileColumn = 1,
-        titleColumn = 2,
-        artistColumn = 3
-    };
+    static constexpr int fileColumn = PlaylistTableModel::fileColumn;
+    static constexpr int titleColumn = PlaylistTableModel::titleColumn;
+    static constexpr int artistColumn = PlaylistTableModel::artistColumn;
 
     //==============================================================================================
     void paint(juce::Graphics& g) override;
     void resized() override;
 
     void buttonClicked(juce::Button* button) override;
-
-    int getNumRows() override;
-    void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool rowIsSelected) override;
-    void paintCell(juce::Graphics& g, int row, int columnId, int width, int height,
-                   bool rowIsSelected) override;
-    void cellClicked(int row, int columnId, const juce::MouseEvent& e) override;
-    void cellDoubleClicked(int row, int columnId, const juce::MouseEvent& e) override;
 
     void sliderValueChanged(juce::Slider*) override {}
     void timerCallback() override;
@@ -104,6 +94,7 @@ public:
     // The parts, for hosts of the editor and for tests.
     juce::TextButton& getCommandButton(Command command) { return *commandButtons[(size_t)command]; }
     PlaylistTable& getPlaylistTable() { return *playlistTable; }
+    PlaylistTableModel& getPlaylistTableModel() { return tableModel; }
     WaveformView& getWaveformView() { return *waveformView; }
     EffectsComponent& getTransportPanel() { return transportPanel; }
     AboutPanel& getAboutPanel() { return aboutPanel; }
@@ -157,6 +148,7 @@ private:
     juce::AudioFormatManager thumbnailFormats;
     ZelvarLightLookAndFeel lookAndFeel;
     std::unique_ptr<WaveformView> waveformView;
+    PlaylistTableModel tableModel{replayProcessor};
     std::unique_ptr<PlaylistTable> playlistTable;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
     juce::ComponentBoundsConstrainer constrainer;

@@ -163,7 +163,7 @@ TEST(EditorWindow, TableHasItsSettingsAndThreeColumns)
     EditorRig rig;
     auto& table = rig.editor->getPlaylistTable();
     EXPECT_EQ(table.getName(), "playlist");
-    EXPECT_EQ(table.getModel(), rig.editor.get());
+    EXPECT_EQ(table.getModel(), &rig.editor->getPlaylistTableModel());
     EXPECT_EQ(table.getOutlineThickness(), 2);
     EXPECT_EQ(table.getHeaderHeight(), 20);
     EXPECT_EQ(table.getRowHeight(), 20);

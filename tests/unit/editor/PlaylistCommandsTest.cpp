@@ -101,7 +101,7 @@ TEST(ClearCommand, EmptiesThePlaylistTheTableAndTheViews)
     rig.click(Command::clearCommand);
 
     EXPECT_EQ(rig.processor.getNumEntries(), 0);
-    EXPECT_EQ(rig.editor->getNumRows(), 0);
+    EXPECT_EQ(rig.editor->getPlaylistTableModel().getNumRows(), 0);
     EXPECT_FALSE(windowtest::tableHasRow(rig.editor->getPlaylistTable(), 0));
     EXPECT_EQ(rig.editor->getWaveformView().getEntry(), nullptr);
     EXPECT_EQ(rig.editor->getTransportPanel().getCurrentEntry(), nullptr);
@@ -123,7 +123,7 @@ TEST(RowClicks, MakeTheClickedTrackCurrentAtOnce)
     const juce::MouseEvent click(mouse, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, rig.editor.get(),
                                  rig.editor.get(), juce::Time::getCurrentTime(), {},
                                  juce::Time::getCurrentTime(), 1, false);
-    rig.editor->cellClicked(1, ReplayProcessorEditor::titleColumn, click);
+    rig.editor->getPlaylistTableModel().cellClicked(1, ReplayProcessorEditor::titleColumn, click);
 
     EXPECT_EQ(rig.processor.getCurrentIndex(), 1);
     EXPECT_TRUE(rig.processor.stopped.load());
@@ -133,7 +133,7 @@ TEST(RowClicks, MakeTheClickedTrackCurrentAtOnce)
     rig.editor->timerCallback();
     EXPECT_EQ(rig.editor->getPlaylistTable().getSelectedRow(0), 1);
 
-    rig.editor->cellDoubleClicked(0, ReplayProcessorEditor::fileColumn, click);
+    rig.editor->getPlaylistTableModel().cellDoubleClicked(0, ReplayProcessorEditor::fileColumn, click);
     EXPECT_EQ(rig.processor.getCurrentIndex(), 0);
 }
 

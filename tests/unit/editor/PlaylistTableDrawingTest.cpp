@@ -15,7 +15,7 @@ juce::Image paintCell(ReplayProcessorEditor& editor, int row, int columnId)
 {
     auto image = transparentImage(cellWidth, cellHeight);
     juce::Graphics g(image);
-    editor.paintCell(g, row, columnId, cellWidth, cellHeight, false);
+    editor.getPlaylistTableModel().paintCell(g, row, columnId, cellWidth, cellHeight, false);
     return image;
 }
 
@@ -71,14 +71,14 @@ TEST(PlaylistRows, TheSelectedRowIsHighlightedInTheBrightenedOutlineColour)
     auto selected = transparentImage(50, 20);
     {
         juce::Graphics g(selected);
-        rig.editor->paintRowBackground(g, 0, 50, 20, true);
+        rig.editor->getPlaylistTableModel().paintRowBackground(g, 0, 50, 20, true);
     }
     EXPECT_EQ(selected.getPixelAt(25, 10), juce::Colour(0xffa4a4a4));
 
     auto unselected = transparentImage(50, 20);
     {
         juce::Graphics g(unselected);
-        rig.editor->paintRowBackground(g, 0, 50, 20, false);
+        rig.editor->getPlaylistTableModel().paintRowBackground(g, 0, 50, 20, false);
     }
     EXPECT_EQ(countPixels(unselected, unselected.getBounds(), isDrawn), 0);
 }

@@ -1,0 +1,73 @@
+#include "editor/PlaylistTableModel.h"
+
+#include "plugin/ReplayProcessor.h"
+
+PlaylistTableModel::PlaylistTableModel(ReplayProcessor& processorToShow)
+    : processor(processorToShow)
+{
+}
+
+int PlaylistTableModel::getNumRows()
+{
+    return processor.getNumEntries();
+}
+
+void PlaylistTableModel::paintRowBackground(juce::Graphics& g, int, int, int, bool rowIsSelected)
+{
+    if (rowIsSelected && table != nullptr)
+        g.fillAll(table->findColour(juce::ListBox::outlineColourId, false).brighter(0.4f));
+}
+
+void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
+{
+    if (auto* entry = processor.getEntry(row); entry != nullptr && table != nullptr)
+    {
+        juce::String text;
+        if (columnId == fileColumn)
+            text = entry->getPath();
+        else if (columnId == titleColumn)
+            text = entry->getTitle();
+        else if (columnId == artistColumn)
+            text = entry->getArtist();
+
+        auto textLeft = 2;
+        if (row == processor.getCurrentIndex() && columnId == table->getHeader().getColumnIdOfIndex(0, true))
+            paintCurrentTrackMarker(g, height, textLeft);
+
+        g.setColour(table->findColour(juce::ListBox::textColourId, false));
+        g.drawText(text, textLeft, 0, width - textLeft - 2, height, juce::Justification::centredLeft, true);
+    }
+
+    g.setColour(juce::Colour(0xff000000));
+    g.fillRect(width - 1, 0, 1, height);
+}
+
+void PlaylistTableModel::paintCurrentTrackMarker(juce::Graphics& g, int height, int& textLeft) const
+{
+    // A triangle, filled while the track plays and hollow while it is paused, so that it stays
+    // visible when another row is selected.
+    const auto size = juce::jmin(10.0f, (float)height - 6.0f);
+    const auto top = ((float)height - size) * 0.5f;
+    juce::Path marker;
+    marker.addTriangle(4.0f, top, 4.0f, top + size, 4.0f + size * 0.9f, top + size * 0.5f);
+    g.setColour(juce::Colours::orange);
+    if (processor.stopped.load())
+        g.strokePath(marker, juce::PathStrokeType(1.5f));
+    else
+        g.fillPath(marker);
+    textLeft = 4 + (int)size + 4;
+}
+
+void PlaylistTableModel::cellClicked(int row, int, const juce::MouseEvent&)
+{
+    if (onRowClicked)
+        onRowClicked(row);
+    processor.selectTrack(row);
+}
+
+void PlaylistTableModel::cellDoubleClicked(int row, int, const juce::MouseEvent&)
+{
+    processor.selectTrack(row);
+    if (onRowDoubleClicked)
+        onRowDoubleClicked();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class ReplayProcessor;
+
+// The rows of the editor's playlist table: each entry's path, title and artist, read from the
+// processor at every paint (the table keeps nothing of its own). The current track is marked in
+// whichever column the user has put first. A click makes the row's entry current.
+//
+// Threads: message thread only.
+class PlaylistTableModel : public juce::TableListBoxModel
+{
+public:
+    enum Column
+    {
+        fileColumn = 1,
+        titleColumn = 2,
+        artistColumn = 3
+    };
+
+    explicit PlaylistTableModel(ReplayProcessor& processor);
+
+    // The table it serves: its header says which column comes first, its theme gives the colours.
+    void setTable(juce::TableListBox& tableToServe) { table = &tableToServe; }
+
+    // A single click on a row, just before its entry becomes current.
+    std::function<void(int row)> onRowClicked;
+    // After a double click has made a row current.
+    std::function<void()> onRowDoubleClicked;
+
+    int getNumRows() override;
+    void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool rowIsSelected) override;
+    void paintCell(juce::Graphics& g, int row, int columnId, int width, int height,
+                   bool rowIsSelected) override;
+    void cellClicked(int row, int columnId, const juce::MouseEvent& e) override;
+    void cellDoubleClicked(int row, int columnId, const juce::MouseEvent& e) override;
+
+private:
+    void paintCurrentTrackMarker(juce::Graphics& g, int height, int& textLeft) const;
+
+    ReplayProcessor& processor;
+    juce::TableListBox* table = nullptr;
+};
