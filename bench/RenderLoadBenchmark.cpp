@@ -2,6 +2,8 @@
 #include "render/InputCollector.h"
 #include "render/PlaylistRenderer.h"
 
+#include "support/AudioFixtures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,28 +24,20 @@ public:
         return folder;
     }
 
-    ~PlaylistFolder() { root.deleteRecursively(); }
-
-    juce::File root;
+    fixtures::TempFolder temp;
+    const juce::File& root = temp.folder;
     juce::File playlist;
     bool ok = true;
 
 private:
     PlaylistFolder()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("reelbox-render-bench-", "", false))
     {
-        ok = root.createDirectory().wasOk();
+        ok = root.isDirectory();
+        // One short silent file, copied: writing 10 000 through the encoder would only slow the set-up.
+        const auto first = root.getChildFile("Track 1.wav");
+        ok = ok && fixtures::writeAudioFile(first, 44100.0, 2, 441, fixtures::constant(0.0f), 16);
         juce::MemoryBlock wavBytes;
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer(
-                wav.createWriterFor(new juce::MemoryOutputStream(wavBytes, false), 44100.0, 2, 16, {}, 0));
-            juce::AudioBuffer<float> block(2, 441);
-            block.clear();
-            ok = ok && writer != nullptr &&
-                 writer->writeFromAudioSampleBuffer(block, 0, block.getNumSamples());
-        }
+        ok = ok && first.loadFileAsData(wavBytes);
         juce::StringArray paths;
         for (int i = 0; i < numEntries && ok; ++i)
         {

@@ -52,16 +52,13 @@ public:
         return tree;
     }
 
-    ~ScanTree() { root.deleteRecursively(); }
-
-    juce::File root;
+    fixtures::TempFolder temp;
+    const juce::File& root = temp.folder;
     juce::StringArray paths;
     bool ok = true;
 
 private:
     ScanTree()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("reelbox-scan-bench-", "", false))
     {
         for (int folder = 0; folder < numFolders && ok; ++folder)
         {

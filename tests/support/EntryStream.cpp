@@ -18,3 +18,13 @@ EntryStream::~EntryStream()
     if (stream != nullptr)
         entry.detachSource(stream.get());
 }
+
+void EntryStream::playBlocks(int numBlocks, int blockSize) const
+{
+    if (stream == nullptr)
+        return;
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    for (int block = 0; block < numBlocks; ++block)
+        stream->render(buffer, 0, blockSize, &TrackStream::directDecoder(), true);
+    entry.publishPosition(*stream);
+}

@@ -22,6 +22,10 @@ public:
     // Null when the file cannot be read.
     TrackStream* get() const { return stream.get(); }
 
+    // Plays blocks of the given size on the calling thread and publishes the entry's position, as the
+    // engine does after every block. Does nothing when the file could not be read.
+    void playBlocks(int numBlocks, int blockSize) const;
+
 private:
     PlaylistEntry& entry;
     std::unique_ptr<TrackStream> stream;

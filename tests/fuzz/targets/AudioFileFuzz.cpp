@@ -32,14 +32,7 @@ int fuzzAudioFile(const std::uint8_t* data, std::size_t size)
             (!layout || (double)entry.getLength() > (double)layout->numFrames / layout->sampleRate * 1.0001))
             fuzzsandbox::fail("an entry is longer than its file");
 
-        const EntryStream played(entry, *formatManager, 48000.0f, 512);
-        if (auto* source = played.get())
-        {
-            juce::AudioBuffer<float> buffer(2, 512);
-            for (int block = 0; block < 4; ++block)
-                source->render(buffer, 0, 512, &TrackStream::directDecoder(), true);
-            entry.publishPosition(*source);
-        }
+        EntryStream(entry, *formatManager, 48000.0f, 512).playBlocks(4, 512);
     }
     return 0;
 }

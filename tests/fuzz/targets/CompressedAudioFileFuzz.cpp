@@ -30,14 +30,7 @@ int fuzzCompressedAudioFile(const std::uint8_t* data, std::size_t size)
     if ((reader != nullptr) != (entry.getLength() > 0.0f))
         fuzzsandbox::fail("the entry and the reader disagree on whether the file plays");
 
-    const EntryStream played(entry, *formatManager, 48000.0f, 512);
-    if (auto* source = played.get())
-    {
-        juce::AudioBuffer<float> buffer(2, 512);
-        for (int block = 0; block < 4; ++block)
-            source->render(buffer, 0, 512, &TrackStream::directDecoder(), true);
-        entry.publishPosition(*source);
-    }
+    EntryStream(entry, *formatManager, 48000.0f, 512).playBlocks(4, 512);
 
     if (reader == nullptr)
         return 0;

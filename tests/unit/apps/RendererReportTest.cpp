@@ -2,6 +2,7 @@
 // in part, clipping, and the files it leaves behind.
 #include "RendererProcess.h"
 #include "support/AudioFixtures.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 
 namespace
 {
-juce::File writePlaylist(const juce::File& file, const juce::StringArray& paths)
-{
-    juce::XmlElement playlist("playlist");
-    for (const auto& path : paths)
-        playlist.createNewChildElement("file")->setAttribute("name", path);
-    playlist.writeTo(file);
-    return file;
-}
-
 // The table's rows: lines that start with a track number.
 juce::StringArray tableRows(const juce::String& output)
 {
@@ -88,7 +80,7 @@ TEST(RendererReport, NamesEveryInputThatDoesNotPlayWithItsReason)
     juce::StringArray paths{good.getFullPathName()};
     for (const auto& [file, reason] : expected)
         paths.add(file.getFullPathName());
-    const auto playlist = writePlaylist(folder.file("show.xml"), paths);
+    const auto playlist = fixtures::writePlaylist(folder.file("show.xml"), paths);
     const auto output = folder.file("out.wav");
 
     struct Case

@@ -3,6 +3,7 @@
 #include "common/PluginFolder.h"
 #include "playlist/SettingsStore.h"
 #include "support/AudioFixtures.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,32 +13,6 @@
 
 namespace
 {
-juce::File writePlaylist(const juce::File& file, const juce::StringArray& paths)
-{
-    juce::XmlElement playlist("playlist");
-    for (const auto& path : paths)
-        playlist.createNewChildElement("file")->setAttribute("name", path);
-    playlist.writeTo(file);
-    return file;
-}
-
-juce::MemoryBlock bytesOf(const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData(bytes);
-    return bytes;
-}
-
-// Every name in the folder, hidden ones included.
-juce::StringArray namesIn(const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles))
-        names.add(entry.getFile().getFileName());
-    names.sort(false);
-    return names;
-}
-
 int countLines(const juce::String& text, const juce::String& start)
 {
     int count = 0;
@@ -53,13 +28,13 @@ TEST(RendererSafety, RefusesAnOutputThatIsAnInputAndWritesNothing)
     const auto victim = folder.file("victim.wav");
     ASSERT_TRUE(fixtures::writeAudioFile(victim, 44100.0, 2, 4410, fixtures::sine(440.0, 44100.0)));
     ASSERT_TRUE(fixtures::writeTags(victim, "Victim", "Someone"));
-    const auto show = writePlaylist(folder.file("show.xml"), {victim.getFullPathName()});
+    const auto show = fixtures::writePlaylist(folder.file("show.xml"), {victim.getFullPathName()});
     ASSERT_TRUE(victim.createSymbolicLink(folder.file("link.wav"), true));
     ASSERT_EQ(
         link(victim.getFullPathName().toRawUTF8(), folder.file("hard.wav").getFullPathName().toRawUTF8()), 0);
-    const auto victimBytes = bytesOf(victim);
-    const auto showBytes = bytesOf(show);
-    const auto before = namesIn(folder.folder);
+    const auto victimBytes = fixtures::bytesOf(victim);
+    const auto showBytes = fixtures::bytesOf(show);
+    const auto before = fixtures::fileNamesIn(folder.folder);
 
     struct Case
     {
@@ -86,9 +61,9 @@ TEST(RendererSafety, RefusesAnOutputThatIsAnInputAndWritesNothing)
         EXPECT_EQ(countLines(run.output, "reelbox-render: error: the output "), 1)
             << c.name << ": " << run.output;
         EXPECT_TRUE(run.output.contains("is the input")) << c.name << ": " << run.output;
-        EXPECT_EQ(bytesOf(victim), victimBytes) << c.name;
-        EXPECT_EQ(bytesOf(show), showBytes) << c.name;
-        EXPECT_EQ(namesIn(folder.folder), before) << c.name;
+        EXPECT_EQ(fixtures::bytesOf(victim), victimBytes) << c.name;
+        EXPECT_EQ(fixtures::bytesOf(show), showBytes) << c.name;
+        EXPECT_EQ(fixtures::fileNamesIn(folder.folder), before) << c.name;
     }
 }
 
@@ -158,7 +133,7 @@ TEST(RendererSafety, StopsOnSigintAndSigtermWithTheirStatusAndNoFileLeft)
         ASSERT_TRUE(process.waitForExit(10000)) << "signal " << signal << " ignored";
         EXPECT_EQ(process.exitCode(), 128 + signal) << process.output();
         EXPECT_TRUE(process.output().contains("no output written")) << process.output();
-        EXPECT_EQ(namesIn(folder.folder), juce::StringArray({"long.wav"})) << signal;
+        EXPECT_EQ(fixtures::fileNamesIn(folder.folder), juce::StringArray({"long.wav"})) << signal;
     }
 }
 
@@ -207,8 +182,9 @@ TEST(RendererSafety, LeavesTheSettingsStoreAsItIs)
         {
             ASSERT_TRUE(movedAside.replaceWithText(*c.earlierBad));
         }
-        const auto storeFolderBefore =
-            store.getParentDirectory().exists() ? namesIn(store.getParentDirectory()) : juce::StringArray();
+        const auto storeFolderBefore = store.getParentDirectory().exists()
+                                           ? fixtures::fileNamesIn(store.getParentDirectory())
+                                           : juce::StringArray();
 
         const auto run = runRenderer({track.getFullPathName(), "-o", output.getFullPathName()});
         EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
@@ -225,7 +201,7 @@ TEST(RendererSafety, LeavesTheSettingsStoreAsItIs)
         }
         if (store.getParentDirectory().exists())
         {
-            EXPECT_EQ(namesIn(store.getParentDirectory()), storeFolderBefore) << c.name;
+            EXPECT_EQ(fixtures::fileNamesIn(store.getParentDirectory()), storeFolderBefore) << c.name;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "plugin/MidiLearnMap.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +53,6 @@ SaveResult saveWithFileSizeLimit(const std::function<bool()>& save, rlim_t maxFi
     if (!WIFEXITED(status))
         return SaveResult::noResult;
     return WEXITSTATUS(status) == 0 ? SaveResult::succeeded : SaveResult::failed;
-}
-
-juce::StringArray namesIn(const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles))
-        names.add(entry.getFile().getFileName());
-    names.sort(false);
-    return names;
 }
 
 // What a writer works with. The processor is made in the parent: a child only calls the save.
@@ -170,7 +162,7 @@ protected:
         previous = target.loadFileAsString();
         ASSERT_TRUE(previous.isNotEmpty());
         ASSERT_GT(bigSize, previous.length() + 2);
-        filesBefore = namesIn(target.getParentDirectory());
+        filesBefore = fixtures::fileNamesIn(target.getParentDirectory());
     }
 
     // Generation 1 in this process; generation 2 in a child whose files may not grow beyond the limit.
@@ -209,7 +201,8 @@ TEST_P(DataSafetyTest, WriteThatFailsPartWayLeavesThePreviousFileWhole)
             EXPECT_EQ(result, SaveResult::failed);
         }
         EXPECT_EQ(target.loadFileAsString(), previous);
-        EXPECT_EQ(namesIn(target.getParentDirectory()), filesBefore) << "a temporary file was left behind";
+        EXPECT_EQ(fixtures::fileNamesIn(target.getParentDirectory()), filesBefore)
+            << "a temporary file was left behind";
     }
 }
 
@@ -222,7 +215,7 @@ TEST_P(DataSafetyTest, WriteWithinTheLimitReplacesTheFile)
         EXPECT_EQ(result, SaveResult::succeeded);
     }
     EXPECT_EQ(target.getSize(), bigSize);
-    EXPECT_EQ(namesIn(target.getParentDirectory()), filesBefore);
+    EXPECT_EQ(fixtures::fileNamesIn(target.getParentDirectory()), filesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFileWeWrite, DataSafetyTest, ::testing::ValuesIn(writers()),
