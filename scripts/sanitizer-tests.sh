@@ -31,8 +31,10 @@ run_address() {
     configure "$asan_dir" address || return 1
     cmake --build "$asan_dir" --parallel "$jobs" || return 1
     local built=$SECONDS
-    # LeakSanitizer runs at every test's exit; no suppressions are needed (JUCE is shut down by the
-    # test main). abort_on_error stays off: the report goes to the test's output and the test fails.
+    # LeakSanitizer runs at every test's exit (JUCE is shut down by the test main); its only
+    # suppression is a leak inside libvorbis on damaged Ogg files (scripts/lsan-suppressions.txt).
+    # abort_on_error stays off: the report goes to the test's output and the test fails.
+    LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 900 || status=1
