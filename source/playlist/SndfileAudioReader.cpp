@@ -3,6 +3,8 @@
 #include "playlist/AudioFileGuard.h"
 #include "playlist/DecodedLengthCache.h"
 
+#include <mutex>
+
 namespace
 {
 using juce::int64;
@@ -78,6 +80,11 @@ SNDFILE* openOn(juce::InputStream& stream, SF_INFO& info)
     if (!stream.setPosition(0))
         return nullptr;
     info = {};
+    // An open that fails writes libsndfile's one global error text, and the loader, the message
+    // thread and a background scan may all open files at once: opens take turns. Never the audio
+    // thread's path.
+    static std::mutex openMutex;
+    const std::lock_guard<std::mutex> lock(openMutex);
     return sf_open_virtual(&virtualIo, SFM_READ, &info, &stream);
 }
 } // namespace
