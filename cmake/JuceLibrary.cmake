@@ -39,6 +39,7 @@ target_compile_definitions(reelbox_juce
         $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
 
 set_target_properties(reelbox_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+reelbox_hide_symbols(reelbox_juce)
 
 # Consumers compile against the same module headers and configuration as the library itself.
 target_include_directories(reelbox_juce SYSTEM INTERFACE

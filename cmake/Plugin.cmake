@@ -37,3 +37,9 @@ target_compile_definitions(Reelbox PUBLIC JucePlugin_LV2URI="${REELBOX_LV2_URI}"
 # report 0x020100 and its own decimal encoding of it.
 target_compile_definitions(Reelbox_VST PRIVATE JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
 target_compile_options(Reelbox_VST PRIVATE -include "${CMAKE_SOURCE_DIR}/source/vst2/VstVersionOverride.h")
+
+# What each format's host looks up. The VST 2 wrapper defines main_plugin under the symbol name
+# "main", which old hosts look for.
+reelbox_export_only(Reelbox_VST3 GetPluginFactory ModuleEntry ModuleExit)
+reelbox_export_only(Reelbox_LV2 lv2_descriptor lv2ui_descriptor)
+reelbox_export_only(Reelbox_VST VSTPluginMain main)
