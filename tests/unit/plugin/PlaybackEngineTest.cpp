@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <thread>
@@ -447,5 +448,69 @@ TEST(UnreadableTrack, IsRetriedEveryBlockNeverAdvancesAndPlaysOnceReadable)
 
         ASSERT_TRUE(rig.writeTrack(0, oneSecond / 10));
         EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, 0, 2205));
+    }
+}
+
+//==================================================================================================
+// JUCE 7's VST3 wrapper never passes silence flags to the host, so a host can tell a silent block
+// only by its samples: they must be true zeros on every channel, with neither the input, nor
+// resampler dust, nor a -0.0 from the gain left in them.
+TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
+{
+    struct Case
+    {
+        const char* name;
+        bool realtime;
+        std::function<void(EngineRig&)> arrange;
+    };
+    const Case cases[] = {
+        {"empty playlist with play pressed", false, [](EngineRig& rig) { rig.processor.togglePlay(); }},
+        {"track ready but stopped", false, [](EngineRig& rig) { rig.addTrack(0, oneSecond); }},
+        {"stopped after playing", false,
+         [](EngineRig& rig)
+         {
+             rig.addTrack(0, oneSecond);
+             rig.processor.togglePlay();
+             EXPECT_FALSE(allSilent(rig.renderBlocks(2)));
+             rig.processor.togglePlay();
+         }},
+        {"waiting for a track the loader cannot open", true,
+         [](EngineRig& rig)
+         {
+             rig.addTrack(0, oneSecond);
+             ASSERT_TRUE(rig.trackFile(0).deleteFile());
+             rig.processor.togglePlay();
+         }},
+        {"in the delay after a track's end", false,
+         [](EngineRig& rig)
+         {
+             rig.addTrack(0, 512);
+             rig.addTrack(1, oneSecond);
+             rig.processor.setParameterValue(ReplayProcessor::delayParameterIndex, 1.0f);
+             rig.processor.togglePlay();
+             EXPECT_FALSE(allSilent(rig.renderBlocks(2)));
+         }},
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        EngineRig rig(512, 48000.0, testCase.realtime);
+        rig.processor.outputGain = 0.5f;
+        testCase.arrange(rig);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            if (testCase.realtime)
+                rig.waitForStreaming();
+            const auto& output = rig.render();
+            int notZero = 0;
+            for (int channel = 0; channel < output.getNumChannels(); ++channel)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    if (const auto sample = output.getSample(channel, i);
+                        sample != 0.0f || std::signbit(sample))
+                        ++notZero;
+            EXPECT_EQ(notZero, 0) << "block " << block;
+        }
     }
 }
