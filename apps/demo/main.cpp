@@ -1,12 +1,13 @@
 // reelbox-make-demo: writes a small demo playlist of tagged WAV files at different sample rates,
 // generated here (nothing is downloaded), and the playlist file that lists them.
+#include "common/AtomicFileWriter.h"
 #include "common/AudioFileOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/wavfile.h>
 
 #include <cstdio>
 
@@ -22,13 +23,16 @@ struct DemoTrack
     double seconds;
 };
 
-// A plucked chord: three partials with a decaying envelope, so each track sounds distinct.
+// A plucked chord: three partials with a decaying envelope, so each track sounds distinct. Made and
+// tagged in memory, then written whole and checked: a full disk leaves no cut-off track behind (the
+// tag library's own writes do not tell a short write).
 bool writeTrack(const juce::File& file, const DemoTrack& track)
 {
     const auto numSamples = (int)(track.seconds * track.sampleRate);
     const double ratios[] = {1.0, 1.25, 1.5};
-    const auto written = AudioFileOutput::write(
-        file, track.sampleRate, 2, 24, numSamples,
+    juce::MemoryBlock bytes;
+    const auto encoded = AudioFileOutput::encode(
+        bytes, file, track.sampleRate, 2, 24, numSamples,
         [&](juce::AudioBuffer<float>& block, juce::int64 firstSample)
         {
             for (int k = 0; k < block.getNumSamples(); ++k)
@@ -44,15 +48,22 @@ bool writeTrack(const juce::File& file, const DemoTrack& track)
                 block.setSample(1, k, sample * 0.8f);
             }
         });
-    if (!written)
+    if (!encoded)
         return false;
 
-    TagLib::FileRef ref(file.getFullPathName().toRawUTF8());
-    if (ref.isNull() || ref.tag() == nullptr)
-        return false;
-    ref.tag()->setTitle(TagLib::String(track.title, TagLib::String::UTF8));
-    ref.tag()->setArtist(TagLib::String(track.artist, TagLib::String::UTF8));
-    return ref.save();
+    TagLib::ByteVectorStream stream(
+        TagLib::ByteVector(static_cast<const char*>(bytes.getData()), (unsigned int)bytes.getSize()));
+    {
+        TagLib::RIFF::WAV::File wav(&stream);
+        if (!wav.isValid() || wav.tag() == nullptr)
+            return false;
+        wav.tag()->setTitle(TagLib::String(track.title, TagLib::String::UTF8));
+        wav.tag()->setArtist(TagLib::String(track.artist, TagLib::String::UTF8));
+        if (!wav.save())
+            return false;
+    }
+    const auto* tagged = stream.data();
+    return AtomicFileWriter::write(file, tagged->data(), tagged->size());
 }
 } // namespace
 
@@ -95,7 +106,7 @@ int main(int argc, char* argv[])
     }
 
     const auto playlistFile = folder.getChildFile("demo-playlist.xml");
-    if (!playlist.writeTo(playlistFile, juce::XmlElement::TextFormat()))
+    if (!AtomicFileWriter::writeXml(playlist, playlistFile))
     {
         std::fprintf(stderr, "reelbox-make-demo: error: cannot write %s\n",
                      playlistFile.getFullPathName().toRawUTF8());

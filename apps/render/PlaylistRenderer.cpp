@@ -1,5 +1,6 @@
 #include "render/PlaylistRenderer.h"
 
+#include "common/CheckedFileOutput.h"
 #include "plugin/ReplayProcessor.h"
 #include "render/InputCollector.h"
 #include "render/TrackFileCheck.h"
@@ -147,13 +148,16 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     // Written next to the target and renamed over it at the end, so that a failure leaves nothing
     // half-written behind; hidden, so that one left by a kill is not played by the next scan.
     juce::TemporaryFile temporary(options.output, juce::TemporaryFile::useHiddenFile);
+    // Declared after the temporary and before the writer: the writer writes the header into the
+    // file as it goes, and the file is closed before the temporary is renamed or removed.
+    CheckedFileOutput file(temporary.getFile());
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = std::make_unique<juce::FileOutputStream>(temporary.getFile());
-        if (!stream->openedOk())
+        if (!file.openedOk())
             return fail(result, 1,
                         "cannot write " + options.output.getFullPathName() + ": " +
-                            stream->getStatus().getErrorMessage());
+                            file.getOpenStatus().getErrorMessage());
+        auto stream = file.createStream();
         juce::WavAudioFormat wav;
         writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample, {}, 0));
         if (writer == nullptr)
@@ -224,7 +228,9 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     }
 
     result.tracks[(size_t)playing].numSamples = written - result.tracks[(size_t)playing].startSample;
-    writer.reset(); // flushes and completes the header
+    writer.reset(); // completes the header
+    if (file.finish().failed())
+        return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
 
     if (!temporary.overwriteTargetFileWithTemporary())
         return fail(result, 1, "cannot replace " + options.output.getFullPathName());

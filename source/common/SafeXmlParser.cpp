@@ -10,8 +10,10 @@ constexpr int maxNestingDepth = 64;
 
 // Follows the tags as JUCE's parser does and refuses what it cannot parse safely:
 //  - nesting deeper than maxNestingDepth (an element opens at "<name" and closes at "</" or "/>");
-//  - a "<" that starts neither a name, a closing tag, a comment nor a CDATA section, and a
-//    processing instruction anywhere but at the start: JUCE skips comments and processing
+//  - a "<" that starts neither a name, a closing tag, a comment nor a CDATA section: this refuses a
+//    document type or entity declaration ("<!DOCTYPE", "<!ENTITY", in any case) wherever it is
+//    markup, while the same words in a comment, a CDATA section or a value are left alone;
+//  - a processing instruction anywhere but at the start: JUCE skips comments and processing
 //    instructions wherever it skips blanks, even right after a "<", and can then loop for ever.
 // Works on the raw bytes: every marker is ASCII, and stepping by characters could run past the end
 // of text that ends inside a broken UTF-8 sequence.
@@ -153,9 +155,9 @@ void dropRepeatedAttributes(juce::XmlElement& element)
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> SafeXmlParser::parseFile(const juce::File& file)
+std::unique_ptr<juce::XmlElement> SafeXmlParser::parseFile(const juce::File& file, juce::int64 maxBytes)
 {
-    if (!file.existsAsFile() || file.getSize() > maxFileBytes)
+    if (!file.existsAsFile() || file.getSize() > maxBytes)
         return nullptr;
 
     // Read through a bounded stream: the file may grow (or be a device) after its size was asked.
@@ -163,8 +165,8 @@ std::unique_ptr<juce::XmlElement> SafeXmlParser::parseFile(const juce::File& fil
     if (!in.openedOk())
         return nullptr;
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, (ssize_t)maxFileBytes + 1);
-    if ((juce::int64)bytes.getSize() > maxFileBytes)
+    in.readIntoMemoryBlock(bytes, (ssize_t)maxBytes + 1);
+    if ((juce::int64)bytes.getSize() > maxBytes)
         return nullptr;
 
     // As XmlDocument reads a file: UTF-16 by its byte-order mark, UTF-8 otherwise.
@@ -179,8 +181,7 @@ std::unique_ptr<juce::XmlElement> SafeXmlParser::parseText(const juce::String& t
     if (!juce::CharPointer_UTF8::isValidString(bytes, (int)std::strlen(bytes)))
         return nullptr;
 
-    if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY") ||
-        hasUnsafeMarkup(text) || hasBrokenReference(text))
+    if (hasUnsafeMarkup(text) || hasBrokenReference(text))
         return nullptr;
 
     // A document without an input source cannot reach any other file.

@@ -98,6 +98,9 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     playlistTable->setSupportedWildcard(replayProcessor.getFormatManager().getWildcardForAllFormats());
     playlistTable->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
 
+    storeNotice = std::make_unique<DamagedStoreNotice>(replayProcessor.getSettingsStore());
+    addChildComponent(*storeNotice);
+
     addAndMakeVisible(transportPanel);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
@@ -155,7 +158,10 @@ void ReplayProcessorEditor::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
-    playlistTable->setBounds(4, 38, w - 8, h - 310);
+    // The notice takes its line from the table, so that everything below stays where it is.
+    const auto noticeHeight = storeNotice->isVisible() ? DamagedStoreNotice::height : 0;
+    storeNotice->setBounds(4, 38, w - 8, noticeHeight);
+    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, h - 310 - noticeHeight);
     const auto columnSpace = (double)(playlistTable->getWidth() - 80);
     auto& header = playlistTable->getHeader();
     header.setColumnWidth(fileColumn, (int)(columnSpace * 0.5));

@@ -2,6 +2,7 @@
 
 #include "editor/AboutPanel.h"
 #include "editor/ConfigFile.h"
+#include "editor/DamagedStoreNotice.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EffectsComponent.h"
 #include "editor/PlaylistTable.h"
@@ -94,6 +95,7 @@ public:
     // The parts, for hosts of the editor and for tests.
     juce::TextButton& getCommandButton(Command command) { return *commandButtons[(size_t)command]; }
     PlaylistTable& getPlaylistTable() { return *playlistTable; }
+    DamagedStoreNotice& getDamagedStoreNotice() { return *storeNotice; }
     PlaylistTableModel& getPlaylistTableModel() { return tableModel; }
     WaveformView& getWaveformView() { return *waveformView; }
     EffectsComponent& getTransportPanel() { return transportPanel; }
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<WaveformView> waveformView;
     PlaylistTableModel tableModel{replayProcessor};
     std::unique_ptr<PlaylistTable> playlistTable;
+    std::unique_ptr<DamagedStoreNotice> storeNotice;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
     juce::ComponentBoundsConstrainer constrainer;
     std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;

@@ -28,17 +28,22 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
-// file may still hold a user's points: unless the caller only reads, its bytes are moved aside
-// before anything is written over it. Parsed once, as a big store takes a noticeable time to parse.
-std::unique_ptr<juce::XmlElement> parseStore(const juce::File& file, bool moveDamagedAside, bool& damaged)
+// file may still hold a user's points: unless the caller only reads (`movedTo` null), its bytes are
+// moved aside before anything is written over it, and `movedTo` tells where. Parsed once, as a big
+// store takes a noticeable time to parse.
+std::unique_ptr<juce::XmlElement> parseStore(const juce::File& file, juce::File* movedTo, bool& damaged)
 {
     damaged = false;
     if (!file.existsAsFile() || file.getSize() == 0)
         return nullptr;
-    auto parsed = SafeXmlParser::parseFile(file);
+    auto parsed = SafeXmlParser::parseFile(file, SafeXmlParser::maxSettingsStoreBytes);
     damaged = parsed == nullptr;
-    if (damaged && moveDamagedAside)
-        file.moveFileTo(file.getSiblingFile(file.getFileName() + ".bad"));
+    if (damaged && movedTo != nullptr)
+    {
+        const auto target = SettingsStore::movedAsideName(file, juce::Time::getCurrentTime());
+        if (file.moveFileTo(target))
+            *movedTo = target;
+    }
     return parsed;
 }
 
@@ -77,7 +82,11 @@ void SettingsStore::load(const juce::File& file)
     if (!isReadOnly() && !file.existsAsFile())
         file.create();
 
-    auto loaded = parseStore(file, !isReadOnly(), damaged);
+    movedAside = juce::File();
+    auto loaded = parseStore(file, isReadOnly() ? nullptr : &movedAside, damaged);
+    // The fresh store, as on a first run: an empty file, which the next save fills.
+    if (movedAside != juce::File())
+        file.create();
     root = loaded != nullptr ? std::move(loaded) : std::make_unique<juce::XmlElement>("data");
 
     appended.clear();
@@ -150,7 +159,8 @@ bool SettingsStore::save(const juce::File& file)
     // Another instance may have written the file since we loaded it: start from what is there now
     // and apply only our own changes on top.
     bool foundDamaged = false;
-    auto onDisk = parseStore(file, true, foundDamaged);
+    juce::File movedNow;
+    auto onDisk = parseStore(file, &movedNow, foundDamaged);
     if (onDisk == nullptr)
         onDisk = std::make_unique<juce::XmlElement>(*root);
     else
@@ -189,6 +199,15 @@ bool SettingsStore::save(const juce::File& file)
     if (!file.getParentDirectory().createDirectory())
         return false;
     return AtomicFileWriter::writeXml(*onDisk, file);
+}
+
+juce::File SettingsStore::movedAsideName(const juce::File& file, juce::Time when)
+{
+    const auto stem = file.getFileName() + ".bad-" + when.formatted("%Y%m%d-%H%M%S");
+    auto target = file.getSiblingFile(stem);
+    for (int counter = 2; target.exists(); ++counter)
+        target = file.getSiblingFile(stem + "-" + juce::String(counter));
+    return target;
 }
 
 juce::String SettingsStore::keyForPath(const juce::String& path)

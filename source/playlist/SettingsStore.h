@@ -34,12 +34,19 @@ public:
     ~SettingsStore();
 
     // Loads the file, creating it (and its folders) when missing. A file that exists but does not
-    // parse is moved aside to "<name>.bad" so that its bytes survive; the store then starts empty.
+    // parse (damaged, or refused as unsafe) is moved aside under a name of its own (see
+    // movedAsideName) so that its bytes survive, and a fresh, empty store is started in its place.
     // Read-only: a missing file stays missing and a damaged one stays where it is.
     void load(const juce::File& file);
 
     // Whether the last load found a file that exists but does not parse.
     bool wasDamaged() const { return damaged; }
+    // Where the last load moved a damaged file; File() when it moved none.
+    const juce::File& getMovedAsideFile() const { return movedAside; }
+
+    // "<name>.bad-YYYYMMDD-HHMMSS" next to the file, with "-2", "-3"... added while that name is
+    // taken: a second damaged store never replaces the copy of the first.
+    static juce::File movedAsideName(const juce::File& file, juce::Time when);
     bool isReadOnly() const { return access == Access::readOnly; }
 
     // Lookup at entry creation: returns the stored points for the key, appending an empty element
@@ -70,6 +77,7 @@ private:
 
     Access access;
     bool damaged = false;
+    juce::File movedAside;
     std::unique_ptr<juce::XmlElement> root;
     // New elements wait here until the whole document is needed: juce::XmlElement appends a child by
     // walking its whole child list, which made a scan of thousands of new files quadratic.

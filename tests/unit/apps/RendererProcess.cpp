@@ -2,13 +2,14 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-RendererProcess::RendererProcess(const juce::StringArray& arguments)
+RendererProcess::RendererProcess(const juce::StringArray& arguments, const Options& options)
 {
-    std::vector<std::string> words{REELBOX_RENDER_EXE};
+    std::vector<std::string> words{options.executable};
     for (const auto& argument : arguments)
         words.push_back(argument.toStdString());
     std::vector<char*> argv;
@@ -17,18 +18,54 @@ RendererProcess::RendererProcess(const juce::StringArray& arguments)
     argv.push_back(nullptr);
 
     const auto logPath = log.getFile().getFullPathName().toStdString();
+    // A file size limit would cut the log short too: the program then writes into a pipe, which
+    // no limit applies to, and a process of its own copies the pipe into the log.
+    int pipeEnds[2] = {-1, -1};
+    if (options.maxFileBytes.has_value())
+    {
+        if (pipe(pipeEnds) != 0)
+            return;
+        copier = fork();
+        if (copier == 0)
+        {
+            close(pipeEnds[1]);
+            const auto fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            char buffer[4096];
+            for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+                if (fd < 0 || write(fd, buffer, (size_t)got) != got)
+                    _exit(1);
+            _exit(0);
+        }
+    }
+
     pid = fork();
     if (pid == 0)
     {
-        const auto fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const auto fd =
+            pipeEnds[1] >= 0 ? pipeEnds[1] : open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const auto null = open("/dev/null", O_RDONLY);
         if (fd < 0 || null < 0)
             _exit(127);
         dup2(null, STDIN_FILENO);
         dup2(fd, STDOUT_FILENO);
         dup2(fd, STDERR_FILENO);
+        if (options.maxFileBytes.has_value())
+        {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            // A failed write instead of a killed process; the ignored signal stays ignored in the
+            // program that replaces this one.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{(rlim_t)*options.maxFileBytes, (rlim_t)*options.maxFileBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (pipeEnds[0] >= 0)
+    {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
     }
 }
 
@@ -49,6 +86,10 @@ bool RendererProcess::reap(bool block)
     if (pid <= 0 || waitpid(pid, &raw, block ? 0 : WNOHANG) != pid)
         return false;
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    // The copier ends once the program's end of the pipe is closed; the log is whole after it.
+    if (copier > 0)
+        waitpid(copier, nullptr, 0);
+    copier = -1;
     return true;
 }
 
@@ -86,9 +127,9 @@ bool RendererProcess::waitForOutput(const juce::String& text, int timeoutMs)
     return true;
 }
 
-RenderRun runRenderer(const juce::StringArray& arguments)
+RenderRun runRenderer(const juce::StringArray& arguments, const RendererProcess::Options& options)
 {
-    RendererProcess process(arguments);
+    RendererProcess process(arguments, options);
     RenderRun run;
     if (process.waitForExit(60000))
         run.exitCode = process.exitCode();

@@ -2,14 +2,28 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <sys/types.h>
 
-// The built reelbox-render as a child process in the test's sandboxed HOME, with both output
-// streams collected in a file, so that a test can signal it, time it out and read what it said.
+// The built reelbox-render (or another of our programs) as a child process in the test's sandboxed
+// HOME, with both output streams collected in a file, so that a test can signal it, time it out and
+// read what it said.
 class RendererProcess
 {
 public:
-    explicit RendererProcess(const juce::StringArray& arguments);
+    struct Options
+    {
+        const char* executable = REELBOX_RENDER_EXE;
+        // A full disk: no file the program writes may grow beyond this (RLIMIT_FSIZE); a write
+        // beyond fails with EFBIG instead of killing the program.
+        std::optional<juce::int64> maxFileBytes;
+    };
+
+    explicit RendererProcess(const juce::StringArray& arguments)
+        : RendererProcess(arguments, Options())
+    {
+    }
+    RendererProcess(const juce::StringArray& arguments, const Options& options);
     ~RendererProcess(); // kills a process still running
 
     // Waits for the exit; false when it did not come in time (the process is then killed).
@@ -27,6 +41,7 @@ private:
 
     juce::TemporaryFile log;
     pid_t pid = -1;
+    pid_t copier = -1; // copies the output into the log while a file size limit is set
     int status = -1;
 };
 
@@ -36,5 +51,6 @@ struct RenderRun
     juce::String output;
 };
 
-// Runs the renderer to the end (at most a minute).
-RenderRun runRenderer(const juce::StringArray& arguments);
+// Runs the renderer (or the program the options name) to the end (at most a minute).
+RenderRun runRenderer(const juce::StringArray& arguments,
+                      const RendererProcess::Options& options = RendererProcess::Options());

@@ -72,6 +72,41 @@ TEST(SafeXmlParser, ParsesOurFilesAndWhatTheirReadersMustAccept)
     EXPECT_NE(SafeXmlParser::parseText(deeplyNested(60) + "<b/>" + closing), nullptr);
 }
 
+// The words of a declaration are not markup where they are text: a store that holds them (a track
+// called "<!DOCTYPE>", a note in a comment) must load, while a real declaration anywhere is refused.
+TEST(SafeXmlParser, RefusesDeclarationsButNotTheirWordsInText)
+{
+    const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"DOCTYPE in a comment", declaration + "<!-- <!DOCTYPE data [<!ENTITY x 'y'>] -->\n<data/>", true},
+        {"ENTITY in a comment inside the root", "<data><!-- <!ENTITY x SYSTEM '/dev/zero'> --><a/></data>",
+         true},
+        {"DOCTYPE in a text node", "<data>about &lt;!DOCTYPE&gt; and <!-- --> ENTITY words</data>", true},
+        {"the words in a text node", "<data>!DOCTYPE !ENTITY DOCTYPE ENTITY</data>", true},
+        {"DOCTYPE in an attribute value",
+         "<data><k name=\"/music/&lt;!DOCTYPE r&gt;.wav\" cue=\"1\"/></data>", true},
+        {"a raw \"<\" in an attribute value, which XML forbids",
+         "<data><k name='/music/<!ENTITY>.wav'/></data>", false},
+        {"ENTITY word in an attribute value", "<data><k name='/music/!ENTITY x.wav'/></data>", true},
+        {"DOCTYPE in a CDATA section", "<data><![CDATA[<!DOCTYPE r [<!ENTITY x 'y'>]>]]></data>", true},
+        {"a document type after the declaration", declaration + "<!DOCTYPE data><data/>", false},
+        {"a document type in lower case", "<!doctype data><data/>", false},
+        {"an entity declaration inside the root", "<data><!ENTITY x 'y'><a/></data>", false},
+        {"a document type after a comment", "<!-- note --><!DOCTYPE data [<!ENTITY x 'y'>]><data/>", false},
+        {"a processing instruction after the declaration", declaration + "<?php echo 1; ?><data/>", false},
+        {"a processing instruction inside the root", "<data><?pi x?><a/></data>", false},
+        {"a second declaration", declaration + declaration + "<data/>", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SafeXmlParser::parseText(c.text) != nullptr, c.accepted) << c.name << ": " << c.text;
+}
+
 TEST(SafeXmlParser, FilesAreBoundedAndMayBeUtf16)
 {
     fixtures::TempFolder folder;
@@ -84,6 +119,12 @@ TEST(SafeXmlParser, FilesAreBoundedAndMayBeUtf16)
     const auto xml = SafeXmlParser::parseFile(utf16);
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getStringAttribute("a"), juce::String(juce::CharPointer_UTF8("\xc3\xa9t\xc3\xa9")));
+
+    // The cap counts bytes on the disk, not characters.
+    const auto capped = folder.file("capped.xml");
+    ASSERT_TRUE(capped.replaceWithText("<r a=\"x\"/>"));
+    EXPECT_NE(SafeXmlParser::parseFile(capped, capped.getSize()), nullptr);
+    EXPECT_EQ(SafeXmlParser::parseFile(capped, capped.getSize() - 1), nullptr);
 
     EXPECT_EQ(SafeXmlParser::parseFile(folder.file("missing.xml")), nullptr);
     EXPECT_EQ(SafeXmlParser::parseFile(folder.folder), nullptr);

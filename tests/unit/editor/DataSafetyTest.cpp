@@ -1,4 +1,5 @@
 #include "common/AtomicFileWriter.h"
+#include "common/AudioFileOutput.h"
 #include "common/PluginFolder.h"
 #include "editor/ConfigFile.h"
 #include "playlist/SettingsStore.h"
@@ -142,6 +143,15 @@ std::vector<Writer> writers()
              return AtomicFileWriter::write(context.target, bytes.getData(), bytes.getSize());
          },
          true},
+        {"AudioFileOutput", [](const fixtures::TempFolder& folder) { return folder.file("tone.wav"); },
+         nothingToPrepare,
+         [](WriteContext& context)
+         {
+             return AudioFileOutput::write(
+                 context.target, 44100.0, 2, 16, context.generation == 1 ? 10 : 20000,
+                 [](juce::AudioBuffer<float>& block, juce::int64) { block.clear(); });
+         },
+         true},
     };
 }
 
@@ -159,9 +169,9 @@ protected:
         // The store and the editor's settings keep what the file holds: start the small one afresh.
         ASSERT_TRUE(target.deleteFile());
         ASSERT_TRUE(write(1));
-        previous = target.loadFileAsString();
-        ASSERT_TRUE(previous.isNotEmpty());
-        ASSERT_GT(bigSize, previous.length() + 2);
+        previous = fixtures::bytesOf(target);
+        ASSERT_GT(previous.getSize(), 0u);
+        ASSERT_GT(bigSize, (juce::int64)previous.getSize() + 2);
         filesBefore = fixtures::fileNamesIn(target.getParentDirectory());
     }
 
@@ -183,7 +193,7 @@ protected:
     fixtures::TempFolder folder;
     ReplayProcessor processor;
     juce::File target;
-    juce::String previous;
+    juce::MemoryBlock previous; // bytes, as a sound file is no text
     juce::int64 bigSize = 0;
     juce::StringArray filesBefore;
 };
@@ -200,7 +210,7 @@ TEST_P(DataSafetyTest, WriteThatFailsPartWayLeavesThePreviousFileWhole)
         {
             EXPECT_EQ(result, SaveResult::failed);
         }
-        EXPECT_EQ(target.loadFileAsString(), previous);
+        EXPECT_EQ(fixtures::bytesOf(target), previous);
         EXPECT_EQ(fixtures::fileNamesIn(target.getParentDirectory()), filesBefore)
             << "a temporary file was left behind";
     }

@@ -122,6 +122,7 @@ TEST(EditorWindow, ChildrenAreStackedWithTheAboutPanelOnTop)
     for (int i = 0; i < Command::numCommands; ++i)
         expected.push_back(&editor.getCommandButton((Command)i));
     expected.push_back(&editor.getPlaylistTable());
+    expected.push_back(&editor.getDamagedStoreNotice());
     expected.push_back(&editor.getTransportPanel());
     expected.push_back(&editor.getResizeCorner());
     expected.push_back(&editor.getScanProgressWindow());
@@ -134,6 +135,7 @@ TEST(EditorWindow, ChildrenAreStackedWithTheAboutPanelOnTop)
 
     EXPECT_FALSE(editor.getAboutPanel().isVisible());
     EXPECT_FALSE(editor.getScanProgressWindow().isVisible());
+    EXPECT_FALSE(editor.getDamagedStoreNotice().isVisible());
     EXPECT_TRUE(editor.getPlaylistTable().isVisible());
 }
 

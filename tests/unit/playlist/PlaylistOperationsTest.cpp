@@ -377,12 +377,16 @@ TEST_F(PlaylistOperations, DamagedStoreIsKeptAsBad)
     const juce::String damaged = "<data><abc cue=\"1\" p1=";
     writeDataXml(damaged);
     const auto file = audioFile("a.wav");
+    juce::File movedTo;
     {
         ReplayProcessor processor;
+        movedTo = processor.getSettingsStore().getMovedAsideFile();
         processor.addFile(file);
         processor.getEntry(0)->setCue(0.5f);
     }
-    EXPECT_EQ(dataFile().getSiblingFile("data.xml.bad").loadFileAsString(), damaged);
+    EXPECT_TRUE(movedTo.getFileName().startsWith("data.xml.bad-")) << movedTo.getFullPathName();
+    EXPECT_EQ(movedTo.getParentDirectory(), dataFile().getParentDirectory());
+    EXPECT_EQ(movedTo.loadFileAsString(), damaged);
     const auto root = readDataXml();
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getNumChildElements(), 1);

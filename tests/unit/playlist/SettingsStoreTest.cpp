@@ -1,9 +1,13 @@
 #include "playlist/SettingsStore.h"
+#include "common/SafeXmlParser.h"
 #include "playlist/PlaylistEntry.h"
 #include "playlist/ReelboxFormats.h"
 #include "support/AudioFixtures.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -212,7 +216,9 @@ TEST(SettingsStoreFile, MissingFileAndFoldersAreCreatedEmpty)
     EXPECT_EQ(store.getRoot().getTagName(), "data");
     EXPECT_EQ(store.getRoot().getNumChildElements(), 0);
     // An empty file is the normal first-run state, not damage.
-    EXPECT_FALSE(file.getSiblingFile("data.xml.bad").exists());
+    EXPECT_FALSE(store.wasDamaged());
+    EXPECT_EQ(store.getMovedAsideFile(), juce::File());
+    EXPECT_EQ(fixtures::fileNamesIn(file.getParentDirectory()), juce::StringArray({"data.xml"}));
 }
 
 TEST(SettingsStoreFile, DamagedFileIsMovedAsideBeforeTheNewStoreIsWritten)
@@ -229,10 +235,106 @@ TEST(SettingsStoreFile, DamagedFileIsMovedAsideBeforeTheNewStoreIsWritten)
         store.store(digitKey, "/a.wav", {3.0f, 0.0f, 0.0f});
         ASSERT_TRUE(store.save(storeFile(temp)));
 
-        const auto bad = storeFile(temp).getSiblingFile("data.xml.bad");
+        const auto bad = store.getMovedAsideFile();
         EXPECT_EQ(bad.loadFileAsString(), damaged);
         const auto root = juce::XmlDocument(storeFile(temp)).getDocumentElement();
         ASSERT_NE(root, nullptr) << damaged;
         EXPECT_EQ(root->getChildElement(0)->getStringAttribute("cue"), "3");
     }
+}
+
+// A damaged store that follows an earlier one must not replace the earlier one's copy: each holds
+// the points of its time. The bytes are compared, not the text: a damaged file may be anything.
+TEST(SettingsStoreFile, DamagedFilesInARowAreAllKeptWithTheirBytes)
+{
+    fixtures::TempFolder temp;
+    const auto file = storeFile(temp);
+    const auto textBytes = [](const char* text) { return juce::MemoryBlock(text, std::strlen(text)); };
+    const unsigned char binary[] = {'<', 'd', 0xff, 0xfe, 0, 0x80, '>', 0x0a};
+    const std::vector<juce::MemoryBlock> damaged{
+        textBytes("<data><a1 cue=\"1\"/><a2 cue=\"2"),
+        juce::MemoryBlock(binary, sizeof(binary)),
+        textBytes("<!DOCTYPE data [<!ENTITY x SYSTEM \"/dev/zero\">]><data><b cue=\"2\"/></data>"),
+    };
+
+    juce::Array<juce::File> moved;
+    for (const auto& bytes : damaged)
+    {
+        ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+        LoadedStore store(file);
+        EXPECT_TRUE(store.wasDamaged());
+        moved.add(store.getMovedAsideFile());
+        // The fresh store, as on a first run.
+        EXPECT_TRUE(file.existsAsFile());
+        EXPECT_EQ(file.getSize(), 0);
+    }
+
+    for (int i = 0; i < moved.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(moved[i].getParentDirectory(), file.getParentDirectory());
+        EXPECT_TRUE(moved[i].getFileName().startsWith("data.xml.bad-")) << moved[i].getFileName();
+        EXPECT_EQ(fixtures::bytesOf(moved[i]), damaged[(size_t)i]);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(moved[i], moved[j]);
+    }
+    EXPECT_EQ(fixtures::fileNamesIn(file.getParentDirectory()).size(), 1 + (int)damaged.size());
+}
+
+TEST(SettingsStoreFile, MovedAsideNamesCarryTheTimeAndACounterWhenTaken)
+{
+    fixtures::TempFolder temp;
+    const auto file = storeFile(temp);
+    const juce::Time when(2026, 11, 13, 19, 45, 1); // months count from 0
+    const char* const expected[] = {"data.xml.bad-20261213-194501", "data.xml.bad-20261213-194501-2",
+                                    "data.xml.bad-20261213-194501-3"};
+    for (const auto* name : expected)
+    {
+        const auto target = SettingsStore::movedAsideName(file, when);
+        EXPECT_EQ(target, file.getSiblingFile(name));
+        ASSERT_TRUE(target.replaceWithText("taken"));
+    }
+}
+
+TEST(SettingsStoreFile, AFreshStoreAfterDamageKeepsNewPoints)
+{
+    fixtures::TempFolder temp;
+    const auto file = storeFile(temp);
+    ASSERT_TRUE(file.replaceWithText("<data><old cue=\"7\""));
+    {
+        LoadedStore store(file);
+        ASSERT_NE(store.getMovedAsideFile(), juce::File());
+        store.store(digitKey, "/a.wav", {1.5f, 0.25f, 3.0f});
+        ASSERT_TRUE(store.save(file));
+    }
+
+    LoadedStore reloaded(file);
+    EXPECT_FALSE(reloaded.wasDamaged());
+    EXPECT_EQ(reloaded.getMovedAsideFile(), juce::File());
+    const auto points = reloaded.lookup(digitKey);
+    EXPECT_EQ(points.cue, 1.5f);
+    EXPECT_EQ(points.loopStart, 0.25f);
+    EXPECT_EQ(points.loopEnd, 3.0f);
+}
+
+// A library of many thousands of files makes a store bigger than the other files' cap; refusing it
+// would move every point aside.
+TEST(SettingsStoreFile, AStoreBeyondTheOtherFilesCapLoads)
+{
+    fixtures::TempFolder temp;
+    const auto file = storeFile(temp);
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        out << "<data><" << digitKey << " name=\"/a.wav\" cue=\"2.5\" p1=\"0\" p2=\"0\"/><!--";
+        const juce::String padding = juce::String::repeatedString("0123456789abcdef", 4096);
+        while (out.getPosition() <= SafeXmlParser::maxFileBytes)
+            out << padding;
+        out << "--></data>";
+    }
+    ASSERT_GT(file.getSize(), SafeXmlParser::maxFileBytes);
+
+    LoadedStore store(file);
+    EXPECT_FALSE(store.wasDamaged());
+    EXPECT_EQ(store.lookup(digitKey).cue, 2.5f);
 }

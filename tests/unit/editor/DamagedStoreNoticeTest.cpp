@@ -1,0 +1,79 @@
+#include "WindowTestSupport.h"
+
+#include "common/PluginFolder.h"
+#include "editor/DamagedStoreNotice.h"
+#include "support/FileFixtures.h"
+#include "support/PixelChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using windowtest::EditorRig;
+
+// The user hears of a damaged data.xml from the editor: a line above the table says where the old
+// file went, and only when the processor's store moved one aside.
+TEST(DamagedStoreNotice, ShowsAboveTheTableWhereTheDamagedStoreWent)
+{
+    const auto store = PluginFolder::getSettingsStoreFile();
+    const juce::Colour noticeGround(DamagedStoreNotice::backgroundArgb);
+    const juce::Colour noticeText(DamagedStoreNotice::textArgb);
+
+    struct Case
+    {
+        const char* name;
+        std::optional<juce::String> storeText;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"no store", std::nullopt, false},
+        {"a sound store", juce::String("<data><k cue=\"1\"/></data>"), false},
+        {"a store that mentions a DOCTYPE in a comment", juce::String("<data><!-- <!DOCTYPE x> --></data>"),
+         false},
+        {"a damaged store", juce::String("<data><k cue=\"1"), true},
+        {"an unsafe store", juce::String("<!DOCTYPE data SYSTEM \"/dev/zero\"><data/>"), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        store.getParentDirectory().deleteRecursively();
+        if (c.storeText.has_value())
+        {
+            ASSERT_TRUE(store.getParentDirectory().createDirectory());
+            ASSERT_TRUE(store.replaceWithText(*c.storeText));
+        }
+
+        EditorRig rig;
+        auto& editor = *rig.editor;
+        auto& notice = editor.getDamagedStoreNotice();
+        const auto movedTo = rig.processor.getSettingsStore().getMovedAsideFile();
+        ASSERT_EQ(movedTo != juce::File(), c.moved);
+        EXPECT_EQ(notice.isVisible(), c.moved);
+
+        const auto w = editor.getWidth();
+        const auto h = editor.getHeight();
+        const auto noticeHeight = c.moved ? DamagedStoreNotice::height : 0;
+        EXPECT_EQ(editor.getPlaylistTable().getBounds(),
+                  juce::Rectangle<int>(4, 38 + noticeHeight, w - 8, h - 310 - noticeHeight));
+
+        const auto image = editor.createComponentSnapshot(editor.getLocalBounds());
+        const juce::Rectangle<int> strip(4, 38, w - 8, DamagedStoreNotice::height);
+        const auto ground = pixels::countPixels(
+            image, strip, [&](juce::Colour colour) { return pixels::closeTo(colour, noticeGround, 4); });
+        const auto text = pixels::countPixels(
+            image, strip, [&](juce::Colour colour) { return pixels::closeTo(colour, noticeText, 40); });
+        if (!c.moved)
+        {
+            EXPECT_EQ(ground, 0);
+            continue;
+        }
+
+        EXPECT_EQ(notice.getText(), "data.xml was damaged and was moved to " + movedTo.getFullPathName() +
+                                        "; a new one was started");
+        EXPECT_EQ(movedTo.loadFileAsString(), *c.storeText);
+        // A line of text on the notice's own ground, across the table's width.
+        EXPECT_GT(ground, strip.getWidth() * strip.getHeight() / 3);
+        EXPECT_GT(text, 100);
+    }
+    store.getParentDirectory().deleteRecursively();
+}
