@@ -1,5 +1,7 @@
 #include "plugin/PlaybackEngine.h"
 
+#include "common/FrameIndex.h"
+
 #include "plugin/TrackSelection.h"
 
 PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
@@ -120,7 +122,8 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
     {
         const auto pos = (float)stream.getCursorPosition() / fileRate;
         if (pos > loopEnd)
-            stream.setNextReadPosition((juce::int64)(entry.getLoopStart() * fileRate));
+            stream.setNextReadPosition(
+                FrameIndex::fromSeconds(entry.getLoopStart(), fileRate, stream.getTotalLength()));
     }
 
     const auto pos = (float)stream.getCursorPosition() / fileRate;
