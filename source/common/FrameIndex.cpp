@@ -11,6 +11,11 @@ juce::int64 FrameIndex::fromSeconds(double seconds, double frameRate, juce::int6
     return clampToLength(seconds * frameRate, totalFrames);
 }
 
+bool FrameIndex::isBeyondEnd(float seconds, float frameRate, juce::int64 totalFrames) noexcept
+{
+    return (double)(seconds * frameRate) > (double)totalFrames;
+}
+
 juce::int64 FrameIndex::clampToLength(double frames, juce::int64 totalFrames) noexcept
 {
     // Written so that NaN fails the first test: it compares false with everything.

@@ -15,6 +15,9 @@ struct FrameIndex
     static juce::int64 fromSeconds(float seconds, float frameRate, juce::int64 totalFrames) noexcept;
     static juce::int64 fromSeconds(double seconds, double frameRate, juce::int64 totalFrames) noexcept;
 
+    // Whether the time lies strictly after the last frame (+inf does, NaN does not).
+    static bool isBeyondEnd(float seconds, float frameRate, juce::int64 totalFrames) noexcept;
+
     // A frame position that is not yet whole (a product computed elsewhere), truncated toward 0.
     static juce::int64 clampToLength(double frames, juce::int64 totalFrames) noexcept;
 };
