@@ -174,6 +174,14 @@ void EffectsComponent::refresh()
     const auto midiArrived = processor.midiActivity.exchange(false);
     midiLabel->setColour(juce::Label::textColourId,
                          midiIndicatorColour(midiArrived, midiButton->getToggleState()));
+
+    // A message too long to learn leaves LEARN armed; without a word the user would wait for ever.
+    const auto rejected = processor.midiMap.getRejectedLearnSize();
+    midiLabel->setText(rejected > 0 ? "TOO LONG" : "MIDI", juce::dontSendNotification);
+    midiLabel->setTooltip(rejected > 0 ? "A message of " + juce::String(rejected) +
+                                             " bytes cannot be learned (at most " +
+                                             juce::String(MidiLearnMap::maxKeyBytes) + "); LEARN stays armed."
+                                       : juce::String());
 }
 
 //==================================================================================================

@@ -12,6 +12,8 @@ constexpr int buttonWidth = 60;
 constexpr int buttonHeight = 30;
 constexpr int scanWindowWidth = 340;
 constexpr int scanWindowHeight = 100;
+constexpr int minimumWidth = 700;
+constexpr int minimumHeight = 400;
 
 struct CommandButtonText
 {
@@ -105,7 +107,7 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
     addAndMakeVisible(*resizeCorner);
-    constrainer.setSizeLimits(700, 400, 1200, 600);
+    constrainer.setSizeLimits(minimumWidth, minimumHeight, 1200, 600);
 
     // Above everything but the about panel; shown only while the processor's scan runs.
     addChildComponent(scanProgress);
@@ -115,8 +117,12 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     addAndMakeVisible(aboutPanel);
     aboutPanel.setVisible(false);
 
-    // The stored size is taken as it is: the limits apply only to the user's corner drags.
-    setSize(replayProcessor.uiWidth, replayProcessor.uiHeight);
+    // The stored size is taken as it is, even outside the limits of the user's corner drags; only a
+    // side of 0 or less (a damaged chunk) would open a window nobody can use or resize, and takes
+    // the smallest size a drag allows.
+    auto openingSide = [](int stored, int minimum) { return stored > 0 ? stored : minimum; };
+    setSize(openingSide(replayProcessor.uiWidth, minimumWidth),
+            openingSide(replayProcessor.uiHeight, minimumHeight));
 
     // The transport panel and the about panel were built before the theme became the default;
     // their children (the VOL knob's text box among them) pick it up now.

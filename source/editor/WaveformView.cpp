@@ -10,6 +10,15 @@ constexpr int timerIntervalMs = 25;
 constexpr double minimumSpanSeconds = 1.0;
 constexpr float maximumZoom = 0.99f;
 constexpr float wheelZoomStep = 0.1f;
+
+// A stored point may hold any float (1e30, NaN, a negative time); its marker is drawn where playing
+// from it starts, within the track, and never hands JUCE's drawing a coordinate it cannot convert.
+double shownTime(float seconds, float length)
+{
+    if (!(seconds > 0.0f))
+        return 0.0;
+    return juce::jmin((double)seconds, (double)juce::jmax(0.0f, length));
+}
 } // namespace
 
 // Runs when a right-click menu closes, possibly long after it opened: JUCE 7 shows menus
@@ -151,11 +160,13 @@ void WaveformView::updateMarkers()
 
     const auto height = (float)(getHeight() - scrollbar.getHeight());
 
-    moveMarker(positionMarker, {timeToX(shown->getPosition()) - 0.75f, 0.0f, 1.5f, height});
-    moveMarker(cueMarker, {timeToX(shown->getCue()), 0.0f, 1.5f, height});
+    const auto length = shown->getLength();
+    moveMarker(positionMarker,
+               {timeToX(shownTime(shown->getPosition(), length)) - 0.75f, 0.0f, 1.5f, height});
+    moveMarker(cueMarker, {timeToX(shownTime(shown->getCue(), length)), 0.0f, 1.5f, height});
 
-    const auto loopStart = shown->getLoopStart();
-    const auto loopEnd = shown->getLoopEnd();
+    const auto loopStart = shownTime(shown->getLoopStart(), length);
+    const auto loopEnd = shownTime(shown->getLoopEnd(), length);
     const auto xA = timeToX(loopStart);
     const auto xB = loopStart > loopEnd ? xA + 1.0f : timeToX(loopEnd);
     moveMarker(loopRegion, {xA, 0.0f, xB - xA, height});

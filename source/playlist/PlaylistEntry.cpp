@@ -1,5 +1,6 @@
 #include "playlist/PlaylistEntry.h"
 
+#include "common/FrameIndex.h"
 #include "playlist/AudioFileGuard.h"
 
 #include <taglib/fileref.h>
@@ -157,7 +158,8 @@ void PlaylistEntry::setPosition(float seconds)
     position = seconds;
     if (auto* stream = source.load())
     {
-        const auto frame = (juce::int64)(stream->getFileSampleRate() * seconds);
+        const auto frame =
+            FrameIndex::fromSeconds(seconds, stream->getFileSampleRate(), stream->getTotalLength());
         stream->requestPosition(frame);
         playedPosition = (float)(double)frame / stream->getFileSampleRate();
     }

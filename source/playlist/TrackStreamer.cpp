@@ -1,5 +1,7 @@
 #include "playlist/TrackStreamer.h"
 
+#include "common/FrameIndex.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -389,7 +391,8 @@ void TrackStreamer::collectRangesLocked(float hostRate)
             continue;
         for (int i = 0; i < track.numPads; ++i)
         {
-            const auto pad = (juce::int64)(track.padSeconds[(size_t)i] * stream->getFileSampleRate());
+            const auto pad = FrameIndex::fromSeconds(track.padSeconds[(size_t)i], stream->getFileSampleRate(),
+                                                     stream->getTotalLength());
             plan.add({stream, pad, framesFor(*stream, padSeconds)});
         }
     }

@@ -1,11 +1,14 @@
 #include "plugin/ExactStreamAccess.h"
 
+#include "common/FrameIndex.h"
+
 TrackStream* ExactStreamAccess::start(const PlaylistEntry& entry, juce::uint32, float hostRate,
                                       int numSamples, juce::int64& startFrame)
 {
     auto* stream = streamer.openNow(entry.getEntryId(), entry.getPath(), hostRate, numSamples);
     if (stream != nullptr)
-        startFrame = (juce::int64)(entry.getCue() * stream->getFileSampleRate());
+        startFrame =
+            FrameIndex::fromSeconds(entry.getCue(), stream->getFileSampleRate(), stream->getTotalLength());
     return stream;
 }
 

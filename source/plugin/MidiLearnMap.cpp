@@ -137,14 +137,23 @@ std::uint32_t MidiLearnMap::Mailbox::read(KeyBytes& key) const
 //==================================================================================================
 bool MidiLearnMap::handleMessage(const juce::MidiMessage& message, int& action)
 {
-    const auto* data = message.getRawData();
-    const auto size = message.getRawDataSize();
+    return handleMessage(message.getRawData(), message.getRawDataSize(), action);
+}
 
+bool MidiLearnMap::handleMessage(const juce::uint8* data, int size, int& action)
+{
     if (learning.load())
     {
         const auto target = learnTarget.load();
-        if (target >= 0 && target < numTransportActions && size > 0 && size <= maxKeyBytes)
+        if (target >= 0 && target < numTransportActions && size > maxKeyBytes)
         {
+            // Cut short it would bind another message: the binding stays armed, and the editor can
+            // say why.
+            rejectedLearnSize = size;
+        }
+        else if (target >= 0 && target < numTransportActions && size > 0)
+        {
+            rejectedLearnSize = 0;
             mailboxes[(size_t)target].store(data, size);
             // A learn() click meanwhile may have armed another target: keep that one.
             auto expected = target;
@@ -219,12 +228,14 @@ void MidiLearnMap::learn(int action)
     if (action < 0 || action >= numTransportActions)
         return;
     fold();
+    rejectedLearnSize = 0;
     learnTarget = learning.load() ? action : 0;
 }
 
 void MidiLearnMap::setLearning(bool shouldLearn)
 {
     learning = shouldLearn;
+    rejectedLearnSize = 0;
     if (!shouldLearn && unsavedChanges.load())
         save();
     else

@@ -38,6 +38,9 @@ public:
     MidiLearnMap& operator=(const MidiLearnMap&) = delete;
 
     // Audio thread. Returns true and sets action when the message triggers a transport action.
+    // The raw form lets the caller pass a MIDI buffer's bytes as they are: building a
+    // juce::MidiMessage of a long SysEx allocates.
+    bool handleMessage(const juce::uint8* data, int numBytes, int& action);
     bool handleMessage(const juce::MidiMessage& message, int& action);
 
     // Message thread: arms the binding of the given action in learn mode (called after the
@@ -49,6 +52,10 @@ public:
     void setLearning(bool shouldLearn);
     bool isLearning() const { return learning.load(); }
     int getLearnTarget() const { return learnTarget.load(); }
+    // Any thread: the size of the last message that came while a binding was armed but was longer
+    // than maxKeyBytes, so the binding stays armed; 0 when none came since it was armed or since a
+    // message was learned.
+    int getRejectedLearnSize() const { return rejectedLearnSize.load(); }
 
     // Message thread. The key text of a binding: lower-case hex bytes separated by single spaces
     // ("90 3c 64").
@@ -65,7 +72,9 @@ public:
 
     static juce::String keyForMessage(const juce::MidiMessage& message);
 
-    static constexpr int maxKeyBytes = 16;
+    // Long enough for the SysEx a controller's buttons send. The tables and mailboxes hold this many
+    // bytes per binding in fixed storage; the audio thread keeps none of it on its stack.
+    static constexpr int maxKeyBytes = 512;
 
 private:
     // A binding's key as raw message bytes, so that matching and learning on the audio thread
@@ -135,6 +144,8 @@ private:
     std::atomic<int> learnTarget{-1};
     // Message thread writes, audio thread reads.
     std::atomic<bool> learning{false};
+    // Set by the audio thread, cleared by both.
+    std::atomic<int> rejectedLearnSize{0};
     // Set when a binding changed since midi.map was last read or written (set by both threads,
     // cleared by the message thread).
     std::atomic<bool> unsavedChanges{false};

@@ -1,5 +1,7 @@
 #include "plugin/PlaybackEngine.h"
 
+#include "common/FrameIndex.h"
+
 #include "plugin/TrackSelection.h"
 
 PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
@@ -88,7 +90,7 @@ void PlaybackEngine::handleMidi(const juce::MidiBuffer& midiMessages, const Bloc
     for (const auto metadata : midiMessages)
     {
         int action = -1;
-        if (!midiMap.handleMessage(metadata.getMessage(), action))
+        if (!midiMap.handleMessage(metadata.data, metadata.numBytes, action))
             continue;
 
         if (action == TogglePlay)
@@ -120,14 +122,18 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
     {
         const auto pos = (float)stream.getCursorPosition() / fileRate;
         if (pos > loopEnd)
-            stream.setNextReadPosition((juce::int64)(entry.getLoopStart() * fileRate));
+            stream.setNextReadPosition(
+                FrameIndex::fromSeconds(entry.getLoopStart(), fileRate, stream.getTotalLength()));
     }
 
     const auto pos = (float)stream.getCursorPosition() / fileRate;
     const auto len = (float)stream.getTotalLength() / fileRate;
     entry.publishPosition(stream);
-    if (pos >= len + delay.getValue())
+    if (stream.getCursorPosition() < stream.getTotalLength())
+        playback.cueOverrun = 0.0f;
+    if (pos + playback.cueOverrun >= len + delay.getValue())
     {
+        playback.cueOverrun = 0.0f;
         if (transport.looping.load())
         {
             stream.setNextReadPosition(0);
@@ -184,7 +190,12 @@ TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Bl
     stream->restartAt(start);
     entry.resetPositionToCue();
     entry.attachSource(*stream);
-    playback = {&entry, index, stream, entry.getEntryId(), selection};
+    const auto fileRate = stream->getFileSampleRate();
+    const auto cue = entry.getCue();
+    const auto overrun = FrameIndex::isBeyondEnd(cue, fileRate, stream->getTotalLength())
+                             ? cue - (float)stream->getTotalLength() / fileRate
+                             : 0.0f;
+    playback = {&entry, index, stream, entry.getEntryId(), selection, overrun};
     return stream;
 }
 

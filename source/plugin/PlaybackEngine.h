@@ -43,6 +43,10 @@ private:
         TrackStream* stream = nullptr;
         juce::uint64 entryId = 0;
         juce::uint32 selection = 0;
+        // Seconds by which the cue lies beyond the end (0 if it does not; may be infinite). The
+        // start lands on the end, but the end rule still counts from the cue, as it did when the
+        // cue itself was the start; dropped once the cursor is moved back into the track.
+        float cueOverrun = 0.0f;
     };
 
     // The block's view and means, passed down the calls of one block.

@@ -1,5 +1,7 @@
 #include "plugin/RealtimeStreamAccess.h"
 
+#include "common/FrameIndex.h"
+
 TrackStream* RealtimeStreamAccess::start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
                                          int numSamples, juce::int64& startFrame)
 {
@@ -21,7 +23,8 @@ TrackStream* RealtimeStreamAccess::start(const PlaylistEntry& entry, juce::uint3
         return nullptr;
     }
 
-    startFrame = (juce::int64)(entry.getCue() * stream->getFileSampleRate());
+    startFrame =
+        FrameIndex::fromSeconds(entry.getCue(), stream->getFileSampleRate(), stream->getTotalLength());
     const auto maxCarriedSamples = (juce::int64)(maxCarriedWaitSeconds * (double)hostRate);
     if (carryWait && waitedSamples > 0 && waitedSamples <= maxCarriedSamples)
         startFrame += (juce::int64)((double)waitedSamples * stream->getResamplingRatio());

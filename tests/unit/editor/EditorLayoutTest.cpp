@@ -79,6 +79,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayout,
                                     std::to_string(info.param.height);
                          });
 
+struct OpeningSizeCase
+{
+    LayoutCase stored;
+    LayoutCase opened;
+};
+
+void PrintTo(const OpeningSizeCase& c, std::ostream* os)
+{
+    *os << "stored " << c.stored.width << " x " << c.stored.height;
+}
+
+class EditorOpeningSize : public ::testing::TestWithParam<OpeningSizeCase>
+{
+};
+
+TEST_P(EditorOpeningSize, ASideOfZeroOrLessOpensAtTheSmallestDraggableSize)
+{
+    const auto [stored, opened] = GetParam();
+    EditorRig rig;
+    rig.editor.reset();
+    restoreEditorSize(rig.processor, stored.width, stored.height);
+    rig.open();
+
+    EXPECT_EQ(rig.editor->getWidth(), opened.width);
+    EXPECT_EQ(rig.editor->getHeight(), opened.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedChunks, EditorOpeningSize,
+    ::testing::Values(OpeningSizeCase{{0, -5}, {700, 400}}, OpeningSizeCase{{0, 0}, {700, 400}},
+                      OpeningSizeCase{{-300, 450}, {700, 450}}, OpeningSizeCase{{900, 0}, {900, 400}},
+                      // Usable sizes, inside the drag limits or not, are kept.
+                      OpeningSizeCase{{1000, 420}, {1000, 420}}, OpeningSizeCase{{300, 200}, {300, 200}}));
+
 TEST(EditorWindow, OpensAtTheProcessorsDefaultSizeWithTheMinimumSizeFiguresOfTheLayout)
 {
     EditorRig rig;

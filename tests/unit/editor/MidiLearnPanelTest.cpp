@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -55,4 +56,38 @@ TEST(MidiLearn, CueClickLeavesTheArmedTarget)
     rig.render(EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)}));
     EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop), "b0 10 7f");
     EXPECT_TRUE(rig.processor.looping.load());
+}
+
+// A message longer than a binding can hold leaves LEARN armed; the MIDI indicator says why until a
+// message is learned.
+TEST(MidiLearn, IndicatorTellsWhyAMessageTooLongWasNotLearned)
+{
+    EngineRig rig(512);
+    EffectsComponent panel(rig.processor);
+    juce::Label* indicator = nullptr;
+    for (auto* child : panel.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getText() == "MIDI")
+            indicator = label;
+    ASSERT_NE(indicator, nullptr);
+
+    rig.processor.midiMap.setLearning(true);
+    rig.processor.midiMap.learn(TogglePlay);
+    std::vector<juce::uint8> sysEx(MidiLearnMap::maxKeyBytes + 1, 0x11);
+    sysEx.front() = 0xf0;
+    sysEx.back() = 0xf7;
+    juce::MidiBuffer midi;
+    midi.addEvent(sysEx.data(), (int)sysEx.size(), 0);
+    rig.render(midi);
+    panel.refresh();
+
+    EXPECT_EQ(rig.processor.midiMap.getLearnTarget(), TogglePlay);
+    EXPECT_EQ(indicator->getText(), "TOO LONG");
+    EXPECT_TRUE(indicator->getTooltip().contains(juce::String(MidiLearnMap::maxKeyBytes + 1) + " bytes"))
+        << indicator->getTooltip();
+
+    rig.render(EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)}));
+    panel.refresh();
+    EXPECT_EQ(indicator->getText(), "MIDI");
+    EXPECT_EQ(indicator->getTooltip(), "");
+    EXPECT_EQ(rig.processor.midiMap.getMessageKey(TogglePlay), "b0 10 7f");
 }

@@ -154,7 +154,8 @@ TEST_F(TrackLoading, SetPositionMovesTheReadPositionInFileSamples)
         float seconds;
         juce::int64 expectedSample;
     };
-    const Case cases[] = {{0.5f, 24000}, {0.99999f, 47999}, {0.0f, 0}, {3.0f, 144000}};
+    // A time past the end lands on the end (the file has 96000 samples), one before the start on 0.
+    const Case cases[] = {{0.5f, 24000}, {0.99999f, 47999}, {0.0f, 0}, {3.0f, 96000}, {-1.0f, 0}};
 
     ReplayProcessor processor;
     processor.addFile(audioFile("move.wav", 48000.0, 2.0));

@@ -325,3 +325,117 @@ TEST(MidiMapFile, IsNotCreatedWhenNothingWasLearned)
     }
     EXPECT_FALSE(PluginFolder::getMidiMapFile().exists());
 }
+
+//==================================================================================================
+namespace
+{
+// A SysEx of the given total size (F0 ... F7) whose data bytes differ from one size to another.
+std::vector<juce::uint8> sysExOfSize(int size)
+{
+    std::vector<juce::uint8> bytes((size_t)size);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (juce::uint8)((i * 5 + (size_t)size) % 128);
+    bytes.front() = 0xf0;
+    bytes.back() = 0xf7;
+    return bytes;
+}
+
+juce::MidiBuffer bufferWith(const std::vector<juce::uint8>& bytes)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent(bytes.data(), (int)bytes.size(), 0);
+    return midi;
+}
+
+struct LearnSizeCase
+{
+    int size;
+    bool learned;
+};
+
+void PrintTo(const LearnSizeCase& c, std::ostream* os)
+{
+    *os << c.size << " bytes";
+}
+
+class MidiLearnSize : public ::testing::TestWithParam<LearnSizeCase>
+{
+};
+} // namespace
+
+TEST_P(MidiLearnSize, LearnsUpToTheMaximumAndLeavesTheBindingArmedWithAReasonBeyond)
+{
+    const auto [size, learned] = GetParam();
+    fixtures::TempFolder folder;
+    MidiLearnMap map(folder.file("midi.map"));
+    map.setLearning(true);
+    map.learn(NextTrack);
+    const auto bytes = sysExOfSize(size);
+    int action = -1;
+    EXPECT_FALSE(map.handleMessage(bytes.data(), size, action));
+
+    if (learned)
+    {
+        EXPECT_EQ(map.getLearnTarget(), -1);
+        EXPECT_EQ(map.getRejectedLearnSize(), 0);
+        map.setLearning(false);
+        EXPECT_EQ(map.getMessageKey(NextTrack), juce::String::toHexString(bytes.data(), size, 1));
+        EXPECT_EQ(actionFor(map, juce::MidiMessage(bytes.data(), size)), NextTrack);
+        // One byte fewer is another message.
+        EXPECT_EQ(actionFor(map, juce::MidiMessage(bytes.data(), size - 1)), std::nullopt);
+        return;
+    }
+
+    // Never cut short: a prefix would bind a message the controller does not send.
+    EXPECT_EQ(map.getLearnTarget(), NextTrack) << "the binding stays armed";
+    EXPECT_EQ(map.getRejectedLearnSize(), size);
+    EXPECT_EQ(map.getMessageKey(NextTrack), "");
+
+    // The next message that fits is learned and the reason goes away.
+    EXPECT_FALSE(map.handleMessage(controller(16, 127), action));
+    EXPECT_EQ(map.getRejectedLearnSize(), 0);
+    EXPECT_EQ(map.getMessageKey(NextTrack), "b0 10 7f");
+}
+
+INSTANTIATE_TEST_SUITE_P(SysEx, MidiLearnSize,
+                         ::testing::Values(LearnSizeCase{17, true}, LearnSizeCase{40, true},
+                                           LearnSizeCase{MidiLearnMap::maxKeyBytes, true},
+                                           LearnSizeCase{MidiLearnMap::maxKeyBytes + 1, false},
+                                           LearnSizeCase{4096, false}));
+
+TEST(MidiMapFile, ALearnedSysExIsWrittenAsItsKeyAndTriggersTheActionInTheNextProcessor)
+{
+    const auto sysEx = sysExOfSize(40);
+    const auto key = juce::String::toHexString(sysEx.data(), (int)sysEx.size(), 1);
+    ASSERT_EQ(key.length(), 40 * 3 - 1);
+    const auto file = PluginFolder::getMidiMapFile();
+    {
+        EngineRig rig(512);
+        rig.processor.midiMap.setLearning(true);
+        rig.processor.midiMap.learn(ToggleLoop);
+        rig.render(bufferWith(sysEx));
+        EXPECT_FALSE(rig.processor.looping.load()) << "a learned message does not act";
+        rig.processor.midiMap.setLearning(false);
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE(file.loadFileAsData(written));
+        EXPECT_TRUE(written.toString().contains("midi-3=\"" + key + "\"")) << written.toString();
+    }
+
+    ReplayProcessor next;
+    next.setNonRealtime(true);
+    next.setRateAndBufferSizeDetails(44100.0, 512);
+    juce::AudioBuffer<float> buffer(2, 512);
+    auto midi = bufferWith(sysEx);
+    next.processBlock(buffer, midi);
+    EXPECT_TRUE(next.looping.load());
+    next.processBlock(buffer, midi);
+    EXPECT_FALSE(next.looping.load());
+
+    // The same bytes but one is another message.
+    auto other = sysEx;
+    other[20] ^= 1;
+    auto otherMidi = bufferWith(other);
+    next.processBlock(buffer, otherMidi);
+    EXPECT_FALSE(next.looping.load());
+}

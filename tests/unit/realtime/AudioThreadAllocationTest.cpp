@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 constexpr juce::int64 oneSecond = 44100;
@@ -108,4 +110,42 @@ TEST(AudioThreadAllocation, LearningAMessageAllocatesNothing)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop), "b0 10 7f");
+}
+
+// A controller's SysEx is longer than a juce::MidiMessage keeps inline: neither learning it nor
+// matching it may build one on the audio thread.
+TEST(AudioThreadAllocation, LearningAndMatchingALongSysExMakeNoForbiddenCall)
+{
+    EngineRig rig(512, 48000.0, true);
+    std::vector<juce::uint8> sysEx(300);
+    for (size_t i = 0; i < sysEx.size(); ++i)
+        sysEx[i] = (juce::uint8)(i * 7 % 128);
+    sysEx.front() = 0xf0;
+    sysEx.back() = 0xf7;
+    juce::MidiBuffer midi;
+    midi.addEvent(sysEx.data(), (int)sysEx.size(), 0);
+
+    rig.processor.midiMap.setLearning(true);
+    rig.processor.midiMap.learn(ToggleLoop);
+    ASSERT_FALSE(rig.processor.looping.load()) << "arming LOOP in learn mode does not loop";
+    ThreadCalls learning, matching;
+    {
+        const ThreadCallCounter counter;
+        rig.processor.processBlock(rig.buffer, midi);
+        learning = counter.get();
+    }
+    // Ending learn mode writes midi.map and publishes the learned key in a new table.
+    rig.processor.midiMap.setLearning(false);
+    {
+        const ThreadCallCounter counter;
+        rig.processor.processBlock(rig.buffer, midi);
+        rig.processor.processBlock(rig.buffer, midi);
+        rig.processor.processBlock(rig.buffer, midi);
+        matching = counter.get();
+    }
+    EXPECT_EQ(learning.total(), 0);
+    EXPECT_EQ(matching.total(), 0);
+    EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop),
+              juce::String::toHexString(sysEx.data(), (int)sysEx.size(), 1));
+    EXPECT_TRUE(rig.processor.looping.load()) << "three toggles leave loop mode on";
 }
