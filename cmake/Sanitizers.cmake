@@ -11,8 +11,11 @@
 option(REELBOX_SANITIZE_JUCE "Instrument JUCE too in an address-sanitizer build (slow to build, no ccache reuse)" OFF)
 
 if(REELBOX_SANITIZE STREQUAL "address")
-    set(REELBOX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    set(REELBOX_SANITIZER_LINK_FLAGS -fsanitize=address,undefined)
+    # GCC leaves float-to-integer overflow out of "undefined"; a stored point of 1e30 seconds turned
+    # into a frame index is exactly that fault, so it is asked for by name.
+    set(REELBOX_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                                -fno-sanitize-recover=undefined,float-cast-overflow)
+    set(REELBOX_SANITIZER_LINK_FLAGS -fsanitize=address,undefined,float-cast-overflow)
     set(REELBOX_SANITIZER_SKIPS_JUCE NOT ${REELBOX_SANITIZE_JUCE})
 elseif(REELBOX_SANITIZE STREQUAL "thread")
     set(REELBOX_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
