@@ -37,7 +37,7 @@ run_address() {
     LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 900 || status=1
+        ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 900 -LE soak || status=1
     echo "sanitizers: address part built in $((built - start)) s, tested in $((SECONDS - built)) s"
     return $status
 }

@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite: unit tests, the renderer end to end, the real
 # host loaders and the clang-format check. With REELBOX_WITH_SANITIZERS=1 it then runs the unit
 # tests again under AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests under
-# ThreadSanitizer (scripts/sanitizer-tests.sh).
+# ThreadSanitizer (scripts/sanitizer-tests.sh). The soak (CTest label "soak", a few minutes) runs only
+# with REELBOX_WITH_SOAK=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,10 @@ scripts/install-dependencies.sh
 build_dir=${REELBOX_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" --parallel "$(nproc)"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE soak
+if [[ "${REELBOX_WITH_SOAK:-0}" == "1" ]]; then
+    ctest --test-dir "$build_dir" --output-on-failure -L soak --no-tests=error
+fi
 
 scripts/check-format.sh
 

@@ -1,0 +1,499 @@
+// A long session, hours of audio in a real-time run played as fast as the machine allows: two
+// processors sharing one plug-in folder play on one audio thread while this thread, standing in for
+// the message thread, edits both playlists every few simulated seconds. What a short test cannot
+// show: memory that grows a little per edit, a forbidden call that happens once in thousands of
+// blocks, a point lost when two instances merge their saves.
+//
+// REELBOX_SOAK_HOURS sets the simulated duration (default 24).
+#include "ThreadCallCounter.h"
+
+#include "common/PluginFolder.h"
+#include "plugin/ReplayProcessor.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr float level = 0.25f;
+
+// The loader looks for work every few milliseconds of wall time and keeps one second decoded at
+// every place the engine may jump to by itself (cue, point A, the neighbours' cues) and three
+// seconds ahead of the play position. Played hundreds of times faster than real time, the audio
+// thread would outrun it; so every half second of simulated audio it waits (outside the counted
+// calls) until the loader of each processor has caught up. Half a second stays well within both
+// margins, so a block played in an interval that no edit touched must never miss.
+constexpr double paceSeconds = 0.5;
+// The message thread edits this often (simulated time); the audio thread never gets more than one
+// edit ahead of it, so the edits are spread over the whole run whatever the machine's speed.
+constexpr double editEverySeconds = 3.0;
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+double soakHours()
+{
+    if (const char* text = std::getenv("REELBOX_SOAK_HOURS"); text != nullptr && *text != 0)
+        return std::atof(text);
+    return 24.0;
+}
+
+std::string describe(const ThreadCalls& c)
+{
+    std::ostringstream os;
+    os << "malloc " << c.mallocs << ", free " << c.frees << ", new " << c.news << ", delete " << c.deletes
+       << ", file calls " << c.fileCalls() << ", mutex lock " << c.mutexLocks << ", mutex trylock "
+       << c.mutexTries << ", wait/sleep " << c.waits << ", yield " << c.yields;
+    return os.str();
+}
+
+void accumulate(ThreadCalls& into, const ThreadCalls& calls)
+{
+    into.mallocs += calls.mallocs;
+    into.frees += calls.frees;
+    into.news += calls.news;
+    into.deletes += calls.deletes;
+    into.opens += calls.opens;
+    into.reads += calls.reads;
+    into.writes += calls.writes;
+    into.closes += calls.closes;
+    into.stats += calls.stats;
+    into.seeks += calls.seeks;
+    into.mutexLocks += calls.mutexLocks;
+    into.mutexTries += calls.mutexTries;
+    into.waits += calls.waits;
+    into.yields += calls.yields;
+}
+
+juce::int64 missingFramesOf(ReplayProcessor& a, ReplayProcessor& b)
+{
+    return a.getStreamingStatistics().missingFrames + b.getStreamingStatistics().missingFrames;
+}
+
+// One audio thread for both processors, as a host runs its instances one after the other.
+class SoakAudioThread
+{
+public:
+    SoakAudioThread(ReplayProcessor& first, ReplayProcessor& second, long blocksToPlay,
+                    std::atomic<long>& editsDone, std::atomic<long>& editSerial)
+        : a(first)
+        , b(second)
+        , totalBlocks(blocksToPlay)
+        , edits(editsDone)
+        , serial(editSerial)
+    {
+        thread = std::thread([this] { run(); });
+    }
+
+    ~SoakAudioThread() { join(); }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<long> blocks{0};
+    // Set by the message thread to stop the audio thread at its next pause; `holding` says it is
+    // stopped there.
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
+    ThreadCalls calls;
+    long audibleBlocks = 0;
+    long loaderTimeouts = 0;
+    juce::int64 steadyMissingFrames = 0;
+    juce::int64 editedMissingFrames = 0;
+    long steadyIntervals = 0;
+    long editedIntervals = 0;
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> bufferA(2, blockSize);
+        juce::AudioBuffer<float> bufferB(2, blockSize);
+        juce::MidiBuffer midi;
+        const auto paceBlocks = (long)(paceSeconds * hostRate / blockSize);
+        const auto editBlocks = (long)(editEverySeconds * hostRate / blockSize);
+
+        long startSerial = serial.load();
+        bool startClean = startSerial % 2 == 0;
+        juce::int64 missingBefore = missingFramesOf(a, b);
+
+        // An interval is steady when no edit was under way or done during it, and the loader had
+        // settled after the last edit before it began.
+        auto closeInterval = [&]
+        {
+            const auto missingNow = missingFramesOf(a, b);
+            const auto endSerial = serial.load();
+            const bool steady = startClean && endSerial == startSerial;
+            (steady ? steadyMissingFrames : editedMissingFrames) += missingNow - missingBefore;
+            ++(steady ? steadyIntervals : editedIntervals);
+        };
+
+        for (long block = 0; block < totalBlocks; ++block)
+        {
+            if (block % paceBlocks == 0)
+            {
+                if (block > 0)
+                    closeInterval();
+
+                while (block >= (edits.load() + 2) * editBlocks || hold.load())
+                {
+                    holding = hold.load();
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
+                holding = false;
+
+                startSerial = serial.load();
+                startClean = startSerial % 2 == 0;
+                loaderTimeouts += a.waitForStreaming(2000) ? 0 : 1;
+                loaderTimeouts += b.waitForStreaming(2000) ? 0 : 1;
+                missingBefore = missingFramesOf(a, b);
+            }
+
+            {
+                const ThreadCallCounter counter;
+                a.processBlock(bufferA, midi);
+                b.processBlock(bufferB, midi);
+                accumulate(calls, counter.get());
+            }
+            audibleBlocks += bufferA.getSample(0, blockSize - 1) > 0.0f ? 1 : 0;
+            blocks.store(block + 1);
+        }
+        closeInterval();
+    }
+
+    ReplayProcessor& a;
+    ReplayProcessor& b;
+    const long totalBlocks;
+    std::atomic<long>& edits;
+    std::atomic<long>& serial;
+    std::thread thread;
+};
+
+struct Points
+{
+    float cue = 0.0f;
+    float loopStart = 0.0f;
+    float loopEnd = 0.0f;
+};
+
+class Soak : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PluginFolder::getMidiMapFile().deleteFile();
+        PluginFolder::getSettingsStoreFile().deleteFile();
+    }
+
+    juce::File writeTrack(const juce::String& name, double rate, double seconds)
+    {
+        const auto file = temp.file(name + ".wav");
+        EXPECT_TRUE(fixtures::writeAudioFile(file, rate, 2, (juce::int64)(rate * seconds),
+                                             fixtures::constant(level), 16));
+        return file;
+    }
+
+    fixtures::TempFolder temp;
+};
+
+// Marks an edit as under way while it lives (the serial is odd), so that the audio thread can tell
+// the blocks an edit may have disturbed.
+struct EditScope
+{
+    explicit EditScope(std::atomic<long>& s)
+        : serial(s)
+    {
+        ++serial;
+    }
+    ~EditScope() { ++serial; }
+    std::atomic<long>& serial;
+};
+
+int indexOfPath(ReplayProcessor& processor, const juce::String& path)
+{
+    for (int i = 0; i < processor.getNumEntries(); ++i)
+        if (processor.getEntry(i)->getPath() == path)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPointSaved)
+{
+    const auto hours = soakHours();
+    ASSERT_GT(hours, 0.0);
+    const auto totalBlocks = (long)(hours * 3600.0 * hostRate / blockSize);
+    const auto editBlocks = (long)(editEverySeconds * hostRate / blockSize);
+
+    // Own files for each instance; one at another rate, so that resampling runs too.
+    std::vector<juce::File> filesA{writeTrack("a0", 48000.0, 7.0), writeTrack("a1", 44100.0, 5.0),
+                                   writeTrack("a2", 48000.0, 9.0), writeTrack("a3", 48000.0, 4.0),
+                                   writeTrack("a4", 48000.0, 6.0)};
+    std::vector<juce::File> filesB{writeTrack("b0", 48000.0, 8.0), writeTrack("b1", 48000.0, 5.0),
+                                   writeTrack("b2", 44100.0, 6.0)};
+
+    std::map<juce::String, Points> lastSet;
+    juce::Random random(20240611);
+    std::atomic<long> editsDone{0};
+    std::atomic<long> editSerial{0};
+    long resident[2] = {-1, -1};
+    long editsMade = 0;
+    double wallSeconds = 0.0;
+    ThreadCalls calls;
+    long blocks = 0, audible = 0, timeouts = 0, steadyIntervals = 0, editedIntervals = 0;
+    juce::int64 steadyMissing = 0, editedMissing = 0;
+
+    {
+        ReplayProcessor a;
+        ReplayProcessor b;
+        for (auto* processor : {&a, &b})
+        {
+            processor->setRateAndBufferSizeDetails(hostRate, blockSize);
+            processor->prepareToPlay(hostRate, blockSize);
+            ASSERT_TRUE(processor->isRealtimeRun());
+            processor->setParameterValue(ReplayProcessor::delayParameterIndex, 0.05f);
+        }
+        for (int i = 0; i < 3; ++i)
+            a.addFile(filesA[(size_t)i]);
+        for (const auto& file : filesB)
+            b.addFile(file);
+        a.selectTrack(0);
+        b.selectTrack(0);
+        a.stopped = false;
+        b.stopped = false;
+
+        juce::MemoryBlock savedState;
+        a.getStateInformation(savedState);
+
+        auto setPoints = [&](ReplayProcessor& processor, int index)
+        {
+            auto* entry = processor.getEntry(index);
+            const auto length = juce::jmax(entry->getLength(), 1.0f);
+            // Milliseconds, so that the text in data.xml holds them exactly.
+            auto at = [&](float fraction) { return std::round(fraction * length * 1000.0f) / 1000.0f; };
+            const auto start = at(random.nextFloat() * 0.5f);
+            entry->setCue(at(random.nextFloat() * 0.8f));
+            entry->setLoopStart(start);
+            entry->setLoopEnd(start + at(0.1f + random.nextFloat() * 0.4f));
+            lastSet[entry->getPath()] = {entry->getCue(), entry->getLoopStart(), entry->getLoopEnd()};
+        };
+
+        auto edit = [&](long round)
+        {
+            const EditScope scope(editSerial);
+            switch (round % 7)
+            {
+                case 0: // add a file that is not in the playlist
+                    for (const auto& file : filesA)
+                        if (indexOfPath(a, file.getFullPathName()) < 0)
+                        {
+                            a.addFile(file);
+                            break;
+                        }
+                    break;
+                case 1: // seek on the current entry
+                    if (auto* entry = a.getCurrentEntry())
+                        a.setEntryPosition(entry, random.nextFloat() * entry->getLength());
+                    break;
+                case 2:
+                    if (a.getNumEntries() > 0)
+                        setPoints(a, random.nextInt(a.getNumEntries()));
+                    break;
+                case 3:
+                    if (a.getNumEntries() > 0)
+                        a.selectTrack(random.nextInt(a.getNumEntries()));
+                    break;
+                case 4: // the entry stores its points as it leaves
+                    if (a.getNumEntries() > 2)
+                        a.removeEntry(random.nextInt(a.getNumEntries()));
+                    break;
+                case 5:
+                {
+                    juce::MemoryBlock current;
+                    a.getStateInformation(current);
+                    a.setStateInformation(savedState.getData(), (int)savedState.getSize());
+                    savedState = current;
+                    break;
+                }
+                default:
+                    setPoints(b, random.nextInt(b.getNumEntries()));
+                    if (round % 2 == 0)
+                        b.selectTrack(random.nextInt(b.getNumEntries()));
+                    break;
+            }
+            for (auto* processor : {&a, &b})
+            {
+                // The playlist ends now and then; the user presses play again.
+                if (processor->stopped.load())
+                {
+                    processor->selectTrack(0);
+                    processor->stopped = false;
+                }
+                // What the processor's timer does, as this test runs no message loop.
+                processor->collectRetiredSources();
+                processor->midiMap.update();
+            }
+        };
+
+        // Warm-up: every kind of edit a few times, so that the heap and the loader's pools have
+        // reached their working size before the first reading.
+        const long warmUpEdits = juce::jmin(100L, totalBlocks / editBlocks / 2);
+        // The last edit that the audio thread waits for (it stays up to two edits ahead).
+        const long lastEdit = totalBlocks / editBlocks - 2;
+
+        // How much the loader keeps decoded, and so the resident memory, depends on what is playing
+        // where; the readings are taken in one same state: the same three files in A, the first one
+        // of each playlist playing about a second in, both loaders settled, the audio thread
+        // paused. malloc_trim hands back to the system the heap pages that hold no live allocation,
+        // so that the reading counts what is kept, not where glibc happened to leave free space.
+        auto checkpoint = [&](SoakAudioThread& audio)
+        {
+            auto pauseAudio = [&audio]
+            {
+                audio.hold = true;
+                while (!audio.holding.load())
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            };
+            auto settle = [&]
+            {
+                for (auto* processor : {&a, &b})
+                {
+                    EXPECT_TRUE(processor->waitForStreaming());
+                    processor->collectRetiredSources();
+                    processor->midiMap.update();
+                }
+            };
+            {
+                const EditScope scope(editSerial);
+                pauseAudio();
+                while (a.getNumEntries() > 0)
+                    a.removeEntry(0);
+                for (int i = 0; i < 3; ++i)
+                    a.addFile(filesA[(size_t)i]);
+                for (auto* processor : {&a, &b})
+                {
+                    processor->selectTrack(0);
+                    processor->stopped = false;
+                }
+                settle();
+                const auto from = audio.blocks.load();
+                audio.hold = false;
+                while (audio.blocks.load() < from + (long)(hostRate / blockSize))
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                pauseAudio();
+                settle();
+            }
+            malloc_trim(0);
+            const auto kilobytes = residentKilobytes();
+            audio.hold = false;
+            return kilobytes;
+        };
+
+        const auto started = std::chrono::steady_clock::now();
+        SoakAudioThread audio(a, b, totalBlocks, editsDone, editSerial);
+        for (long round = 0;; ++round)
+        {
+            const auto due = (round + 1) * editBlocks;
+            while (audio.blocks.load() < due && audio.blocks.load() < totalBlocks)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (audio.blocks.load() >= totalBlocks)
+                break;
+            edit(round);
+            ++editsMade;
+            editsDone.store(round + 1);
+            if (round + 1 == warmUpEdits)
+                resident[0] = checkpoint(audio);
+            if (round + 1 == lastEdit)
+                resident[1] = checkpoint(audio);
+        }
+        audio.join();
+        wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+        calls = audio.calls;
+        blocks = audio.blocks.load();
+        audible = audio.audibleBlocks;
+        timeouts = audio.loaderTimeouts;
+        steadyMissing = audio.steadyMissingFrames;
+        editedMissing = audio.editedMissingFrames;
+        steadyIntervals = audio.steadyIntervals;
+        editedIntervals = audio.editedIntervals;
+    }
+
+    std::cout << "soak: " << hours << " h simulated (" << blocks << " blocks of " << blockSize << " at "
+              << hostRate << " Hz, " << audible << " audible) in " << wallSeconds << " s wall, " << editsMade
+              << " edits\n"
+              << "soak: VmRSS " << resident[0] << " kB after warm-up, " << resident[1] << " kB at the end ("
+              << (resident[1] - resident[0]) << " kB)\n"
+              << "soak: audio thread: " << describe(calls) << "\n"
+              << "soak: missing frames: " << steadyMissing << " in " << steadyIntervals
+              << " steady intervals, " << editedMissing << " in " << editedIntervals
+              << " intervals with an edit; loader waits timed out " << timeouts << " times\n";
+    RecordProperty("simulatedHours", std::to_string(hours));
+    RecordProperty("blocks", std::to_string(blocks));
+    RecordProperty("wallSeconds", std::to_string(wallSeconds));
+    RecordProperty("edits", std::to_string(editsMade));
+    RecordProperty("rssStartKb", std::to_string(resident[0]));
+    RecordProperty("rssEndKb", std::to_string(resident[1]));
+    RecordProperty("audioThreadCalls", describe(calls));
+    RecordProperty("steadyMissingFrames", std::to_string(steadyMissing));
+    RecordProperty("editedMissingFrames", std::to_string(editedMissing));
+
+    EXPECT_EQ(blocks, totalBlocks);
+    EXPECT_GT(audible, blocks / 2) << "the processors must have been playing most of the time";
+    EXPECT_GT(editsMade, 10);
+    ASSERT_GT(resident[0], 0);
+    EXPECT_LE(resident[1] - resident[0], 1024) << "kB of resident memory grown";
+    EXPECT_EQ(steadyMissing, 0) << "frames missing while no edit touched the playback";
+    EXPECT_EQ(timeouts, 0);
+
+    if (ThreadCallCounter::isAvailable())
+    {
+        EXPECT_EQ(calls.mallocs, 0) << describe(calls);
+        EXPECT_EQ(calls.frees, 0) << describe(calls);
+        EXPECT_EQ(calls.mutexLocks, 0) << describe(calls);
+        EXPECT_EQ(calls.mutexTries, 0) << describe(calls);
+        EXPECT_EQ(calls.waits, 0) << describe(calls);
+        EXPECT_EQ(calls.yields, 0) << describe(calls);
+        EXPECT_EQ(calls.fileCalls(), 0) << describe(calls);
+    }
+    EXPECT_EQ(calls.news, 0) << describe(calls);
+    EXPECT_EQ(calls.deletes, 0) << describe(calls);
+
+    // Both instances saved as they went; the points each set last must all be in the shared file.
+    ASSERT_GT(lastSet.size(), 5u);
+    SettingsStore stored(SettingsStore::Access::readOnly);
+    stored.load(PluginFolder::getSettingsStoreFile());
+    ASSERT_FALSE(stored.wasDamaged());
+    for (const auto& [path, points] : lastSet)
+    {
+        const auto found = stored.lookup(SettingsStore::keyForPath(path));
+        EXPECT_NEAR(found.cue, points.cue, 1e-4) << path;
+        EXPECT_NEAR(found.loopStart, points.loopStart, 1e-4) << path;
+        EXPECT_NEAR(found.loopEnd, points.loopEnd, 1e-4) << path;
+    }
+}
