@@ -477,8 +477,9 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
         {"waiting for a track the loader cannot open", true,
          [](EngineRig& rig)
          {
-             rig.addTrack(0, oneSecond);
-             ASSERT_TRUE(rig.trackFile(0).deleteFile());
+             // Never written: the loader must not get the chance to open it before it goes.
+             rig.processor.addFile(rig.trackFile(0));
+             ASSERT_EQ(rig.processor.getNumEntries(), 1);
              rig.processor.togglePlay();
          }},
         {"in the delay after a track's end", false,
