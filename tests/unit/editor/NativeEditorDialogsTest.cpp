@@ -54,6 +54,30 @@ void clickButton(juce::Component& root, const juce::String& text)
     button->triggerClick();
 }
 
+// The framework's chooser that the request opened, and its browser; nulls when none opened.
+struct OpenChooser
+{
+    juce::FileChooserDialogBox* box = nullptr;
+    juce::FileBrowserComponent* browser = nullptr;
+};
+
+OpenChooser chooseFile(NativeEditorDialogs& dialogs, FileKind kind, const juce::File& start,
+                       const juce::String& pattern, std::vector<juce::File>& answers)
+{
+    EditorDialogs::FileRequest request;
+    request.kind = kind;
+    request.title = "Pick";
+    request.start = start;
+    request.pattern = pattern;
+    dialogs.chooseFile(request, [&answers](const juce::File& chosen) { answers.push_back(chosen); });
+
+    OpenChooser opened;
+    opened.box = dynamic_cast<juce::FileChooserDialogBox*>(topModal());
+    if (opened.box != nullptr)
+        opened.browser = findDescendant<juce::FileBrowserComponent>(*opened.box, [](auto&) { return true; });
+    return opened;
+}
+
 void pressKey(juce::Component& window, int keyCode)
 {
     // Through the base class, where the override the framework calls is public.
@@ -240,18 +264,11 @@ TEST(NativeChooser, ReportsTheChosenFileOrFolderAndNothingWhenCancelled)
     {
         SCOPED_TRACE(juce::String((int)c.kind) + " '" + c.typedName + "'" + (c.cancel ? " cancelled" : ""));
         DialogsRig rig;
-        EditorDialogs::FileRequest request;
-        request.kind = c.kind;
-        request.title = "Pick";
-        request.start = folder.folder;
-        request.pattern = "*.wav;*.xml";
-
         std::vector<juce::File> answers;
-        rig.dialogs->chooseFile(request, [&answers](const juce::File& chosen) { answers.push_back(chosen); });
-
-        auto* box = dynamic_cast<juce::FileChooserDialogBox*>(topModal());
+        const auto opened = chooseFile(*rig.dialogs, c.kind, folder.folder, "*.wav;*.xml", answers);
+        auto* box = opened.box;
+        auto* browser = opened.browser;
         ASSERT_NE(box, nullptr);
-        auto* browser = findDescendant<juce::FileBrowserComponent>(*box, [](auto&) { return true; });
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(browser->getRoot(), folder.folder);
         EXPECT_EQ(browser->isSaveMode(), c.kind == FileKind::saveFile);
@@ -273,17 +290,11 @@ TEST(NativeChooser, SavingOverAnExistingFileAsksFirst)
     ASSERT_TRUE(existing.replaceWithText("<x/>"));
 
     DialogsRig rig;
-    EditorDialogs::FileRequest request;
-    request.kind = FileKind::saveFile;
-    request.title = "Pick";
-    request.start = folder.folder;
-    request.pattern = "*.xml";
     std::vector<juce::File> answers;
-    rig.dialogs->chooseFile(request, [&answers](const juce::File& chosen) { answers.push_back(chosen); });
-
-    auto* box = dynamic_cast<juce::FileChooserDialogBox*>(topModal());
+    const auto opened = chooseFile(*rig.dialogs, FileKind::saveFile, folder.folder, "*.xml", answers);
+    auto* box = opened.box;
+    auto* browser = opened.browser;
     ASSERT_NE(box, nullptr);
-    auto* browser = findDescendant<juce::FileBrowserComponent>(*box, [](auto&) { return true; });
     ASSERT_NE(browser, nullptr);
     browser->setFileName("old.xml");
     clickButton(*box, "Save");
