@@ -2,6 +2,7 @@
 
 #include "common/ReaderEpoch.h"
 #include "playlist/PlaylistEntry.h"
+#include "playlist/ResamplingQuality.h"
 #include "playlist/SettingsStore.h"
 #include "playlist/TrackStreamer.h"
 #include "plugin/HostParameter.h"
@@ -104,6 +105,11 @@ public:
     void jumpToCue(PlaylistEntry* entry);
     void collectRetiredSources() { playlist.collectRetired(); }
 
+    // How tracks at another rate than the host's are converted. New instances use High; the state
+    // chunk of an older project keeps Standard. Any thread.
+    void setResamplingQuality(ResamplingQuality quality) { resamplingQuality.store(quality); }
+    ResamplingQuality getResamplingQuality() const { return resamplingQuality.load(); }
+
     juce::AudioFormatManager& getFormatManager() { return formatManager; }
     // The store of every file's points (data.xml). Message thread.
     SettingsStore& getSettingsStore() { return *settingsStore; }
@@ -128,6 +134,8 @@ private:
     TransportState transport;
     // Set by prepareToPlay (host's thread), read by the audio thread.
     std::atomic<bool> preparedByHost{false};
+    // Written by any thread (editor, state restore, renderer); read by the loader and audio threads.
+    std::atomic<ResamplingQuality> resamplingQuality{ResamplingQuality::high};
 
 public:
     //==============================================================================================
