@@ -122,6 +122,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     {
         auto* entry = processor.getEntry(i);
         result.tracks.push_back({entry->getPath(), entry->getTitle(), entry->getArtist()});
+        result.tracks.back().fileSampleRate = (double)entry->getSampleRate();
         const auto playable = (double)entry->getLength() - (double)entry->getCue();
         expectedSeconds += juce::jmax(0.0, playable + options.gapSeconds);
         // The engine moves on once a track is within the gap of its end, and it decides once per

@@ -20,6 +20,7 @@ public:
         juce::String artist;
         juce::int64 startSample = -1; // -1: never reached (max duration)
         juce::int64 numSamples = 0;
+        double fileSampleRate = 0.0; // the file's own rate, before resampling to the output's
     };
 
     // A file with what the user should know about it (why it was skipped, or a warning).

@@ -51,8 +51,22 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
         juce::String error;
         if (arg == "-h" || arg == "--help")
             showHelp = true;
+        else if (arg == "--version")
+            showVersion = true;
         else if (arg == "-v" || arg == "--verbose")
             verbose = true;
+        else if (arg == "--json")
+            json = true;
+        else if (arg == "--plot")
+        {
+            juce::String path;
+            if (!takeValue(path))
+                error = arg + " needs a file name";
+            else if (!path.endsWithIgnoreCase(".png"))
+                error = "--plot writes a PNG picture: give a file name ending in .png";
+            else
+                plot = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+        }
         else if (arg == "--loop")
             loop = true;
         else if (arg == "-o" || arg == "--output")
@@ -100,13 +114,20 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
             return error;
     }
 
-    if (showHelp)
+    if (showHelp || showVersion)
         return {};
     if (inputs.isEmpty())
         return "nothing to render: give a playlist file, or audio files and folders (see --help)";
     if (loop && !maxSeconds.has_value())
         return "--loop repeats the track for ever: give --max-duration too";
+    if (plot.has_value() && *plot == output)
+        return "--plot and --output name the same file";
     return {};
+}
+
+juce::String RenderOptions::versionText()
+{
+    return "reelbox-render " REELBOX_VERSION "\n";
 }
 
 juce::String RenderOptions::helpText()
@@ -135,7 +156,11 @@ Options:
       --loop            loop mode: the A-B loop is active and the first track repeats
                         (needs --max-duration)
       --max-duration S  stop after S seconds of output
+      --json            print the track table as JSON (see below) instead of text
+      --plot FILE.png   also draw the rendered output: its waveform over time, each track's
+                        start and title, the gaps marked (1600 x 400 pixels)
   -v, --verbose         also print the folder scan's log
+      --version         print the version and exit
   -h, --help            this text
 
 Every input or playlist entry that does not play is listed with its reason (not found, not a
@@ -144,6 +169,12 @@ are passed over, and so is the output file itself. Cut-off files and clipping ar
 The output may not be any input, the playlist file or an entry of it. The plug-in's data.xml is
 read and never written. On any error the program prints one line, exits with a non-zero status and
 leaves no output file behind.
+
+With --json, standard output holds one JSON object: "output", "sample_rate", "length_samples",
+"length_seconds", "tracks" (each with "number", "path", "title", "artist", "file_sample_rate",
+"reached", "start_samples", "start_seconds", "length_samples", "length_seconds"), "skipped" (each
+with "path" and "reason") and "warnings" (each with "path" and "text"). On an error it holds
+"error" and "exit_status" besides "skipped". Progress and errors still go to standard error.
 
 Exit status: 0 rendered; 1 nothing to render or the output could not be written; 2 bad options or
 inputs (nothing written); 130 stopped by Ctrl-C (SIGINT), 143 stopped by SIGTERM (nothing written;

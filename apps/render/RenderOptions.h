@@ -18,10 +18,14 @@ struct RenderOptions
     std::optional<double> maxSeconds;
     bool verbose = false;
     bool showHelp = false;
+    bool showVersion = false;
+    bool json = false;              // the report as JSON on standard output instead of the table
+    std::optional<juce::File> plot; // a PNG picture of the rendered output
 
     // Parses argv. Returns an error message (one line) for anything the renderer cannot run with;
     // an empty string when the options are usable.
     juce::String parse(int argc, const char* const* argv);
 
     static juce::String helpText();
+    static juce::String versionText();
 };

@@ -1,5 +1,7 @@
 // reelbox-render: plays a playlist through Reelbox's engine into a WAV file, without a host.
+#include "render/JsonReport.h"
 #include "render/PlaylistRenderer.h"
+#include "render/RenderPlot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -56,6 +58,11 @@ int main(int argc, char* argv[])
         std::fputs(RenderOptions::helpText().toRawUTF8(), stdout);
         return 0;
     }
+    if (options.showVersion)
+    {
+        std::fputs(RenderOptions::versionText().toRawUTF8(), stdout);
+        return 0;
+    }
 
     installStopHandlers();
 
@@ -74,17 +81,38 @@ int main(int argc, char* argv[])
 
     if (result.error.isNotEmpty())
     {
+        if (options.json)
+            std::fputs(JsonReport::toText(JsonReport::describeFailure(result)).toRawUTF8(), stdout);
         std::fprintf(stderr, "reelbox-render: error: %s\n", result.error.toRawUTF8());
         for (const auto& skipped : result.skipped)
             std::fprintf(stderr, "skipped: %s (%s)\n", skipped.path.toRawUTF8(), skipped.text.toRawUTF8());
         return result.exitCode != 0 ? result.exitCode : 1;
     }
 
+    // The rendered file stays when only its picture fails: the render itself is done.
+    int status = 0;
+    if (options.plot.has_value())
+        if (const auto plotted = RenderPlot::forRender(result, options).write(options.output, *options.plot);
+            plotted.failed())
+        {
+            std::fprintf(stderr, "reelbox-render: error: plot: %s\n", plotted.getErrorMessage().toRawUTF8());
+            status = 1;
+        }
+
+    if (options.json)
+    {
+        std::fputs(
+            JsonReport::toText(JsonReport::describe(result, options.sampleRate, options.output)).toRawUTF8(),
+            stdout);
+        return status;
+    }
     PlaylistRenderer::writeReport(result, options.sampleRate, options.output,
                                   [](const juce::String& line)
                                   {
                                       std::fputs(line.toRawUTF8(), stdout);
                                       std::fputc('\n', stdout);
                                   });
-    return 0;
+    if (options.plot.has_value() && status == 0)
+        std::printf("plot in %s\n", options.plot->getFullPathName().toRawUTF8());
+    return status;
 }
