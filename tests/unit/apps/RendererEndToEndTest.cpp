@@ -148,6 +148,13 @@ TEST(Renderer, RejectsBadInputWithOneLineAndNoOutput)
         {"gain out of range", {track.getFullPathName(), "--gain", "11"}, "--gain must be between"},
         {"bits", {track.getFullPathName(), "--bits", "20"}, "--bits must be"},
         {"loop without end", {track.getFullPathName(), "--loop"}, "--max-duration"},
+        {"plot not a PNG",
+         {track.getFullPathName(), "--plot", folder.file("plot.jpg").getFullPathName()},
+         "--plot writes a PNG"},
+        {"plot over the output",
+         {track.getFullPathName(), "-o", folder.file("out.png").getFullPathName(), "--plot",
+          folder.file("out.png").getFullPathName()},
+         "name the same file"},
         {"no input", {}, "nothing to render"},
         {"only unreadable tracks", {folder.file("gone.wav").getFullPathName()}, "no readable tracks"},
     };
