@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-ins and the renderer, installs the plug-ins into the user's plug-in folders
 # (~/.vst3, ~/.lv2, ~/.vst), then renders a demo playlist of generated tagged WAV files with
-# reelbox-render and prints the table, the rendered file and the installed plug-ins.
+# reelbox-render and prints the table, the rendered file, its picture and the installed plug-ins.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +31,9 @@ rm -rf "$demo_dir"
 playlist=$("$build_dir/apps/reelbox-make-demo" "$demo_dir")
 echo
 echo "Rendering the demo playlist $playlist"
-"$build_dir/apps/reelbox-render" "$playlist" -o "$demo_dir/demo-render.wav" --rate 48000 --gap 1
+"$build_dir/apps/reelbox-render" "$playlist" -o "$demo_dir/demo-render.wav" --rate 48000 --gap 1 \
+    --plot "$demo_dir/demo-render.png"
 echo
 echo "Rendered file: $(cd "$demo_dir" && pwd)/demo-render.wav"
+echo "Its picture:   $(cd "$demo_dir" && pwd)/demo-render.png"
 echo "Renderer:      $(cd "$build_dir/apps" && pwd)/reelbox-render (see --help)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the host checks need. Does nothing for
-# packages that are already there, so it is cheap to run before every build.
+# Installs the Debian 12 packages the build, the tests, the host checks and the Debian package need
+# (CPack runs dpkg-shlibdeps and file; the package test runs lintian, lv2ls and Ardour's scanners).
+# Does nothing for packages that are already there, so it is cheap to run before every build.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-crosextra-carlito fonts-dejavu-core zenity
     lilv-utils jalv jackd2 lv2-dev sox bc clang-format
+    dpkg-dev file lintian
 )
 if [[ "${REELBOX_WITH_HOSTS:-1}" == "1" ]]; then
     packages+=(ardour)

@@ -48,7 +48,7 @@ if [[ $(id -u) -ne 0 ]]; then
         echo "installing a package needs root: run the package test as root or install sudo" >&2
         exit 1
     fi
-    as_root=(sudo)
+    as_root=(sudo -n)
 fi
 missing=()
 for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot file lintian apt-get lv2ls lv2info readelf ldconfig \
