@@ -3,6 +3,7 @@
 #include "common/CheckedFileOutput.h"
 #include "plugin/ReplayProcessor.h"
 #include "render/InputCollector.h"
+#include "render/RenderPlot.h"
 #include "render/TrackFileCheck.h"
 
 std::atomic<int> PlaylistRenderer::stopSignal{0};
@@ -96,6 +97,10 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     Result result;
     if (auto error = checkOutputFolder(options.output); error.isNotEmpty())
         return fail(result, 2, error);
+    // A picture that cannot be written is known before a long render, not after it.
+    if (options.plot.has_value())
+        if (auto error = RenderPlot::checkTarget(*options.plot); error.isNotEmpty())
+            return fail(result, 2, error);
 
     // The user's points are read, and the store is left exactly as it is.
     ReplayProcessor processor(SettingsStore::Access::readOnly);

@@ -173,8 +173,9 @@ leaves no output file behind.
 With --json, standard output holds one JSON object: "output", "sample_rate", "length_samples",
 "length_seconds", "tracks" (each with "number", "path", "title", "artist", "file_sample_rate",
 "reached", "start_samples", "start_seconds", "length_samples", "length_seconds"), "skipped" (each
-with "path" and "reason") and "warnings" (each with "path" and "text"). On an error it holds
-"error" and "exit_status" besides "skipped". Progress and errors still go to standard error.
+with "path" and "reason") and "warnings" (each with "path" and "text"). When the inputs or the
+render fail, it holds "error", "exit_status" and "skipped" instead (bad options print no JSON).
+Progress and errors still go to standard error.
 
 Exit status: 0 rendered; 1 nothing to render or the output could not be written; 2 bad options or
 inputs (nothing written); 130 stopped by Ctrl-C (SIGINT), 143 stopped by SIGTERM (nothing written;

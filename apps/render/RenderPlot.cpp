@@ -64,6 +64,18 @@ RenderPlot RenderPlot::forRender(const PlaylistRenderer::Result& result, const R
     return plot;
 }
 
+juce::String RenderPlot::checkTarget(const juce::File& pngFile)
+{
+    const auto folder = pngFile.getParentDirectory();
+    if (!folder.isDirectory())
+        return "plot folder does not exist: " + folder.getFullPathName();
+    if (pngFile.isDirectory())
+        return "plot is a folder: " + pngFile.getFullPathName();
+    if (!folder.hasWriteAccess())
+        return "cannot write to the plot folder: " + folder.getFullPathName();
+    return {};
+}
+
 int RenderPlot::xForSample(juce::int64 sample) const
 {
     const auto fraction = (double)juce::jlimit((juce::int64)0, totalSamples, sample) / (double)totalSamples;

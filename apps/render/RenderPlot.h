@@ -61,6 +61,9 @@ public:
     // (none in loop mode; none after a track cut short by --max-duration).
     static RenderPlot forRender(const PlaylistRenderer::Result& result, const RenderOptions& options);
 
+    // Why the picture could not be written there, before anything is rendered; empty when it can.
+    static juce::String checkTarget(const juce::File& pngFile);
+
     // The x coordinate of a sample of the output.
     int xForSample(juce::int64 sample) const;
 

@@ -155,6 +155,9 @@ TEST(Renderer, RejectsBadInputWithOneLineAndNoOutput)
          {track.getFullPathName(), "-o", folder.file("out.png").getFullPathName(), "--plot",
           folder.file("out.png").getFullPathName()},
          "name the same file"},
+        {"plot folder missing",
+         {track.getFullPathName(), "--plot", folder.file("no/such/plot.png").getFullPathName()},
+         "plot folder does not exist"},
         {"no input", {}, "nothing to render"},
         {"only unreadable tracks", {folder.file("gone.wav").getFullPathName()}, "no readable tracks"},
     };
