@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: unit tests, the renderer end to end, the real
 # host loaders, the Debian package (built, installed with apt-get, found by the hosts in the system
-# folders and removed again: needs root or sudo) and the clang-format check. With REELBOX_WITH_SANITIZERS=1 it then runs the unit
-# tests again under AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests under
-# ThreadSanitizer (scripts/sanitizer-tests.sh). The soak (CTest label "soak", a few minutes) runs only
-# with REELBOX_WITH_SOAK=1.
+# folders and removed again: needs root or sudo) and the clang-format check. With
+# REELBOX_WITH_SANITIZERS=1 it then runs the unit tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer
+# (scripts/sanitizer-tests.sh). The soak (CTest label "soak", a few minutes) runs only with
+# REELBOX_WITH_SOAK=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
