@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it. Builds it from the build folder with CPack, checks its file
-# list, its control fields (every shared library the binaries load has its package in Depends) and
-# lintian's verdict (no error), installs it with apt-get, checks that the real host loaders find the
-# plug-ins in the system folders (lilv's lv2ls and lv2info in /usr/lib/lv2, Ardour's VST3 and VST2
+# list, its control fields (every shared library the binaries link has its package in Depends, every
+# one they open by name at run time in Depends or Recommends) and lintian's verdict (no error),
+# installs it with apt-get, checks that the real host loaders find the plug-ins in the system folders (lilv's lv2ls and lv2info in /usr/lib/lv2, Ardour's VST3 and VST2
 # scanners in /usr/lib/vst3 and /usr/lib/vst) and that the installed programs run, then removes it
 # and checks that the machine's packages and the system folders are as they were.
 #
-# Needs root for apt-get (sudo when not run as root) and the Debian packages dpkg-dev, fakeroot, file, lintian, lilv-utils and
-# ardour. The loaders run in a throw-away HOME and XDG folders, so no user's plug-ins are seen and
-# nothing of the user's is written.
+# Needs root for apt-get (sudo when not run as root) and the Debian packages dpkg-dev, file,
+# lintian, lilv-utils and ardour. The loaders run in a throw-away HOME and XDG folders, so no user's
+# plug-ins are seen and nothing of the user's is written.
 #
 # Usage: check_package.sh BUILD_DIR VERSION LV2_URI DEMO_EXE
 
@@ -51,7 +51,7 @@ if [[ $(id -u) -ne 0 ]]; then
     as_root=(sudo -n)
 fi
 missing=()
-for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot file lintian apt-get lv2ls lv2info readelf ldconfig \
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian apt-get lv2ls lv2info readelf strings ldconfig \
     "$ardour_lib/ardour-vst3-scanner" "$ardour_lib/ardour-vst-scanner" timeout; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
@@ -182,6 +182,26 @@ for soname in $needed; do
     fi
 done
 
+# Libraries the binaries open by name at run time (JUCE's X11 libraries), which dpkg-shlibdeps
+# cannot see: each one's package must be at least recommended.
+recommends=$(field Recommends)
+echo "  Recommends: $recommends"
+opened=$(find "$sandbox/root" -type f -exec file {} + | sed -n 's/^\([^:]*\):.*ELF.*dynamically linked.*/\1/p' |
+    while read -r binary; do strings -a "$binary" | grep -E '^lib[A-Za-z0-9_+-]+\.so\.[0-9]+$'; done | sort -u)
+for soname in $(comm -23 <(echo "$opened") <(echo "$needed")); do
+    path=$(ldconfig -p | awk -v name="$soname" '$1 == name && /x86-64/ { print $NF; exit }')
+    owner=""
+    [[ -n "$path" ]] && owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null)
+    owner=${owner%%:*}
+    if [[ -z "$owner" ]]; then
+        fail "$soname (opened at run time): no package on this machine provides it"
+    elif in_list "$owner" "$depends, $recommends"; then
+        pass "$soname (opened at run time) -> $owner"
+    else
+        fail "$soname is opened at run time; its package $owner is neither in Depends nor in Recommends"
+    fi
+done
+
 expect_eq "changelog's latest version" "$(zcat "$sandbox/root/usr/share/doc/reelbox/changelog.gz" | head -n 1 |
     sed -n 's/^reelbox (\([^)]*\)).*/\1/p')" "$version"
 expect_eq "man page version" "$(zcat "$sandbox/root/usr/share/man/man1/reelbox-render.1.gz" | sed -n 's/^\.TH.*"Reelbox \([^"]*\)".*/\1/p')" \
@@ -276,17 +296,13 @@ else
 fi
 if [[ -x /usr/bin/reelbox ]]; then pass "/usr/bin/reelbox is executable"; else fail "/usr/bin/reelbox is not executable"; fi
 
-# The installed completion offers every long option that --help names, and completes a prefix.
+# The installed completion works from where bash-completion loads it (its options against --help are
+# checked by the render_bash_completion test).
 completion=$(bash -c '
     shopt -s extglob
     source /usr/share/bash-completion/completions/reelbox-render
-    COMP_WORDS=(reelbox-render --); COMP_CWORD=1; _reelbox_render; echo "${COMPREPLY[*]}"
     COMP_WORDS=(reelbox-render --pl); COMP_CWORD=1; _reelbox_render; echo "${COMPREPLY[*]}"' 2>&1)
-all_options=$(head -n 1 <<<"$completion" | tr ' ' '\n' | sort)
-help_options=$(/usr/bin/reelbox-render --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
-expect_eq "completion of --pl" "$(sed -n 2p <<<"$completion")" --plot
-missing_options=$(comm -23 <(echo "$help_options") <(echo "$all_options"))
-expect_eq "long options of --help missing from the completion" "${missing_options//$'\n'/ }" ""
+expect_eq "installed completion of --pl" "$completion" --plot
 
 # ---------------------------------------------------------------------------------------------------
 section "remove"
