@@ -2,9 +2,10 @@
 # The Debian package as a user meets it. Builds it from the build folder with CPack, checks its file
 # list, its control fields (every shared library the binaries link has its package in Depends, every
 # one they open by name at run time in Depends or Recommends) and lintian's verdict (no error),
-# installs it with apt-get, checks that the real host loaders find the plug-ins in the system folders (lilv's lv2ls and lv2info in /usr/lib/lv2, Ardour's VST3 and VST2
-# scanners in /usr/lib/vst3 and /usr/lib/vst) and that the installed programs run, then removes it
-# and checks that the machine's packages and the system folders are as they were.
+# installs it with apt-get, checks that the real host loaders find the plug-ins in the system folders
+# (lilv's lv2ls and lv2info in /usr/lib/lv2, Ardour's VST3 and VST2 scanners in /usr/lib/vst3 and
+# /usr/lib/vst) and that the installed programs run, then removes it and checks that the machine's
+# packages and the system folders are as they were.
 #
 # Needs root for apt-get (sudo when not run as root) and the Debian packages dpkg-dev, file,
 # lintian, lilv-utils and ardour. The loaders run in a throw-away HOME and XDG folders, so no user's
