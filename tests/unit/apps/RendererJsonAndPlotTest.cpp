@@ -317,3 +317,58 @@ TEST(RendererJson, VersionIsTheProjectsVersion)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.text, "reelbox-render " REELBOX_VERSION "\n");
 }
+
+// The picture drawn straight from a file and the marks given: a crossfade (the kind the renderer
+// does not make yet) is shaded in its own colour, a gap in its own, and the time axis ticks each
+// second of a ten-second file.
+TEST(RendererPlot, ShadesCrossfadesAndGapsApartAndTicksTheSeconds)
+{
+    fixtures::TempFolder folder;
+    constexpr double rate = 8000.0;
+    constexpr juce::int64 total = 80000; // 10 s
+    const auto wav = folder.file("marks.wav");
+    ASSERT_TRUE(fixtures::writeAudioFile(wav, rate, 2, total,
+                                         [](int, juce::int64 sample) {
+                                             return sample < 48000 ? 0.5f : sample < 72000 ? -0.25f : 0.0f;
+                                         }));
+
+    RenderPlot plot(rate, total);
+    plot.addTrack({0, "1  First"});
+    plot.addTrack({48000, "2  Second"});
+    plot.addSpan({40000, 48000, RenderPlot::SpanKind::crossfade});
+    plot.addSpan({72000, 80000, RenderPlot::SpanKind::gap});
+    const auto png = folder.file("marks.png");
+    ASSERT_TRUE(plot.write(wav, png).wasOk());
+    const auto image = juce::ImageFileFormat::loadFrom(png);
+    ASSERT_TRUE(image.isValid());
+
+    const auto waveHeight = RenderPlot::waveBottom - RenderPlot::waveTop;
+    auto shade = [&](juce::int64 sample, juce::uint32 argb) {
+        return countInColumn(image, expectedX(sample, total), RenderPlot::waveTop, RenderPlot::waveBottom,
+                             argb);
+    };
+    // Behind the waveform, the centre line and the label, the crossfade's colour fills its column; the
+    // gap's fills its own.
+    EXPECT_GE(shade(44000, RenderPlot::crossfadeArgb), waveHeight * 9 / 10);
+    EXPECT_EQ(shade(44000, RenderPlot::gapArgb), 0);
+    EXPECT_GE(shade(76000, RenderPlot::gapArgb), waveHeight * 8 / 10);
+    EXPECT_EQ(shade(76000, RenderPlot::crossfadeArgb), 0);
+    EXPECT_EQ(shade(20000, RenderPlot::crossfadeArgb) + shade(20000, RenderPlot::gapArgb), 0);
+    EXPECT_TRUE(waveformRows(image, expectedX(76000, total)).empty());
+    EXPECT_TRUE(hasMarkerAt(image, expectedX(48000, total)));
+
+    // Ticks below the wave area at each second, none half-way.
+    const auto tickY = RenderPlot::waveBottom + 3;
+    for (int second = 0; second <= 10; ++second)
+    {
+        const auto x = expectedX((juce::int64)(second * rate), total);
+        EXPECT_GT(image.getPixelAt(x, tickY).getBrightness(), 0.6f) << "tick at " << second << " s";
+        if (second < 10)
+        {
+            EXPECT_LT(image.getPixelAt(expectedX((juce::int64)((second + 0.5) * rate), total), tickY)
+                          .getBrightness(),
+                      0.3f)
+                << "no tick at " << second << ".5 s";
+        }
+    }
+}
