@@ -50,14 +50,14 @@ install(FILES "${REELBOX_PACKAGING_DIR}/bash-completion/reelbox-render" DESTINAT
 install(FILES "${packaged}/reelbox.1.gz" "${packaged}/reelbox-render.1.gz" DESTINATION share/man/man1)
 install(FILES "${REELBOX_PACKAGING_DIR}/copyright" "${packaged}/changelog.gz" DESTINATION share/doc/reelbox)
 
-# install(TARGETS) strips only the targets it installs; the plug-ins and the standalone are copied as
-# files, so a stripping install (CPack's CPACK_STRIP_FILES, `cmake --install --strip`) strips them
-# here, as Debian's dh_strip would.
+# install(TARGETS) strips only the targets it installs, and keeps their .comment section; the
+# plug-ins and the standalone are copied as files. So a stripping install (CPack's CPACK_STRIP_FILES,
+# `cmake --install --strip`) strips every binary here, as Debian's dh_strip would.
 install(CODE [[
     if(CMAKE_INSTALL_DO_STRIP)
         set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
         file(GLOB_RECURSE binaries "${root}/lib/vst3/Reelbox.vst3/*.so" "${root}/lib/lv2/Reelbox.lv2/*.so")
-        list(APPEND binaries "${root}/lib/vst/Reelbox.so" "${root}/bin/reelbox")
+        list(APPEND binaries "${root}/lib/vst/Reelbox.so" "${root}/bin/reelbox" "${root}/bin/reelbox-render")
         foreach(binary IN LISTS binaries)
             execute_process(COMMAND strip --remove-section=.comment --remove-section=.note --strip-unneeded
                                     "${binary}" RESULT_VARIABLE status)
