@@ -58,7 +58,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps file lintian apt-get lv2ls lv2info rea
 done
 if ((${#missing[@]})); then
     echo "missing tools: ${missing[*]}" >&2
-    echo "install the Debian packages: dpkg-dev fakeroot file lintian lilv-utils ardour (scripts/install-dependencies.sh)" >&2
+    echo "install the Debian packages: dpkg-dev file lintian lilv-utils ardour (scripts/install-dependencies.sh)" >&2
     exit 1
 fi
 if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" =~ ^(installed|half|unpacked|config-files|triggers) ]]; then
@@ -71,12 +71,15 @@ fi
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/reelbox-package.XXXXXX")
 chmod 755 "$sandbox"
 installed=0
+brought_in=""
 
 # shellcheck disable=SC2317 # only ever called by the trap
 cleanup() {
     if ((installed)); then
-        echo "removing $package after a failed step"
-        DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get remove --purge -y -qq "$package" >/dev/null 2>&1
+        echo "removing $package (and what apt brought in with it) after a failed step"
+        # shellcheck disable=SC2086 # one package name per word
+        DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get remove --purge -y -qq "$package" $brought_in \
+            >/dev/null 2>&1
     fi
     rm -rf "$sandbox"
 }
