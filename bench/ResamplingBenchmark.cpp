@@ -141,7 +141,7 @@ void BM_ToneThroughEngine(benchmark::State& state)
 {
     const auto quality = qualities[state.range(0)];
     const auto& tone = toneCases[state.range(1)];
-    state.SetLabel(toText(quality) + " " + tone.name);
+    state.SetLabel((toText(quality) + " " + tone.name).toRawUTF8());
 
     for (auto _ : state)
     {

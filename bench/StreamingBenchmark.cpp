@@ -229,6 +229,7 @@ void BM_SteadyPlaybackHighVersusStandard(benchmark::State& state)
         const ScopedRealtimeScheduling scheduling;
         std::array<BlockTimes, 2> times;
         std::array<juce::int64, 2> missing{};
+        std::array<float, 2> lastLevel{};
         for (size_t i = 0; i < 2; ++i)
         {
             Session session(i == 0 ? ResamplingQuality::standard : ResamplingQuality::high);
@@ -240,6 +241,8 @@ void BM_SteadyPlaybackHighVersusStandard(benchmark::State& state)
             times[i].reserve((size_t)numBlocks);
             session.playSteadily(numBlocks, times[i]);
             missing[i] = session.processor.getStreamingStatistics().missingFrames;
+            // The last block's peak: proof that the run played sound, not silence.
+            lastLevel[i] = session.buffer.getMagnitude(0, 0, blockSize);
         }
         state.counters["rt_scheduling"] = scheduling.granted ? 1.0 : 0.0;
         for (const auto& [name, p] :
@@ -253,6 +256,8 @@ void BM_SteadyPlaybackHighVersusStandard(benchmark::State& state)
         }
         state.counters["standard_missing_frames"] = (double)missing[0];
         state.counters["high_missing_frames"] = (double)missing[1];
+        state.counters["standard_last_peak"] = lastLevel[0];
+        state.counters["high_last_peak"] = lastLevel[1];
     }
 }
 
