@@ -13,8 +13,9 @@
 #include <memory>
 #include <vector>
 
-// One audio file of one playlist entry, opened for one host sample rate: the file's reader, the
-// file decoded into fixed-size blocks of stereo float, and the play cursor with its resampler.
+// One audio file of one playlist entry, opened for one host sample rate and resampling quality: the
+// file's reader, the file decoded into fixed-size blocks of stereo float (or resampled runs), and
+// the play cursor with its resampler.
 //
 // Decoded audio lives in a table with one atomic pointer per block of the file (allocated when the
 // file is opened, never resized). A block is decoded by whoever owns decoding (the track loader of
