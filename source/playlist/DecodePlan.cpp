@@ -54,9 +54,12 @@ bool DecodePlan::makeRunBlock(const Range& range, BlockPool& pool)
     {
         if (run.isResident(block))
             continue;
+        // A block behind what the run has made starts it over (the count of made blocks may then
+        // come out where it was: that is still work done).
         const auto before = run.getProducedBlocks();
+        const bool startsOver = block < before;
         pool.giveBack(range.stream->produceToward(run, block, pool.take()));
-        return run.getProducedBlocks() != before;
+        return startsOver || run.getProducedBlocks() != before;
     }
     return false;
 }

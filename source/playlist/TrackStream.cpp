@@ -41,8 +41,9 @@ public:
         while (!run.isResident(blockIndex) && blockIndex < run.getNumBlocks())
         {
             const auto before = run.getProducedBlocks();
+            const bool startsOver = blockIndex < before;
             delete stream.produceToward(run, blockIndex, new TrackStream::Block);
-            if (run.getProducedBlocks() == before)
+            if (!startsOver && run.getProducedBlocks() == before)
                 return;
         }
     }
@@ -345,10 +346,16 @@ ResampledRun* TrackStream::findRunServing(juce::int64 frame) const noexcept
         return block >= run->getNumBlocks() || run->isResident(block) || (block >= made && block <= made + 1);
     };
 
+    // The run the player is on is extended wherever it plays (made again from its anchor if it
+    // must), so that the loader never reads ahead on another run than the one being heard.
     auto* current = currentRun.load();
     for (const auto& slot : runs)
-        if (slot.load() == current && serves(current))
+        if (current != nullptr && slot.load() == current && current->getAnchor() <= frame)
             return current;
+    // The run the player would move to now, so that the loader reads ahead on the one it plays.
+    juce::int64 output = 0;
+    if (auto* playable = findPlayableRun(frame, output))
+        return playable;
     for (const auto& slot : runs)
         if (auto* run = slot.load(); serves(run))
             return run;
@@ -385,8 +392,9 @@ ResampledRun* TrackStream::findPlayableRun(juce::int64 frame, juce::int64& outpu
         if (!run->isResident((int)(output >> blockShift)))
             continue;
         // A run anchored right there starts exactly on the frame; one that is not played yet has
-        // its start made, where the current one may have dropped it.
-        const int rank = run->getAnchor() == frame ? (run != current ? 3 : 2) : 1;
+        // its start made, where the current one may have dropped it. Elsewhere the current run is
+        // the one the loader reads ahead on.
+        const int rank = run->getAnchor() == frame ? (run != current ? 4 : 3) : (run == current ? 2 : 1);
         if (rank > bestRank)
         {
             best = run;
@@ -399,6 +407,10 @@ ResampledRun* TrackStream::findPlayableRun(juce::int64 frame, juce::int64& outpu
 
 void TrackStream::switchRunAt(juce::int64 frame, BlockDecoder* decoder) noexcept
 {
+    // A move to where the player already is changes nothing, as with the Standard resampler.
+    if (playRun != nullptr && frame == playRun->fileFrameAt(playOutput))
+        return;
+
     ResampledRun* run = nullptr;
     juce::int64 output = 0;
     if (decoder != nullptr)
@@ -431,10 +443,15 @@ int TrackStream::renderRuns(juce::AudioBuffer<float>& buffer, int startSample, i
         pendingMove = noRequest;
         switchRunAt(frame, decoder);
     }
-    else if (playRun == nullptr && decoder == nullptr)
+    else if (juce::int64 output = 0; playRun == nullptr && decoder == nullptr)
     {
         // Waiting for the loader to make a run where the player is by now.
-        switchRunAt(readPosition, nullptr);
+        if (auto* run = findPlayableRun(readPosition, output); run != nullptr && adoptRun(run))
+        {
+            playRun = run;
+            playAnchor = run->getAnchor();
+            playOutput = output;
+        }
     }
 
     const auto numChannels = juce::jmin(2, buffer.getNumChannels());

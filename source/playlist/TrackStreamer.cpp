@@ -173,8 +173,9 @@ void TrackStreamer::produceNow(TrackStream& stream, ResampledRun& run, int block
     while (!run.isResident(blockIndex) && blockIndex < run.getNumBlocks())
     {
         const auto before = run.getProducedBlocks();
+        const bool startsOver = blockIndex < before;
         blockPool.giveBack(stream.produceToward(run, blockIndex, blockPool.take()));
-        if (run.getProducedBlocks() == before)
+        if (!startsOver && run.getProducedBlocks() == before)
             return;
         ++blocksDecoded;
     }
