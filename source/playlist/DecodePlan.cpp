@@ -64,6 +64,20 @@ bool DecodePlan::makeRunBlock(const Range& range, BlockPool& pool)
     return false;
 }
 
+bool DecodePlan::wantsMore(const ResampledRun& run) const noexcept
+{
+    for (const auto& range : ranges)
+    {
+        if (range.run != &run || !range.decode || range.from + range.frames <= 0)
+            continue;
+        const auto last = juce::jmin(lastBlockOf(range.from, range.frames), run.getNumBlocks() - 1);
+        for (int block = firstBlockOf(range.from); block <= last; ++block)
+            if (!run.isResident(block))
+                return true;
+    }
+    return false;
+}
+
 bool DecodePlan::isNeeded(const ResampledRun& run, int block) const noexcept
 {
     return std::any_of(ranges.begin(), ranges.end(),

@@ -35,6 +35,8 @@ public:
     // Whether a block of the stream lies in any range.
     bool isNeeded(const TrackStream& stream, int block) const noexcept;
     bool isNeeded(const ResampledRun& run, int block) const noexcept;
+    // Whether a range asks for a block of the run that is not made yet.
+    bool wantsMore(const ResampledRun& run) const noexcept;
 
 private:
     // Makes one block toward the first missing one of a run's range; returns whether it did.

@@ -590,6 +590,10 @@ void TrackStreamer::evictUnneededLocked()
                 if (!plan.isNeeded(*run, block))
                     if (auto* evicted = run->evict(block))
                         blockPool.retire(evicted);
+            // A run that has all it is wanted for gives its resampler back; should it be played
+            // further, it is made again from its anchor, which its pad leaves time for.
+            if (run != stream->getCurrentRun() && run->hasResampler() && !plan.wantsMore(*run))
+                run->rewind();
         }
     }
 }
