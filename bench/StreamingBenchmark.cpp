@@ -9,6 +9,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -142,8 +143,9 @@ void timeBlock(ReplayProcessor& processor, juce::AudioBuffer<float>& buffer, juc
 
 struct Session
 {
-    Session()
+    explicit Session(ResamplingQuality quality = ResamplingQuality::standard)
     {
+        processor.setResamplingQuality(quality);
         for (int t = 0; t < numTracks; ++t)
             processor.addFile(writeTrack(home, t));
         processor.setRateAndBufferSizeDetails(hostRate, blockSize);
@@ -214,6 +216,49 @@ void BM_SteadyPlaybackFromMemory(benchmark::State& state)
         report(state, times, scheduling);
     }
     state.counters["missing_frames"] = (double)session.processor.getStreamingStatistics().missingFrames;
+}
+
+// The audio thread's cost per block with the tracks (44.1 kHz in a 48 kHz host) converted at High
+// quality (copying the runs that the loader made with libsoxr) against Standard (the linear
+// interpolator on the audio thread), in the same process, one after the other.
+void BM_SteadyPlaybackHighVersusStandard(benchmark::State& state)
+{
+    const auto numBlocks = (int)state.range(0);
+    for (auto _ : state)
+    {
+        const ScopedRealtimeScheduling scheduling;
+        std::array<BlockTimes, 2> times;
+        std::array<juce::int64, 2> missing{};
+        std::array<float, 2> lastLevel{};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            Session session(i == 0 ? ResamplingQuality::standard : ResamplingQuality::high);
+            if (!session.isReady())
+            {
+                state.SkipWithError("cannot write the tracks");
+                return;
+            }
+            times[i].reserve((size_t)numBlocks);
+            session.playSteadily(numBlocks, times[i]);
+            missing[i] = session.processor.getStreamingStatistics().missingFrames;
+            // The last block's peak: proof that the run played sound, not silence.
+            lastLevel[i] = session.buffer.getMagnitude(0, 0, blockSize);
+        }
+        state.counters["rt_scheduling"] = scheduling.granted ? 1.0 : 0.0;
+        for (const auto& [name, p] :
+             {std::pair<const char*, double>{"median", 0.5}, {"p999", 0.999}, {"max", 1.0}})
+        {
+            const auto standard = times[0].percentile(p);
+            const auto high = times[1].percentile(p);
+            state.counters[std::string("standard_") + name + "_us"] = standard;
+            state.counters[std::string("high_") + name + "_us"] = high;
+            state.counters[std::string("ratio_") + name] = high / standard;
+        }
+        state.counters["standard_missing_frames"] = (double)missing[0];
+        state.counters["high_missing_frames"] = (double)missing[1];
+        state.counters["standard_last_peak"] = lastLevel[0];
+        state.counters["high_last_peak"] = lastLevel[1];
+    }
 }
 
 // The changes, one every 200 to 400 blocks: a track picked anywhere in the list from the editor,
@@ -377,6 +422,7 @@ void BM_DecodeOneBlock(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SteadyPlaybackFromMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyPlaybackHighVersusStandard)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaybackWithChangesAndJumps)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimingNoise)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeOneBlock)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times reelbox-render against sox doing the same job: one hour of 44.1 kHz stereo WAV files
-# concatenated and converted to 48 kHz, 16 bits. The renderer's resampler is linear, so sox is
-# timed twice: with its high-quality resampler (rate -h) and its quick one (rate -q). A run counts
-# only when the program exits with 0 and writes the expected length.
+# concatenated and converted to 48 kHz, 16 bits. The renderer runs at High quality (libsoxr's HQ
+# preset, which is what sox's rate -h uses), so rate -h is the comparison that counts; sox's quick
+# resampler (rate -q) is timed too, for scale. A run counts only when the program exits with 0 and
+# writes the expected length.
 # Usage: bench/render-vs-sox.sh BUILD_DIR [RUNS]
 set -euo pipefail
 
@@ -62,7 +63,7 @@ high_times=()
 quick_times=()
 for _ in $(seq 1 "$runs"); do
     t=$(time_checked reelbox-render "$work/render.wav" \
-        "$render" "$work/hour.xml" -o "$work/render.wav" --rate 48000 --bits 16 --gap 0)
+        "$render" "$work/hour.xml" -o "$work/render.wav" --rate 48000 --bits 16 --gap 0 --quality high)
     h=$(time_checked "sox rate -h" "$work/sox-h.wav" sox "${inputs[@]}" -b 16 "$work/sox-h.wav" rate -h 48000)
     q=$(time_checked "sox rate -q" "$work/sox-q.wav" sox "${inputs[@]}" -b 16 "$work/sox-q.wav" rate -q 48000)
     echo "run: reelbox-render ${t}s, sox rate -h ${h}s, sox rate -q ${q}s"
@@ -74,6 +75,6 @@ done
 r=$(best "${render_times[@]}")
 h=$(best "${high_times[@]}")
 q=$(best "${quick_times[@]}")
-echo "best of $runs: reelbox-render ${r}s (linear resampler)"
+echo "best of $runs: reelbox-render ${r}s (--quality high)"
 echo "  vs sox rate -h (high quality): ${h}s, ratio $(echo "scale=3; $r / $h" | bc)"
 echo "  vs sox rate -q (quick):        ${q}s, ratio $(echo "scale=3; $r / $q" | bc)"

@@ -143,6 +143,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             options.loop ? *options.maxSeconds : juce::jmin(expectedSeconds, *options.maxSeconds);
 
     processor.setNonRealtime(true);
+    processor.setResamplingQuality(options.quality);
     processor.setRateAndBufferSizeDetails(options.sampleRate, options.blockSize);
     processor.prepareToPlay(options.sampleRate, options.blockSize);
     processor.setParameterValue(ReplayProcessor::delayParameterIndex, (float)options.gapSeconds);

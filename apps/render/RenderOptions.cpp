@@ -95,6 +95,16 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
                 error = "--block must be a whole number of samples";
             blockSize = (int)block;
         }
+        else if (arg == "--quality")
+        {
+            juce::String name;
+            if (!takeValue(name))
+                error = arg + " needs a value";
+            else if (const auto chosen = resamplingQualityFromText(name))
+                quality = *chosen;
+            else
+                error = "--quality must be standard, high or very-high, got \"" + name + "\"";
+        }
         else if (arg == "--gap")
             error = numberOption(gapSeconds, -60, 60);
         else if (arg == "--gain")
@@ -150,6 +160,9 @@ Options:
       --bits N          16, 24 (default) or 32 (32-bit floating point)
       --rate HZ         output sample rate, 8000..384000 (default 48000)
       --block N         samples per engine block, 16..8192 (default 512)
+      --quality Q       how files at another rate are converted: standard (the plug-in's
+                        original linear interpolation), high (libsoxr HQ, default) or very-high
+                        (libsoxr VHQ); files at the output rate pass through unchanged
       --gap SECONDS     silence after each track, -60..60 (default 0.5; negative starts the
                         next track early)
       --gain DB         output gain as the VOL knob sets it, -60..+10 dB (default 0)

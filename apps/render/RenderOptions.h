@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playlist/ResamplingQuality.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -14,6 +16,7 @@ struct RenderOptions
     int blockSize = 512;
     double gapSeconds = 0.5;
     double gainDb = 0.0;
+    ResamplingQuality quality = ResamplingQuality::high;
     bool loop = false;
     std::optional<double> maxSeconds;
     bool verbose = false;

@@ -23,6 +23,16 @@ TrackStream::Block* BlockPool::take()
     return block;
 }
 
+void BlockPool::giveBack(TrackStream::Block* block)
+{
+    if (block == nullptr)
+        return;
+    if (freeBlocks.size() < maxFreeBlocks)
+        freeBlocks.push_back(block);
+    else
+        delete block;
+}
+
 void BlockPool::retire(TrackStream::Block* block)
 {
     retired.push_back({block, audioEpoch.stamp()});

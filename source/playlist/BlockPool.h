@@ -26,6 +26,8 @@ public:
 
     // A block to decode into; ownership passes to the caller (the stream it is decoded into).
     TrackStream::Block* take();
+    // A block taken but never published: free again at once.
+    void giveBack(TrackStream::Block* block);
     // An evicted block, reusable once the audio thread has left the block in which it could read it.
     void retire(TrackStream::Block* block);
     // Makes the retired blocks that the audio thread can no longer reach free again.

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "playlist/AudioBlock.h"
+#include "playlist/ResampledRun.h"
+#include "playlist/ResamplingQuality.h"
 #include "playlist/StreamResampler.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <atomic>
 #include <limits>
 #include <memory>
 #include <vector>
 
-// One audio file of one playlist entry, opened for one host sample rate: the file's reader, the
-// file decoded into fixed-size blocks of stereo float, and the play cursor with its resampler.
+// One audio file of one playlist entry, opened for one host sample rate and resampling quality: the
+// file's reader, the file decoded into fixed-size blocks of stereo float (or resampled runs), and
+// the play cursor with its resampler.
 //
 // Decoded audio lives in a table with one atomic pointer per block of the file (allocated when the
 // file is opened, never resized). A block is decoded by whoever owns decoding (the track loader of
@@ -24,21 +29,28 @@
 // resampler's input reads next, so it runs a few frames ahead of what has been heard, as the JUCE
 // reader source and resampler did that this class replaces.
 //
+// High and Very high quality, when the file's rate differs from the host's: the stream holds no
+// blocks of the file but ResampledRuns, blocks at the host's rate that the decoding owner makes
+// with libsoxr, each anchored at a place the player may start or jump to. The player only copies
+// them: it plays one run (its current run) from an output frame, and a move switches to the run
+// anchored at the target (or one that holds the target within half an output frame). A run the
+// player has adopted as current is never unregistered (see adoptRun and unregisterRun). The read
+// position is then the file frame at the next output frame. Standard quality, and equal rates in
+// every quality, play the file's blocks through StreamResampler as before.
+//
 // Threads:
 //  - construction, decodeInto, evict, getResidentBlocks: the decoding owner, one at a time;
 //  - restartAt, setNextReadPosition, applyRequestedPosition, render: the playing thread only;
+//  - addRun, unregisterRun, produce and the run lists: the decoding owner;
 //  - requestPosition: any thread (applied by the playing thread at its next block);
 //  - the getters: any thread.
 class TrackStream
 {
 public:
-    static constexpr int blockShift = 13;
-    static constexpr int blockFrames = 1 << blockShift;
-
-    struct Block
-    {
-        float samples[2][blockFrames];
-    };
+    static constexpr int blockShift = AudioBlock::shift;
+    static constexpr int blockFrames = AudioBlock::frames;
+    using Block = AudioBlock;
+    static constexpr int maxRuns = 10;
 
     // Fills a missing block for a stream whose reader finds it missing, on the reader's thread.
     class BlockDecoder
@@ -46,6 +58,11 @@ public:
     public:
         virtual ~BlockDecoder() = default;
         virtual void decodeNow(TrackStream& stream, int blockIndex) = 0;
+        // A run anchored exactly at the frame (found or made), adopted as the stream's current run;
+        // null if none can be made.
+        virtual ResampledRun* startRunNow(TrackStream& stream, juce::int64 anchor) = 0;
+        // Makes the run's block resident.
+        virtual void produceNow(TrackStream& stream, ResampledRun& run, int blockIndex) = 0;
     };
 
     // A decoder that decodes directly into newly allocated blocks, for a stream that has a single
@@ -55,7 +72,8 @@ public:
     // Opens the file through the format manager's checked readers. Null when the file cannot be
     // read. File I/O and allocation: never on the audio thread of a real-time run.
     static std::unique_ptr<TrackStream> open(juce::AudioFormatManager& formats, const juce::String& path,
-                                             juce::uint64 entryId, float outputSampleRate, int maxBlockSize);
+                                             juce::uint64 entryId, float outputSampleRate, int maxBlockSize,
+                                             ResamplingQuality quality = ResamplingQuality::standard);
     ~TrackStream();
 
     TrackStream(const TrackStream&) = delete;
@@ -67,6 +85,11 @@ public:
     juce::int64 getTotalLength() const noexcept { return totalLength; }
     double getResamplingRatio() const noexcept { return resampler.getRatio(); }
     int getNumBlocks() const noexcept { return numBlocks; }
+    ResamplingQuality getQuality() const noexcept { return quality; }
+    // Whether the stream plays resampled runs (High or Very high, rates that differ).
+    bool usesRuns() const noexcept { return runsMode; }
+    // Whether the stream plays at this rate in this quality (equal rates play alike in every one).
+    bool matches(float outputRate, ResamplingQuality wantedQuality) const noexcept;
 
     //==============================================================================================
     // Decoding side.
@@ -76,6 +99,28 @@ public:
     // Unpublishes a block and returns its storage (null if it was not resident).
     Block* evict(int blockIndex) noexcept;
     const std::vector<int>& getResidentBlocks() const noexcept { return residentBlocks; }
+
+    // Runs (decoding owner). A registered run, or null.
+    ResampledRun* getRun(int slot) const noexcept { return runs[(size_t)slot].load(); }
+    // Makes and registers a run anchored at the frame; null when every slot is taken.
+    ResampledRun* addRun(juce::int64 anchor);
+    // Takes a run off the list unless the player has adopted it; returns whether it did. The run
+    // must then be freed only after the player's grace period.
+    bool unregisterRun(ResampledRun* run) noexcept;
+    // One step toward making the run's block resident: produces the run's next block, after a
+    // rewind when the block lies behind what the run has made. Returns storage when it was not used.
+    Block* produceToward(ResampledRun& run, int blockIndex, Block* storage);
+    // A registered run anchored at the frame other than the current one (the one with the fewest
+    // blocks made), or null.
+    ResampledRun* findSpareRunAt(juce::int64 anchor) const noexcept;
+    // A registered run that holds the frame (resident, or about to be made at its end), preferring
+    // the current one; null if none.
+    ResampledRun* findRunServing(juce::int64 frame) const noexcept;
+    // The run the player plays and its output frame there, as it last published them.
+    ResampledRun* getCurrentRun() const noexcept { return currentRun.load(); }
+    juce::int64 getCurrentRunOutput() const noexcept { return currentRunOutput.load(); }
+    // The player's side of the hand-over: names the run, then checks that it is still registered.
+    bool adoptRun(ResampledRun* run) noexcept;
 
     //==============================================================================================
     // Play side.
@@ -106,8 +151,29 @@ public:
                bool mayAllocate);
 
 private:
+    class RunInput : public ResampledRun::Input
+    {
+    public:
+        explicit RunInput(TrackStream& owner)
+            : stream(owner)
+        {
+        }
+        void readFrames(juce::int64 start, int count, float* left, float* right) override;
+
+    private:
+        TrackStream& stream;
+    };
+
     TrackStream(std::unique_ptr<juce::AudioFormatReader> reader, juce::uint64 entryId, float outputSampleRate,
-                int maxBlockSize);
+                int maxBlockSize, ResamplingQuality quality);
+
+    int renderRuns(juce::AudioBuffer<float>& buffer, int startSample, int numSamples, BlockDecoder* decoder);
+    // Moves the player to the frame: onto a run that holds it, or onto none (silence until the
+    // loader has made one). An exact run (decoder given) always starts on a run anchored there.
+    void switchRunAt(juce::int64 frame, BlockDecoder* decoder) noexcept;
+    // Realtime: the run to play the frame from, with the output frame there; null if none.
+    ResampledRun* findPlayableRun(juce::int64 frame, juce::int64& outputFrame) const noexcept;
+    void publishRunPosition() noexcept;
 
     // Copies input frames at start into left/right; frames outside the file are silence. Returns how
     // many frames of the file were missing.
@@ -123,16 +189,31 @@ private:
     const juce::int64 totalLength;
     const int numBlocks;
     const std::unique_ptr<std::atomic<Block*>[]> table;
+    const ResamplingQuality quality;
+    const bool runsMode;
 
     // Decoding owner only.
     std::vector<int> residentBlocks;
+    RunInput runInput{*this};
+    juce::AudioBuffer<float> runInputScratch;
+
+    // Written by the decoding owner, read by the player.
+    std::array<std::atomic<ResampledRun*>, maxRuns> runs{};
 
     // Playing thread only.
     StreamResampler resampler;
     juce::int64 readPosition = 0;
+    // Runs: the run played (null: none, silence), the frame its output counts from, the output frame
+    // reached, and a move not yet resolved into a run.
+    ResampledRun* playRun = nullptr;
+    juce::int64 playAnchor = 0;
+    juce::int64 playOutput = 0;
+    juce::int64 pendingMove = noRequest;
 
     // Shared.
     std::atomic<juce::int64> publishedPosition{0};
     std::atomic<juce::int64> playedPosition{0};
     std::atomic<juce::int64> requestedPosition{noRequest};
+    std::atomic<ResampledRun*> currentRun{nullptr};
+    std::atomic<juce::int64> currentRunOutput{0};
 };

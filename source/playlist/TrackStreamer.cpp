@@ -40,6 +40,8 @@ TrackStreamer::~TrackStreamer()
         delete slot.exchange(nullptr);
     for (auto& retired : retiredStreams)
         delete retired.stream;
+    for (auto& retired : retiredRuns)
+        delete retired.run;
 }
 
 void TrackStreamer::startLoading()
@@ -61,20 +63,22 @@ void TrackStreamer::stopLoading()
 }
 
 //==================================================================================================
-TrackStream* TrackStreamer::find(juce::uint64 entryId, float outputSampleRate) const noexcept
+TrackStream* TrackStreamer::find(juce::uint64 entryId, float outputSampleRate,
+                                 ResamplingQuality quality) const noexcept
 {
     for (const auto& slot : slots)
     {
         auto* stream = slot.load(std::memory_order_acquire);
         if (stream != nullptr && stream->getEntryId() == entryId &&
-            stream->getOutputSampleRate() == outputSampleRate)
+            stream->matches(outputSampleRate, quality))
             return stream;
     }
     return nullptr;
 }
 
-void TrackStreamer::publishHostFormat(float sampleRate, int blockSize) noexcept
+void TrackStreamer::publishHostFormat(float sampleRate, int blockSize, ResamplingQuality quality) noexcept
 {
+    hostQuality.store(quality, std::memory_order_relaxed);
     if (sampleRate > 0.0f)
         hostSampleRate.store(sampleRate, std::memory_order_relaxed);
     if (blockSize > hostBlockSize.load(std::memory_order_relaxed))
@@ -94,13 +98,13 @@ bool TrackStreamer::hasFailedToOpen(juce::uint64 entryId) const noexcept
 
 //==================================================================================================
 TrackStream* TrackStreamer::openNow(juce::uint64 entryId, const juce::String& path, float outputSampleRate,
-                                    int blockSize)
+                                    int blockSize, ResamplingQuality quality)
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    auto* stream = findLocked(entryId, outputSampleRate);
+    auto* stream = findLocked(entryId, outputSampleRate, quality);
     if (stream == nullptr)
     {
-        auto opened = TrackStream::open(formats, path, entryId, outputSampleRate, blockSize);
+        auto opened = TrackStream::open(formats, path, entryId, outputSampleRate, blockSize, quality);
         if (opened == nullptr)
             return nullptr;
 
@@ -140,6 +144,39 @@ void TrackStreamer::decodeNow(TrackStream& stream, int blockIndex)
     if (!stream.isResident(blockIndex))
     {
         stream.decodeInto(blockIndex, blockPool.take());
+        ++blocksDecoded;
+    }
+}
+
+ResampledRun* TrackStreamer::startRunNow(TrackStream& stream, juce::int64 anchor)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto* current = stream.getCurrentRun();
+    auto* run = stream.findSpareRunAt(anchor);
+    if (run == nullptr && current != nullptr && current->getAnchor() == anchor)
+        run = current;
+    if (run == nullptr)
+        run = stream.addRun(anchor);
+    // Every slot taken: a run the player does not play makes room (the loader makes it again).
+    for (int slot = 0; slot < TrackStream::maxRuns && run == nullptr; ++slot)
+        if (auto* old = stream.getRun(slot); old != nullptr && old != current)
+        {
+            retireRunLocked(stream, old);
+            run = stream.addRun(anchor);
+        }
+    return run != nullptr && stream.adoptRun(run) ? run : nullptr;
+}
+
+void TrackStreamer::produceNow(TrackStream& stream, ResampledRun& run, int blockIndex)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    while (!run.isResident(blockIndex) && blockIndex < run.getNumBlocks())
+    {
+        const auto before = run.getProducedBlocks();
+        const bool startsOver = blockIndex < before;
+        blockPool.giveBack(stream.produceToward(run, blockIndex, blockPool.take()));
+        if (!startsOver && run.getProducedBlocks() == before)
+            return;
         ++blocksDecoded;
     }
 }
@@ -207,6 +244,9 @@ TrackStreamer::Statistics TrackStreamer::getStatistics()
         {
             ++statistics.openStreams;
             statistics.residentBlocks += (int)stream->getResidentBlocks().size();
+            for (int i = 0; i < TrackStream::maxRuns; ++i)
+                if (const auto* run = stream->getRun(i))
+                    statistics.residentBlocks += (int)run->getResidentBlocks().size();
         }
     statistics.blocksDecoded = blocksDecoded;
     statistics.missingFrames = missingFrames.load();
@@ -244,18 +284,20 @@ bool TrackStreamer::runPass()
 
     const auto hostRate = hostSampleRate.load();
     const auto blockSize = juce::jmax(hostBlockSize.load(), 1);
-    bool worked = openMissingStreams(hostRate, blockSize);
+    const auto quality = hostQuality.load();
+    bool worked = openMissingStreams(hostRate, blockSize, quality);
 
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        retireUnwantedLocked(hostRate);
+        retireUnwantedLocked(hostRate, quality);
+        arrangeRunsLocked();
         reclaimLocked();
     }
 
     for (int i = 0; i < blocksPerPass && !threadShouldExit(); ++i)
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        collectRangesLocked(hostRate);
+        collectRangesLocked(hostRate, quality);
         if (!decodeMostUrgentLocked())
             break;
         worked = true;
@@ -263,7 +305,7 @@ bool TrackStreamer::runPass()
 
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        collectRangesLocked(hostRate);
+        collectRangesLocked(hostRate, quality);
         evictUnneededLocked();
     }
 
@@ -272,7 +314,7 @@ bool TrackStreamer::runPass()
     return worked;
 }
 
-bool TrackStreamer::openMissingStreams(float hostRate, int blockSize)
+bool TrackStreamer::openMissingStreams(float hostRate, int blockSize, ResamplingQuality quality)
 {
     if (hostRate <= 0.0f)
         return false;
@@ -294,12 +336,12 @@ bool TrackStreamer::openMissingStreams(float hostRate, int blockSize)
         {
             // A non-real-time caller may delete a stream at once, so only look under the mutex.
             const std::lock_guard<std::mutex> lock(mutex);
-            if (findLocked(track.entryId, hostRate) != nullptr)
+            if (findLocked(track.entryId, hostRate, quality) != nullptr)
                 continue;
         }
 
         worked = true;
-        auto opened = TrackStream::open(formats, track.path, track.entryId, hostRate, blockSize);
+        auto opened = TrackStream::open(formats, track.path, track.entryId, hostRate, blockSize, quality);
         if (opened == nullptr)
         {
             failedOpens.add(track.entryId, now);
@@ -308,7 +350,7 @@ bool TrackStreamer::openMissingStreams(float hostRate, int blockSize)
 
         // Opened meanwhile by a non-real-time caller: ours is dropped.
         const std::lock_guard<std::mutex> lock(mutex);
-        if (findLocked(track.entryId, hostRate) != nullptr)
+        if (findLocked(track.entryId, hostRate, quality) != nullptr)
             continue;
         if (const auto slot = freeSlotLocked(); slot >= 0)
             insertLocked(opened.release(), slot);
@@ -318,9 +360,10 @@ bool TrackStreamer::openMissingStreams(float hostRate, int blockSize)
 }
 
 //==================================================================================================
-TrackStream* TrackStreamer::findLocked(juce::uint64 entryId, float outputSampleRate) const noexcept
+TrackStream* TrackStreamer::findLocked(juce::uint64 entryId, float outputSampleRate,
+                                       ResamplingQuality quality) const noexcept
 {
-    return find(entryId, outputSampleRate);
+    return find(entryId, outputSampleRate, quality);
 }
 
 TrackStream* TrackStreamer::playingStreamLocked() const noexcept
@@ -346,7 +389,7 @@ void TrackStreamer::insertLocked(TrackStream* stream, int slot) noexcept
     slots[(size_t)slot].store(stream, std::memory_order_release);
 }
 
-void TrackStreamer::retireUnwantedLocked(float hostRate)
+void TrackStreamer::retireUnwantedLocked(float hostRate, ResamplingQuality quality)
 {
     const auto* playing = playingStreamLocked();
     for (auto& slot : slots)
@@ -355,7 +398,7 @@ void TrackStreamer::retireUnwantedLocked(float hostRate)
         if (stream == nullptr || stream == playing)
             continue;
         const bool isWanted =
-            stream->getOutputSampleRate() == hostRate &&
+            stream->matches(hostRate, quality) &&
             std::any_of(wanted.begin(), wanted.end(),
                         [stream](const WantedTrack& track) { return track.entryId == stream->getEntryId(); });
         if (isWanted)
@@ -373,31 +416,49 @@ void TrackStreamer::retireUnwantedLocked(float hostRate)
     }
 }
 
-void TrackStreamer::collectRangesLocked(float hostRate)
+void TrackStreamer::collectRangesLocked(float hostRate, ResamplingQuality quality)
 {
     plan.clear();
     auto* playing = playingStreamLocked();
     const auto playPosition = playing != nullptr ? playing->getPositionToLoad() : 0;
+    auto* serving =
+        playing != nullptr && playing->usesRuns() ? playing->findRunServing(playPosition) : nullptr;
 
-    if (playing != nullptr)
+    if (serving != nullptr)
+        plan.add({playing, serving->outputFrameFor(playPosition), serving->outputFramesFor(urgentSeconds),
+                  true, serving});
+    else if (playing != nullptr && !playing->usesRuns())
         plan.add({playing, playPosition, framesFor(*playing, urgentSeconds)});
 
     for (const auto& track : wanted)
     {
         auto* stream = playing != nullptr && playing->getEntryId() == track.entryId
                            ? playing
-                           : findLocked(track.entryId, hostRate);
+                           : findLocked(track.entryId, hostRate, quality);
         if (stream == nullptr)
             continue;
         for (int i = 0; i < track.numPads; ++i)
         {
             const auto pad = FrameIndex::fromSeconds(track.padSeconds[(size_t)i], stream->getFileSampleRate(),
                                                      stream->getTotalLength());
-            plan.add({stream, pad, framesFor(*stream, padSeconds)});
+            if (!stream->usesRuns())
+            {
+                plan.add({stream, pad, framesFor(*stream, padSeconds)});
+                continue;
+            }
+            if (auto* run = stream->findSpareRunAt(pad))
+                plan.add({stream, 0, run->outputFramesFor(padSeconds), true, run});
+            // The played run keeps its start too: once the player leaves it, it is the spare.
+            if (auto* current = stream->getCurrentRun(); current != nullptr && current->getAnchor() == pad)
+                plan.add({stream, 0, current->outputFramesFor(padSeconds), false, current});
         }
     }
 
-    if (playing != nullptr)
+    if (playing != nullptr && playing->usesRuns())
+    {
+        collectRunRangesLocked(*playing);
+    }
+    else if (playing != nullptr)
     {
         plan.add({playing, playPosition, framesFor(*playing, readAheadSeconds)});
         // Kept, never decoded for: a short step back is still in memory, and so is what the player
@@ -407,6 +468,91 @@ void TrackStreamer::collectRangesLocked(float hostRate)
         const auto played = playing->getPlayedPosition();
         plan.add({playing, played - behind, behind + framesFor(*playing, urgentSeconds), false});
     }
+}
+
+void TrackStreamer::collectRunRangesLocked(TrackStream& playing)
+{
+    const auto playPosition = playing.getPositionToLoad();
+    if (auto* serving = playing.findRunServing(playPosition))
+    {
+        const auto at = serving->outputFrameFor(playPosition);
+        const auto behind = serving->outputFramesFor(keepBehindSeconds);
+        plan.add({&playing, at, serving->outputFramesFor(readAheadSeconds), true, serving});
+        plan.add({&playing, at - behind, behind + TrackStream::blockFrames, false, serving});
+    }
+    // What the player reads until it applies a move that the editor asked for.
+    if (auto* current = playing.getCurrentRun())
+    {
+        const auto behind = current->outputFramesFor(keepBehindSeconds);
+        plan.add({&playing, playing.getCurrentRunOutput() - behind,
+                  behind + current->outputFramesFor(urgentSeconds), false, current});
+    }
+}
+
+const TrackStreamer::WantedTrack* TrackStreamer::wantedTrackFor(const TrackStream& stream) const noexcept
+{
+    for (const auto& track : wanted)
+        if (track.entryId == stream.getEntryId())
+            return &track;
+    return nullptr;
+}
+
+void TrackStreamer::arrangeRunsLocked()
+{
+    auto* playing = playingStreamLocked();
+    for (auto& slot : slots)
+        if (auto* stream = slot.load(); stream != nullptr && stream->usesRuns())
+            arrangeRunsLocked(*stream, wantedTrackFor(*stream), stream == playing);
+}
+
+void TrackStreamer::arrangeRunsLocked(TrackStream& stream, const WantedTrack* track, bool isPlaying)
+{
+    std::array<const ResampledRun*, TrackStream::maxRuns + maxPadsPerTrack + 2> kept{};
+    size_t numKept = 0;
+    std::array<juce::int64, maxPadsPerTrack> missingPads{};
+    size_t numMissingPads = 0;
+    const auto length = stream.getTotalLength();
+
+    kept[numKept++] = stream.getCurrentRun();
+    for (int i = 0; track != nullptr && i < track->numPads; ++i)
+    {
+        const auto pad =
+            FrameIndex::fromSeconds(track->padSeconds[(size_t)i], stream.getFileSampleRate(), length);
+        if (pad >= length)
+            continue;
+        if (const auto* run = stream.findSpareRunAt(pad))
+            kept[numKept++] = run;
+        else
+            missingPads[numMissingPads++] = pad;
+    }
+
+    const auto playPosition = stream.getPositionToLoad();
+    const bool playsInside = isPlaying && playPosition >= 0 && playPosition < length;
+    const auto* serving = playsInside ? stream.findRunServing(playPosition) : nullptr;
+    kept[numKept++] = serving;
+
+    for (int i = 0; i < TrackStream::maxRuns; ++i)
+        if (auto* run = stream.getRun(i);
+            run != nullptr &&
+            std::find(kept.begin(), kept.begin() + (long)numKept, run) == kept.begin() + (long)numKept)
+            retireRunLocked(stream, run);
+
+    if (playsInside && serving == nullptr)
+        stream.addRun(playPosition);
+    for (size_t i = 0; i < numMissingPads; ++i)
+        if (stream.findSpareRunAt(missingPads[i]) == nullptr)
+            stream.addRun(missingPads[i]);
+}
+
+void TrackStreamer::retireRunLocked(TrackStream& stream, ResampledRun* run)
+{
+    if (!stream.unregisterRun(run))
+        return;
+    const auto resident = run->getResidentBlocks();
+    for (const auto block : resident)
+        if (auto* evicted = run->evict(block))
+            blockPool.retire(evicted);
+    retiredRuns.push_back({run, audioEpoch.stamp()});
 }
 
 bool TrackStreamer::decodeMostUrgentLocked()
@@ -433,12 +579,33 @@ void TrackStreamer::evictUnneededLocked()
                 if (auto* evicted = stream->evict(block))
                     blockPool.retire(evicted);
         }
+
+        for (int i = 0; i < TrackStream::maxRuns; ++i)
+        {
+            auto* run = stream->getRun(i);
+            if (run == nullptr)
+                continue;
+            const auto runResident = run->getResidentBlocks();
+            for (const auto block : runResident)
+                if (!plan.isNeeded(*run, block))
+                    if (auto* evicted = run->evict(block))
+                        blockPool.retire(evicted);
+            // A run that has all it is wanted for gives its resampler back; should it be played
+            // further, it is made again from its anchor, which its pad leaves time for.
+            if (run != stream->getCurrentRun() && run->hasResampler() && !plan.wantsMore(*run))
+                run->rewind();
+        }
     }
 }
 
 void TrackStreamer::reclaimLocked()
 {
     blockPool.reclaim();
+    while (!retiredRuns.empty() && audioEpoch.hasPassed(retiredRuns.front().audioStamp))
+    {
+        delete retiredRuns.front().run;
+        retiredRuns.pop_front();
+    }
 
     for (auto it = retiredStreams.begin(); it != retiredStreams.end();)
     {

@@ -96,12 +96,12 @@ public:
 
     //==============================================================================================
     // Audio thread, real-time safe (no lock, no allocation, no file access).
-    TrackStream* find(juce::uint64 entryId, float outputSampleRate) const noexcept;
+    TrackStream* find(juce::uint64 entryId, float outputSampleRate, ResamplingQuality quality) const noexcept;
     // Which stream the engine plays (null: none); the loader keeps it and reads ahead on it.
     void setPlayingStream(TrackStream* stream) noexcept { playingStream.store(stream); }
-    // The host's rate and block size as the audio thread last saw them; also tells the loader
-    // that audio is running.
-    void publishHostFormat(float sampleRate, int blockSize) noexcept;
+    // The host's rate, block size and the resampling quality as the audio thread last saw them;
+    // also tells the loader that audio is running.
+    void publishHostFormat(float sampleRate, int blockSize, ResamplingQuality quality) noexcept;
     // Counts input frames that a real-time block found missing (for diagnostics).
     void noteMissingFrames(int frames) noexcept;
     // Whether the loader's last attempt to open this entry's file failed (it retries every
@@ -112,10 +112,12 @@ public:
     // Non-real-time play: may wait for the loader, open files, allocate and free.
     // Finds or opens the stream and makes it the playing one; null when the file cannot be read.
     TrackStream* openNow(juce::uint64 entryId, const juce::String& path, float outputSampleRate,
-                         int blockSize);
+                         int blockSize, ResamplingQuality quality);
     // Drops the stream and deletes it at once.
     void closeNow(TrackStream* stream);
     void decodeNow(TrackStream& stream, int blockIndex) override;
+    ResampledRun* startRunNow(TrackStream& stream, juce::int64 anchor) override;
+    void produceNow(TrackStream& stream, ResampledRun& run, int blockIndex) override;
 
     //==============================================================================================
     // Any thread.
@@ -143,21 +145,35 @@ private:
         std::uint64_t positionWriterStamp;
     };
 
+    struct RetiredRun
+    {
+        ResampledRun* run;
+        std::uint64_t audioStamp;
+    };
+
     void run();
     bool threadShouldExit() const noexcept { return exitRequested.load(); }
     // Sleeps until woken or until the time is up.
     void waitForWork(int milliseconds);
     // One look at what is wanted and what is there; returns whether it did any work.
     bool runPass();
-    bool openMissingStreams(float hostRate, int blockSize);
+    bool openMissingStreams(float hostRate, int blockSize, ResamplingQuality quality);
 
     // mutex held:
-    TrackStream* findLocked(juce::uint64 entryId, float outputSampleRate) const noexcept;
+    TrackStream* findLocked(juce::uint64 entryId, float outputSampleRate,
+                            ResamplingQuality quality) const noexcept;
     TrackStream* playingStreamLocked() const noexcept;
     int freeSlotLocked() const noexcept;
     void insertLocked(TrackStream* stream, int slot) noexcept;
-    void retireUnwantedLocked(float hostRate);
-    void collectRangesLocked(float hostRate);
+    void retireUnwantedLocked(float hostRate, ResamplingQuality quality);
+    // Makes the runs that the wanted and playing streams lack and retires those nobody needs.
+    void arrangeRunsLocked();
+    void arrangeRunsLocked(TrackStream& stream, const WantedTrack* track, bool isPlaying);
+    // Takes a run off its stream, unless the player has adopted it, and frees it after the grace.
+    void retireRunLocked(TrackStream& stream, ResampledRun* run);
+    void collectRangesLocked(float hostRate, ResamplingQuality quality);
+    void collectRunRangesLocked(TrackStream& playing);
+    const WantedTrack* wantedTrackFor(const TrackStream& stream) const noexcept;
     bool decodeMostUrgentLocked();
     void evictUnneededLocked();
     void reclaimLocked();
@@ -177,12 +193,14 @@ private:
     // Published by the audio thread.
     std::atomic<float> hostSampleRate{0.0f};
     std::atomic<int> hostBlockSize{0};
+    std::atomic<ResamplingQuality> hostQuality{ResamplingQuality::standard};
     std::atomic<juce::uint32> audioBlocks{0};
     std::atomic<juce::int64> missingFrames{0};
 
     std::mutex mutex;
     // mutex held:
     std::deque<RetiredStream> retiredStreams;
+    std::deque<RetiredRun> retiredRuns;
     BlockPool blockPool;
     DecodePlan plan;
     juce::int64 blocksDecoded = 0;

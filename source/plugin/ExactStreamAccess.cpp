@@ -3,9 +3,9 @@
 #include "common/FrameIndex.h"
 
 TrackStream* ExactStreamAccess::start(const PlaylistEntry& entry, juce::uint32, float hostRate,
-                                      int numSamples, juce::int64& startFrame)
+                                      ResamplingQuality quality, int numSamples, juce::int64& startFrame)
 {
-    auto* stream = streamer.openNow(entry.getEntryId(), entry.getPath(), hostRate, numSamples);
+    auto* stream = streamer.openNow(entry.getEntryId(), entry.getPath(), hostRate, numSamples, quality);
     if (stream != nullptr)
         startFrame =
             FrameIndex::fromSeconds(entry.getCue(), stream->getFileSampleRate(), stream->getTotalLength());

@@ -14,8 +14,8 @@ public:
     {
     }
 
-    TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate, int numSamples,
-                       juce::int64& startFrame) override;
+    TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
+                       ResamplingQuality quality, int numSamples, juce::int64& startFrame) override;
     void stop(TrackStream& stream) override { streamer.closeNow(&stream); }
     int render(TrackStream& stream, juce::AudioBuffer<float>& buffer) override;
 

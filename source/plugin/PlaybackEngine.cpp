@@ -19,17 +19,17 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
 }
 
 void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages,
-                             float hostRate, bool realtime)
+                             float hostRate, bool realtime, ResamplingQuality quality)
 {
     const ReaderEpoch::Scope inside(audioEpoch);
     StreamAccess& access = realtime ? static_cast<StreamAccess&>(realtimeAccess) : exactAccess;
-    streamer.publishHostFormat(hostRate, buffer.getNumSamples());
+    streamer.publishHostFormat(hostRate, buffer.getNumSamples(), quality);
 
     const PlaylistSnapshot* snapshot = nullptr;
     int index = -1;
     if (playlist.read(snapshot, index))
     {
-        const Block block{*snapshot, access, hostRate};
+        const Block block{*snapshot, access, hostRate, quality};
         for (int i = 0; i < numDeferredActions; ++i)
             performTrackAction(deferredActions[(size_t)i], block);
         numDeferredActions = 0;
@@ -45,7 +45,7 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
 
     // Which track, if any, plays (read again: MIDI may have moved the index).
     const bool consistent = playlist.read(snapshot, index);
-    const Block block{*snapshot, access, hostRate};
+    const Block block{*snapshot, access, hostRate, quality};
     const auto n = snapshot->size();
     if (n == 0)
         transport.stopped = true;
@@ -183,7 +183,7 @@ TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Bl
     }
 
     juce::int64 start = 0;
-    auto* stream = block.access.start(entry, selection, block.hostRate, numSamples, start);
+    auto* stream = block.access.start(entry, selection, block.hostRate, block.quality, numSamples, start);
     if (stream == nullptr)
         return nullptr;
 

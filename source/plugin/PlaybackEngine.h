@@ -31,7 +31,7 @@ public:
                    MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const HostParameter& delay);
 
     void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages, float hostRate,
-                 bool realtime);
+                 bool realtime, ResamplingQuality quality);
 
 private:
     // What is playing. `entry` is compared by address and dereferenced only while it is in the
@@ -55,6 +55,7 @@ private:
         const PlaylistSnapshot& snapshot;
         StreamAccess& access;
         float hostRate;
+        ResamplingQuality quality;
     };
 
     void handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock);

@@ -3,7 +3,7 @@
 #include "common/FrameIndex.h"
 
 TrackStream* RealtimeStreamAccess::start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
-                                         int numSamples, juce::int64& startFrame)
+                                         ResamplingQuality quality, int numSamples, juce::int64& startFrame)
 {
     const auto entryId = entry.getEntryId();
     if (waitingEntryId != entryId || waitingSelection != selection)
@@ -14,7 +14,7 @@ TrackStream* RealtimeStreamAccess::start(const PlaylistEntry& entry, juce::uint3
         carryWait = true;
     }
 
-    auto* stream = adopt(streamer.find(entryId, hostRate));
+    auto* stream = adopt(streamer.find(entryId, hostRate, quality));
     if (stream == nullptr)
     {
         waitedSamples += numSamples;
@@ -47,7 +47,7 @@ TrackStream* RealtimeStreamAccess::adopt(TrackStream* stream) noexcept
         return nullptr;
     // Tell the loader first, then check that it had not dropped the stream meanwhile.
     streamer.setPlayingStream(stream);
-    if (streamer.find(stream->getEntryId(), stream->getOutputSampleRate()) == stream)
+    if (streamer.find(stream->getEntryId(), stream->getOutputSampleRate(), stream->getQuality()) == stream)
         return stream;
     streamer.setPlayingStream(nullptr);
     return nullptr;

@@ -18,8 +18,8 @@ public:
     {
     }
 
-    TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate, int numSamples,
-                       juce::int64& startFrame) override;
+    TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
+                       ResamplingQuality quality, int numSamples, juce::int64& startFrame) override;
     // The loader closes the stream once it no longer wants it.
     void stop(TrackStream&) override { streamer.setPlayingStream(nullptr); }
     int render(TrackStream& stream, juce::AudioBuffer<float>& buffer) override;

@@ -51,7 +51,7 @@ HostParameter& ReplayProcessor::addHostParameter(const juce::String& name, float
 void ReplayProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     preparedByHost = true;
-    streamer.publishHostFormat((float)sampleRate, maximumExpectedSamplesPerBlock);
+    streamer.publishHostFormat((float)sampleRate, maximumExpectedSamplesPerBlock, resamplingQuality.load());
 }
 
 bool ReplayProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -160,7 +160,7 @@ void ReplayProcessor::setStateInformation(const void* data, int sizeInBytes)
 //==================================================================================================
 void ReplayProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    engine.process(buffer, midiMessages, (float)getSampleRate(), isRealtimeRun());
+    engine.process(buffer, midiMessages, (float)getSampleRate(), isRealtimeRun(), resamplingQuality.load());
 }
 
 void ReplayProcessor::performAction(int action)

@@ -106,7 +106,8 @@ public:
     void collectRetiredSources() { playlist.collectRetired(); }
 
     // How tracks at another rate than the host's are converted. New instances use High; the state
-    // chunk of an older project keeps Standard. Any thread.
+    // chunk of an older project keeps Standard. Any thread; the engine reads it every block and the
+    // loader follows it, while a track that is already playing keeps the quality it started with.
     void setResamplingQuality(ResamplingQuality quality) { resamplingQuality.store(quality); }
     ResamplingQuality getResamplingQuality() const { return resamplingQuality.load(); }
 

@@ -18,7 +18,7 @@ public:
     // The entry's stream, made the playing one, with the frame it starts at in `startFrame`; null
     // while it cannot play yet. `selection` tells one selection of the entry from the next.
     virtual TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
-                               int numSamples, juce::int64& startFrame) = 0;
+                               ResamplingQuality quality, int numSamples, juce::int64& startFrame) = 0;
     // The engine no longer plays the stream.
     virtual void stop(TrackStream& stream) = 0;
     // Renders one block into the buffer's first two channels; returns the input frames that were

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 namespace
 {
 juce::File writePlaylist(const juce::File& file, const juce::Array<juce::File>& tracks)
@@ -100,6 +103,67 @@ TEST(Renderer, PlaysEachTrackFromItsCueWithGaps)
     EXPECT_NEAR((double)reader->lengthInSamples, expectedSeconds * outRate, block * 3.0);
 }
 
+// --quality picks the converter for a file at another rate: High (the default) and Very high follow
+// the file's tone closely, Standard (linear interpolation) audibly less; each render of the same
+// input is the same file, byte for byte.
+TEST(Renderer, QualityChoosesTheConverterAndRendersRepeatExactly)
+{
+    fixtures::TempFolder folder;
+    constexpr double fileRate = 44100.0;
+    constexpr double outRate = 48000.0;
+    constexpr double frequency = 5000.0;
+    const auto track = folder.file("tone.wav");
+    const auto toneAt = [](double time)
+    { return 0.5 * std::sin(juce::MathConstants<double>::twoPi * frequency * time); };
+    ASSERT_TRUE(fixtures::writeAudioFile(
+        track, fileRate, 2, 44100, [&](int, juce::int64 i) { return (float)toneAt((double)i / fileRate); },
+        32));
+
+    // The largest difference from the tone over the middle of the track, and the file's bytes.
+    const auto render = [&](const juce::String& name, const juce::StringArray& quality)
+    {
+        const auto output = folder.file(name + ".wav");
+        auto arguments = juce::StringArray{track.getFullPathName(),
+                                           "-o",
+                                           output.getFullPathName(),
+                                           "--rate",
+                                           "48000",
+                                           "--bits",
+                                           "32",
+                                           "--gap",
+                                           "0"};
+        arguments.addArray(quality);
+        const auto run = runRenderer(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        auto reader = openWav(output);
+        double worst = 0.0;
+        if (reader != nullptr)
+        {
+            juce::AudioBuffer<float> audio(2, (int)reader->lengthInSamples);
+            reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+            for (int i = 4800; i < 43200 && i < audio.getNumSamples(); ++i)
+                worst = std::max(worst, std::abs(audio.getSample(0, i) - toneAt(i / outRate)));
+        }
+        juce::MemoryBlock bytes;
+        output.loadFileAsData(bytes);
+        return std::make_pair(worst, bytes);
+    };
+
+    const auto byDefault = render("default", {});
+    const auto high = render("high", {"--quality", "high"});
+    const auto highAgain = render("high-again", {"--quality", "HIGH"});
+    const auto veryHigh = render("very-high", {"--quality", "very-high"});
+    const auto standard = render("standard", {"--quality", "standard"});
+
+    EXPECT_LT(high.first, 1e-4);
+    EXPECT_LT(veryHigh.first, 1e-4);
+    EXPECT_GT(standard.first, 1e-2);
+    EXPECT_GT(high.second.getSize(), 48000u * 8);
+    EXPECT_TRUE(byDefault.second == high.second);
+    EXPECT_TRUE(highAgain.second == high.second);
+    EXPECT_FALSE(veryHigh.second == high.second);
+}
+
 TEST(Renderer, SkipsAndNamesATrackThatCannotBeRead)
 {
     fixtures::TempFolder folder;
@@ -147,6 +211,7 @@ TEST(Renderer, RejectsBadInputWithOneLineAndNoOutput)
         {"gap out of range", {track.getFullPathName(), "--gap", "61"}, "--gap must be between"},
         {"gain out of range", {track.getFullPathName(), "--gain", "11"}, "--gain must be between"},
         {"bits", {track.getFullPathName(), "--bits", "20"}, "--bits must be"},
+        {"unknown quality", {track.getFullPathName(), "--quality", "best"}, "--quality must be"},
         {"loop without end", {track.getFullPathName(), "--loop"}, "--max-duration"},
         {"plot not a PNG",
          {track.getFullPathName(), "--plot", folder.file("plot.jpg").getFullPathName()},

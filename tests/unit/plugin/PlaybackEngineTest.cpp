@@ -392,6 +392,8 @@ TEST(OutputGain, ScalesEachBlockOfWhatTheBareJuceChainDelivers)
     constexpr int blockSize = 480;
     constexpr double hostRate = 48000.0;
     EngineRig rig(blockSize, hostRate);
+    // The JUCE chain's algorithm is the Standard quality's.
+    rig.processor.setResamplingQuality(ResamplingQuality::standard);
     rig.addTrack(0, oneSecond).setCue(0.2f);
     rig.processor.togglePlay();
 

@@ -443,3 +443,68 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
 INSTANTIATE_TEST_SUITE_P(RunKinds, ScriptedSession, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "Realtime" : "NonRealtime"; });
+
+// High and Very high quality: the audio thread only copies the runs that the loader made with
+// libsoxr. Loop jumps, CUE presses, drags to places nobody foresaw (the loader must make a run there
+// while the audio thread waits) and track changes, with tracks converted up and down.
+class ResampledSession : public RealtimeSafety, public ::testing::WithParamInterface<ResamplingQuality>
+{
+};
+
+TEST_P(ResampledSession, AudioThreadOnlyCopiesWhatTheLoaderMade)
+{
+    const auto track0 = writeTrack(0, 48000.0, 1.5);
+    const auto track1 = writeTrack(1, 22050.0, 1.5);
+    const auto track2 = writeTrack(2, 96000.0, 1.0);
+
+    ReplayProcessor processor;
+    processor.setResamplingQuality(GetParam());
+    processor.setRateAndBufferSizeDetails(hostRate, blockSize);
+    processor.setNonRealtime(false);
+    processor.prepareToPlay(hostRate, blockSize);
+    ASSERT_TRUE(processor.isRealtimeRun());
+    processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.05f);
+    processor.addFile(track0);
+    processor.addFile(track1);
+    processor.addFile(track2);
+    auto* first = processor.getEntry(0);
+    first->setCue(0.2f);
+    first->setLoopStart(0.3f);
+    first->setLoopEnd(0.5f);
+    processor.looping = true;
+
+    AudioThread audio(processor);
+    processor.stopped = false;
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 0; }));
+    audio.waitBlocks(200); // about six loop passes at this pace
+    for (const float seconds : {1.1f, 0.05f, 1.37f, 0.8f, 0.25f})
+    {
+        processor.setEntryPosition(first, seconds);
+        audio.waitBlocks(20);
+        processor.jumpToCue(first);
+        audio.waitBlocks(20);
+    }
+    EXPECT_EQ(processor.currentIndex.load(), 0);
+    EXPECT_LT(first->getPosition(), 0.52f);
+
+    processor.looping = false;
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 1; })) << "auto-advance to 22.05 kHz";
+    processor.selectTrack(2);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 2; }));
+    processor.selectTrack(0);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 0; }));
+
+    audio.stop();
+    const auto totals = audio.totals();
+    const auto streaming = processor.getStreamingStatistics();
+    std::cout << toText(GetParam()) << ": " << audio.blockCount() << " blocks (" << audio.audibleBlocks()
+              << " audible): " << totals << "\nloader: " << streaming.blocksDecoded << " blocks made, "
+              << streaming.missingFrames << " frames played as silence while not yet made\n";
+    EXPECT_GT(audio.audibleBlocks(), 300);
+    EXPECT_EQ(totals.total(), 0) << totals;
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, ResampledSession,
+                         ::testing::Values(ResamplingQuality::high, ResamplingQuality::veryHigh),
+                         [](const ::testing::TestParamInfo<ResamplingQuality>& info)
+                         { return info.param == ResamplingQuality::high ? "High" : "VeryHigh"; });
