@@ -85,6 +85,8 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, Se
         cue = points.cue;
         loopStart = points.loopStart;
         loopEnd = points.loopEnd;
+        fadeIn = points.fadeIn;
+        fadeOut = points.fadeOut;
         settingsLoaded = true;
     }
     position = cue.load();
@@ -105,7 +107,8 @@ void PlaylistEntry::storeSettings()
     // An entry that could not read its file never loaded its stored points; writing its zeros
     // would wipe what an earlier run stored for the file.
     if (settingsStore != nullptr && (settingsLoaded || pointsEdited.load()))
-        settingsStore->store(getSettingsKey(), path, {cue.load(), loopStart.load(), loopEnd.load()});
+        settingsStore->store(getSettingsKey(), path,
+                             {cue.load(), loopStart.load(), loopEnd.load(), fadeIn.load(), fadeOut.load()});
 }
 
 void PlaylistEntry::setCue(float seconds)
@@ -124,6 +127,24 @@ void PlaylistEntry::setLoopEnd(float seconds)
 {
     loopEnd = seconds;
     pointsEdited = true;
+}
+
+void PlaylistEntry::setFadeIn(float seconds)
+{
+    fadeIn = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setFadeOut(float seconds)
+{
+    fadeOut = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setLoudness(float integratedLufs, float truePeakDb)
+{
+    truePeak = truePeakDb;
+    loudness = integratedLufs;
 }
 
 juce::String PlaylistEntry::getSettingsKey() const

@@ -25,6 +25,12 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
     element.setAttribute("cue", NumberText::format((double)points.cue));
     element.setAttribute("p1", NumberText::format((double)points.loopStart));
     element.setAttribute("p2", NumberText::format((double)points.loopEnd));
+    // Written after the points, and only once a fade was set, so that files without fades keep
+    // the exact bytes that older versions wrote.
+    if (points.fadeIn != 0.0f || element.hasAttribute("fadein"))
+        element.setAttribute("fadein", NumberText::format((double)points.fadeIn));
+    if (points.fadeOut != 0.0f || element.hasAttribute("fadeout"))
+        element.setAttribute("fadeout", NumberText::format((double)points.fadeOut));
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
@@ -106,7 +112,8 @@ juce::XmlElement* SettingsStore::findElement(const juce::String& key) const
 SettingsStore::Points SettingsStore::lookup(const juce::String& key)
 {
     if (const auto* element = findElement(key))
-        return {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2")};
+        return {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
+                readPoint(*element, "fadein"), readPoint(*element, "fadeout")};
 
     if (!isReadOnly())
         appendElement(key);
@@ -124,7 +131,8 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
 
     // Compared as values, not as text: an entry that only gives back what it read changes nothing.
     if (readPoint(*element, "cue") != points.cue || readPoint(*element, "p1") != points.loopStart ||
-        readPoint(*element, "p2") != points.loopEnd)
+        readPoint(*element, "p2") != points.loopEnd || readPoint(*element, "fadein") != points.fadeIn ||
+        readPoint(*element, "fadeout") != points.fadeOut)
         changedKeys.insert(indexKey(key));
 
     writeAttributes(*element, path, points);

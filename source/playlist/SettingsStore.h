@@ -8,7 +8,9 @@
 #include <vector>
 
 // The per-file settings store, data.xml: one child of the root per file, named by the file's
-// settings key, with the attributes "name", "cue", "p1", "p2".
+// settings key, with the attributes "name", "cue", "p1", "p2", then (only where they were ever set)
+// "fadein" and "fadeout", and the cached loudness "lufs", "truepeak" with the file's "size" and
+// "mtime" when it was measured. Older versions read the first four and keep the rest.
 //
 // Threads: message thread only (entries are created and deleted there).
 class SettingsStore
@@ -19,6 +21,8 @@ public:
         float cue = 0.0f;
         float loopStart = 0.0f;
         float loopEnd = 0.0f;
+        float fadeIn = 0.0f;
+        float fadeOut = 0.0f;
     };
 
     // readOnly is for tools that only play what the plug-in stored (the renderer): such a store

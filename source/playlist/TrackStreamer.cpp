@@ -109,8 +109,9 @@ TrackStream* TrackStreamer::openNow(juce::uint64 entryId, const juce::String& pa
         {
             // Every slot is taken by streams the loader has not yet closed: close one of them now.
             const auto* playing = playingStreamLocked();
+            const auto* outgoing = outgoingStreamLocked();
             for (int i = 0; i < maxStreams && slot < 0; ++i)
-                if (auto* candidate = slots[(size_t)i].load(); candidate != playing)
+                if (auto* candidate = slots[(size_t)i].load(); candidate != playing && candidate != outgoing)
                 {
                     deleteAtOnceLocked(candidate);
                     slot = i;
@@ -157,6 +158,8 @@ void TrackStreamer::deleteAtOnceLocked(TrackStream* stream)
         retiredStreams.erase(retired);
     auto* expected = stream;
     playingStream.compare_exchange_strong(expected, nullptr);
+    expected = stream;
+    outgoingStream.compare_exchange_strong(expected, nullptr);
 
     // A message-thread position request may be writing into it this very moment; that takes
     // microseconds.
@@ -333,6 +336,15 @@ TrackStream* TrackStreamer::playingStreamLocked() const noexcept
     return nullptr;
 }
 
+TrackStream* TrackStreamer::outgoingStreamLocked() const noexcept
+{
+    auto* outgoing = outgoingStream.load();
+    for (const auto& slot : slots)
+        if (outgoing != nullptr && slot.load() == outgoing)
+            return outgoing;
+    return nullptr;
+}
+
 int TrackStreamer::freeSlotLocked() const noexcept
 {
     for (int i = 0; i < maxStreams; ++i)
@@ -349,10 +361,11 @@ void TrackStreamer::insertLocked(TrackStream* stream, int slot) noexcept
 void TrackStreamer::retireUnwantedLocked(float hostRate)
 {
     const auto* playing = playingStreamLocked();
+    const auto* outgoing = outgoingStreamLocked();
     for (auto& slot : slots)
     {
         auto* stream = slot.load();
-        if (stream == nullptr || stream == playing)
+        if (stream == nullptr || stream == playing || stream == outgoing)
             continue;
         const bool isWanted =
             stream->getOutputSampleRate() == hostRate &&
@@ -364,7 +377,7 @@ void TrackStreamer::retireUnwantedLocked(float hostRate)
         // The audio thread names the stream it adopts before it checks that the stream is still
         // registered; we unregister before we check its name. One of the two sees the other.
         slot.store(nullptr);
-        if (playingStream.load() == stream)
+        if (playingStream.load() == stream || outgoingStream.load() == stream)
         {
             slot.store(stream);
             continue;
@@ -396,6 +409,10 @@ void TrackStreamer::collectRangesLocked(float hostRate)
             plan.add({stream, pad, framesFor(*stream, padSeconds)});
         }
     }
+
+    // The voice fading out under the playing one reads on to its end.
+    if (auto* outgoing = outgoingStreamLocked(); outgoing != nullptr && outgoing != playing)
+        plan.add({outgoing, outgoing->getPositionToLoad(), framesFor(*outgoing, readAheadSeconds)});
 
     if (playing != nullptr)
     {

@@ -99,6 +99,10 @@ public:
     TrackStream* find(juce::uint64 entryId, float outputSampleRate) const noexcept;
     // Which stream the engine plays (null: none); the loader keeps it and reads ahead on it.
     void setPlayingStream(TrackStream* stream) noexcept { playingStream.store(stream); }
+    // The stream that fades out under the playing one during a crossfade (null: none). The loader
+    // never closes it either and reads ahead on it. Named before the next stream is adopted, so
+    // that one of the two names always covers it.
+    void setOutgoingStream(TrackStream* stream) noexcept { outgoingStream.store(stream); }
     // The host's rate and block size as the audio thread last saw them; also tells the loader
     // that audio is running.
     void publishHostFormat(float sampleRate, int blockSize) noexcept;
@@ -154,6 +158,7 @@ private:
     // mutex held:
     TrackStream* findLocked(juce::uint64 entryId, float outputSampleRate) const noexcept;
     TrackStream* playingStreamLocked() const noexcept;
+    TrackStream* outgoingStreamLocked() const noexcept;
     int freeSlotLocked() const noexcept;
     void insertLocked(TrackStream* stream, int slot) noexcept;
     void retireUnwantedLocked(float hostRate);
@@ -173,6 +178,8 @@ private:
     // Written under mutex; read by the audio thread without it.
     std::array<std::atomic<TrackStream*>, maxStreams> slots{};
     std::atomic<TrackStream*> playingStream{nullptr};
+    // A second playing slot, for the voice that fades out during a crossfade.
+    std::atomic<TrackStream*> outgoingStream{nullptr};
 
     // Published by the audio thread.
     std::atomic<float> hostSampleRate{0.0f};

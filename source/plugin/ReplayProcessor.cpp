@@ -6,6 +6,8 @@
 #include "playlist/ReelboxFormats.h"
 #include "plugin/FolderScanJob.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356;
@@ -20,7 +22,7 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , settingsStore(std::make_unique<SettingsStore>(storeAccess))
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
-    , engine(playlist, transport, streamer, midiMap, audioEpoch, delay)
+    , engine(playlist, transport, streamer, midiMap, audioEpoch, delay, mix)
     , streamer(formatManager, audioEpoch, playlist)
 {
     ReelboxFormats::registerAll(formatManager);
@@ -182,6 +184,23 @@ void ReplayProcessor::performAction(int action)
         default:
             break;
     }
+}
+
+void ReplayProcessor::setSeamRampSeconds(float seconds)
+{
+    mix.seamRampSeconds = std::isfinite(seconds) ? juce::jlimit(0.0f, 0.01f, seconds) : 0.0f;
+}
+
+void ReplayProcessor::setCrossfadeSeconds(float seconds)
+{
+    mix.crossfadeSeconds = std::isfinite(seconds) ? juce::jmax(0.0f, seconds) : 0.0f;
+}
+
+void ReplayProcessor::setLoudnessTarget(bool enabled, float targetLufs)
+{
+    if (std::isfinite(targetLufs))
+        mix.targetLufs = targetLufs;
+    mix.targetEnabled = enabled;
 }
 
 void ReplayProcessor::jumpToCue(PlaylistEntry* entry)

@@ -7,6 +7,7 @@
 #include "playlist/TrackStreamer.h"
 #include "plugin/HostParameter.h"
 #include "plugin/MidiLearnMap.h"
+#include "plugin/MixSettings.h"
 #include "plugin/PlaybackEngine.h"
 #include "plugin/Playlist.h"
 #include "plugin/TransportState.h"
@@ -110,6 +111,19 @@ public:
     void setResamplingQuality(ResamplingQuality quality) { resamplingQuality.store(quality); }
     ResamplingQuality getResamplingQuality() const { return resamplingQuality.load(); }
 
+    // The ramp at the transport's seams in seconds (0 = hard cuts; 5 ms by default). Any thread.
+    void setSeamRampSeconds(float seconds);
+    float getSeamRampSeconds() const { return mix.seamRampSeconds.load(); }
+    // Crossfade between tracks in seconds (0 = none: the gap applies). Negative and non-finite
+    // values read as 0. Any thread; a crossfade already running keeps its length.
+    void setCrossfadeSeconds(float seconds);
+    float getCrossfadeSeconds() const { return mix.crossfadeSeconds.load(); }
+    // The loudness target: when on, each measured track plays at targetLufs (true peak held at or
+    // below -1 dBTP), from its next start. Off by default. Any thread.
+    void setLoudnessTarget(bool enabled, float targetLufs);
+    bool isLoudnessTargetEnabled() const { return mix.targetEnabled.load(); }
+    float getLoudnessTargetLufs() const { return mix.targetLufs.load(); }
+
     juce::AudioFormatManager& getFormatManager() { return formatManager; }
     // The store of every file's points (data.xml). Message thread.
     SettingsStore& getSettingsStore() { return *settingsStore; }
@@ -136,6 +150,7 @@ private:
     std::atomic<bool> preparedByHost{false};
     // Written by any thread (editor, state restore, renderer); read by the loader and audio threads.
     std::atomic<ResamplingQuality> resamplingQuality{ResamplingQuality::high};
+    MixSettings mix;
 
 public:
     //==============================================================================================
