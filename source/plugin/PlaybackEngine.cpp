@@ -59,12 +59,13 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
         index = transport.currentIndex.load();
     }
 
+    othersMixed = false;
     if (transport.stopped.load())
         pause(block);
     else
         renderCurrent(buffer, block, consistent, index);
 
-    if (buffer.getNumChannels() > 0)
+    if (buffer.getNumChannels() > 0 && !othersMixed)
         mixOthers(buffer, block);
 
     // VOL: exactly 1.0 leaves the samples untouched.
@@ -155,6 +156,10 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
     const auto looping = transport.looping.load();
     envelope.setFadeOutEnabled(!(loopEnd > 0.0f && looping));
     envelope.apply(buffer, 0, buffer.getNumSamples());
+    // The block's audio is complete before the rules below: a seam or a crossfade they start
+    // sounds from the next block on.
+    mixOthers(buffer, block);
+    othersMixed = true;
     // Once the heard position has passed the end (the gap, or a track that ended), nothing sounds
     // that a seam would have to fade out.
     playback.audible = envelope.getHeardFrame() < (double)stream.getTotalLength();
@@ -187,11 +192,14 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
         return;
     }
 
+    // The crossfade starts at the block boundary that comes last before the crossfade's length
+    // from the end (a block later would be too late to give it its whole length).
     const auto crossfade = (double)mix.crossfadeSeconds.load();
     const auto heard = envelope.getHeardFrame();
+    const auto nextBlockEnd = heard + stream.getResamplingRatio() * buffer.getNumSamples();
     const auto total = (double)stream.getTotalLength();
     if (crossfade > 0.0 && !looping && mayChangeTrack && outgoing.stream == nullptr && heard < total &&
-        heard >= total - crossfade * (double)fileRate)
+        nextBlockEnd > total - crossfade * (double)fileRate)
         startCrossfade(block);
 }
 

@@ -128,6 +128,8 @@ private:
     Outgoing outgoing;
     // The next track to start follows audible audio: it ramps in (a seam) or fades in (crossfade).
     bool rampNextStart = false;
+    // Whether this block's tail and outgoing voice were mixed already.
+    bool othersMixed = false;
     int crossfadeNextStart = 0;
     // Where the outgoing voice renders before it is mixed (allocated once; split into chunks).
     static constexpr int scratchFrames = 2048;
