@@ -56,6 +56,9 @@ PlaylistEntry::FileInfo PlaylistEntry::readFileInfo(const juce::String& filePath
     info.sampleRate = (float)reader->sampleRate;
     info.length =
         reader->sampleRate > 0 ? (float)((double)reader->lengthInSamples / reader->sampleRate) : 0.0f;
+    const juce::File file(filePath);
+    info.fileSize = file.getSize();
+    info.modifiedMs = file.getLastModificationTime().toMilliseconds();
     info.readable = true;
     return info;
 }
@@ -78,6 +81,8 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, Se
     artist = info.artist;
     sampleRate = info.sampleRate;
     length = info.length;
+    fileSize = info.fileSize;
+    modifiedMs = info.modifiedMs;
 
     if (settingsStore != nullptr)
     {
@@ -88,6 +93,10 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, Se
         fadeIn = points.fadeIn;
         fadeOut = points.fadeOut;
         settingsLoaded = true;
+
+        SettingsStore::Loudness cached;
+        if (settingsStore->lookupLoudness(getSettingsKey(), info.fileSize, info.modifiedMs, cached))
+            setLoudness(cached.integratedLufs, cached.truePeakDb);
     }
     position = cue.load();
 }

@@ -30,6 +30,9 @@ public:
         juce::String artist;
         float length = 0.0f;
         float sampleRate = 0.0f;
+        // The file's size and modification time, the key of its cached loudness.
+        juce::int64 fileSize = -1;
+        juce::int64 modifiedMs = 0;
         bool readable = false; // false: no reader could open the file; nothing else was read
     };
 
@@ -68,6 +71,9 @@ public:
     float getTruePeak() const { return truePeak.load(); }
     bool isLoudnessMeasured() const { return !std::isnan(loudness.load()); }
     void setLoudness(float integratedLufs, float truePeakDb);
+    // The size and modification time the file had when the entry was made.
+    juce::int64 getFileSize() const { return fileSize; }
+    juce::int64 getModifiedMs() const { return modifiedMs; }
 
     juce::String getSettingsKey() const;
     // Message thread: writes the points into the settings store now (when the entry leaves the
@@ -113,6 +119,8 @@ private:
     SettingsStore* settingsStore;
     float length = 0.0f;
     float sampleRate = 0.0f;
+    juce::int64 fileSize = -1;
+    juce::int64 modifiedMs = 0;
     // The play position while no source is open (reset to the cue at every opening).
     std::atomic<float> position{0.0f};
     // The source's read position in seconds, published after every block and every move.

@@ -138,6 +138,42 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
     writeAttributes(*element, path, points);
 }
 
+bool SettingsStore::lookupLoudness(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs,
+                                   Loudness& loudness) const
+{
+    const auto* element = findElement(key);
+    if (element == nullptr || !element->hasAttribute("lufs") || fileSize < 0)
+        return false;
+    if (element->getStringAttribute("size").getLargeIntValue() != fileSize ||
+        element->getStringAttribute("mtime").getLargeIntValue() != modifiedMs)
+        return false;
+    loudness = {readPoint(*element, "lufs"), readPoint(*element, "truepeak"), fileSize, modifiedMs};
+    return true;
+}
+
+void SettingsStore::storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness)
+{
+    if (isReadOnly())
+        return;
+
+    auto* element = findElement(key);
+    if (element == nullptr)
+        element = appendElement(key);
+    // The points come first, as older versions wrote them; an element without them gets what an
+    // entry would read from it.
+    if (!element->hasAttribute("name"))
+        writeAttributes(*element, path,
+                        {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
+                         readPoint(*element, "fadein"), readPoint(*element, "fadeout")});
+    // Text keeps no infinity: a silent file is stored at the floor, which reads as "nothing to match".
+    constexpr double floorDb = -200.0;
+    element->setAttribute("lufs", NumberText::format(juce::jmax(floorDb, (double)loudness.integratedLufs)));
+    element->setAttribute("truepeak", NumberText::format(juce::jmax(floorDb, (double)loudness.truePeakDb)));
+    element->setAttribute("size", juce::String(loudness.fileSize));
+    element->setAttribute("mtime", juce::String(loudness.modifiedMs));
+    changedKeys.insert(indexKey(key));
+}
+
 juce::XmlElement* SettingsStore::appendElement(const juce::String& key)
 {
     appended.push_back(std::make_unique<juce::XmlElement>(key));

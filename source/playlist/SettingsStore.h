@@ -25,6 +25,16 @@ public:
         float fadeOut = 0.0f;
     };
 
+    // A file's measured loudness, valid for the file's size and modification time (milliseconds)
+    // when it was measured.
+    struct Loudness
+    {
+        float integratedLufs = 0.0f;
+        float truePeakDb = 0.0f;
+        juce::int64 fileSize = -1;
+        juce::int64 modifiedMs = 0;
+    };
+
     // readOnly is for tools that only play what the plug-in stored (the renderer): such a store
     // never creates, moves or writes its file, and never changes in memory either.
     enum class Access
@@ -60,6 +70,14 @@ public:
     // Store at entry deletion: writes "name", "cue", "p1", "p2" into the key's element. Ignored by
     // a read-only store.
     void store(const juce::String& key, const juce::String& path, const Points& points);
+
+    // The cached loudness for the key when it was measured on a file of this size and modification
+    // time; false otherwise (none cached, or the file changed since).
+    bool lookupLoudness(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs,
+                        Loudness& loudness) const;
+    // Writes "lufs", "truepeak", "size", "mtime" into the key's element (after the points). Ignored
+    // by a read-only store.
+    void storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness);
 
     // Writes the store. The file is re-read first; only the keys whose points this instance changed
     // since it loaded are written over it, and the elements it created are added where missing, so

@@ -8,10 +8,13 @@ struct LoudnessGain
 {
     static constexpr float ceilingDbtp = -1.0f;
 
-    // In decibels; 0 for a track that was not measured (NaN) or is silent (-inf).
+    // Below this a track is silence to R128 (its absolute gate): there is nothing to match.
+    static constexpr float silentBelowLufs = -70.0f;
+
+    // In decibels; 0 for a track that was not measured (NaN) or is silent.
     static float decibelsFor(float integratedLufs, float truePeakDb, float targetLufs) noexcept
     {
-        if (!std::isfinite(integratedLufs) || !std::isfinite(targetLufs))
+        if (!std::isfinite(integratedLufs) || !std::isfinite(targetLufs) || integratedLufs < silentBelowLufs)
             return 0.0f;
         auto gain = targetLufs - integratedLufs;
         if (std::isfinite(truePeakDb) && truePeakDb + gain > ceilingDbtp)

@@ -71,6 +71,7 @@ juce::AudioProcessorEditor* ReplayProcessor::createEditor()
 void ReplayProcessor::timerCallback()
 {
     playlist.collectRetired();
+    updateLoudness();
     // Folds bindings learned on the audio thread into the table and frees replaced tables.
     midiMap.update();
 }
@@ -183,6 +184,51 @@ void ReplayProcessor::performAction(int action)
             break;
         default:
             break;
+    }
+}
+
+void ReplayProcessor::updateLoudness()
+{
+    for (const auto& done : loudnessAnalyzer.takeFinished())
+    {
+        if (!done.result.measured)
+            continue;
+        for (int i = 0; i < playlist.size(); ++i)
+            if (auto* entry = playlist.get(i); entry->getEntryId() == done.entryId)
+                entry->setLoudness(done.result.integratedLufs, done.result.truePeakDb);
+        settingsStore->storeLoudness(
+            SettingsStore::keyForPath(done.path), done.path,
+            {done.result.integratedLufs, done.result.truePeakDb, done.fileSize, done.modifiedMs});
+    }
+
+    for (int i = 0; i < playlist.size(); ++i)
+    {
+        auto* entry = playlist.get(i);
+        if (entry->isLoudnessMeasured() || entry->getLength() <= 0.0f ||
+            !loudnessRequested.insert(entry->getEntryId()).second)
+            continue;
+        loudnessAnalyzer.request(entry->getEntryId(), entry->getPath());
+    }
+}
+
+bool ReplayProcessor::waitForLoudness(int timeoutMs)
+{
+    updateLoudness();
+    const auto idle = loudnessAnalyzer.waitUntilIdle(timeoutMs);
+    updateLoudness();
+    return idle;
+}
+
+void ReplayProcessor::measureLoudnessNow()
+{
+    for (int i = 0; i < playlist.size(); ++i)
+    {
+        auto* entry = playlist.get(i);
+        if (entry->isLoudnessMeasured() || entry->getLength() <= 0.0f)
+            continue;
+        const auto result = LoudnessMeter::measureFile(formatManager, juce::File(entry->getPath()));
+        if (result.measured)
+            entry->setLoudness(result.integratedLufs, result.truePeakDb);
     }
 }
 

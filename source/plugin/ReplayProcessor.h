@@ -6,6 +6,7 @@
 #include "playlist/SettingsStore.h"
 #include "playlist/TrackStreamer.h"
 #include "plugin/HostParameter.h"
+#include "plugin/LoudnessAnalyzer.h"
 #include "plugin/MidiLearnMap.h"
 #include "plugin/MixSettings.h"
 #include "plugin/PlaybackEngine.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_set>
 
 class FolderScanJob;
 
@@ -124,6 +126,15 @@ public:
     bool isLoudnessTargetEnabled() const { return mix.targetEnabled.load(); }
     float getLoudnessTargetLufs() const { return mix.targetLufs.load(); }
 
+    // Loudness (message thread): hands finished measurements to their entries and to data.xml, and
+    // asks the background analyzer for the entries not measured yet. The processor's timer calls it.
+    void updateLoudness();
+    // Tests: waits for the analyzer, then updates.
+    bool waitForLoudness(int timeoutMs = 10000);
+    // Tools that render at once (the renderer): measures every entry not measured yet on the
+    // calling thread (never the audio thread).
+    void measureLoudnessNow();
+
     juce::AudioFormatManager& getFormatManager() { return formatManager; }
     // The store of every file's points (data.xml). Message thread.
     SettingsStore& getSettingsStore() { return *settingsStore; }
@@ -143,6 +154,9 @@ private:
     HostParameter& delay = addHostParameter("delay", 0.5f);
     juce::AudioFormatManager formatManager;
     std::unique_ptr<SettingsStore> settingsStore;
+    LoudnessAnalyzer loudnessAnalyzer{formatManager};
+    // Entries already handed to the analyzer. Message thread.
+    std::unordered_set<juce::uint64> loudnessRequested;
     // The audio thread is inside a block while this is odd (see ReaderEpoch).
     ReaderEpoch audioEpoch;
     TransportState transport;
