@@ -41,17 +41,35 @@ void addFile(EngineRig& rig, const juce::String& name, double seconds,
 }
 } // namespace
 
-TEST(Crossfade, OverlapLastsTheCrossfadeAndKeepsTheSummedPower)
+class CrossfadeRunTest : public ::testing::TestWithParam<bool>
 {
+};
+
+// In a real-time run both voices play from memory the loader prepared: the incoming track's landing
+// pad at its cue, the outgoing one's read-ahead to its end.
+TEST_P(CrossfadeRunTest, OverlapLastsTheCrossfadeAndKeepsTheSummedPower)
+{
+    const bool realtime = GetParam();
     // The outgoing track sounds on the left only, the incoming one on the right only, so that each
     // channel shows one voice's gain.
-    EngineRig rig(blockSize);
+    EngineRig rig(blockSize, rate, realtime);
     addFile(rig, "left.wav", 3.0, [](int channel, juce::int64) { return channel == 0 ? 0.5f : 0.0f; });
     addFile(rig, "right.wav", 3.0, [](int channel, juce::int64) { return channel == 1 ? 0.5f : 0.0f; });
     rig.processor.setCrossfadeSeconds(1.0f);
+    if (realtime)
+        rig.waitForStreaming();
     rig.processor.togglePlay();
 
-    const auto out = renderStereo(rig, (int)(5.5 * rate) / blockSize);
+    Stereo out;
+    for (int b = 0; b < (int)(5.5 * rate) / blockSize; ++b)
+    {
+        if (realtime)
+            rig.waitForStreaming();
+        const auto block = renderStereo(rig, 1);
+        out.left.insert(out.left.end(), block.left.begin(), block.left.end());
+        out.right.insert(out.right.end(), block.right.begin(), block.right.end());
+    }
+    EXPECT_EQ(rig.processor.getStreamingStatistics().missingFrames, 0);
     const auto firstIncoming =
         (size_t)std::distance(out.right.begin(), std::find_if(out.right.begin(), out.right.end(),
                                                               [](float s) { return s > 0.0f; }));
@@ -77,6 +95,9 @@ TEST(Crossfade, OverlapLastsTheCrossfadeAndKeepsTheSummedPower)
     for (size_t i = firstIncoming + crossfadeFrames; i < firstIncoming + crossfadeFrames + rate; ++i)
         ASSERT_EQ(out.right[i], 0.5f) << "after the crossfade the incoming track is untouched";
 }
+
+INSTANTIATE_TEST_SUITE_P(RunKinds, CrossfadeRunTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "realtime" : "offline"; });
 
 TEST(Crossfade, ConstantLevelNoiseCrossfadedWithItselfStaysWithinHalfADecibel)
 {
