@@ -27,10 +27,12 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
     element.setAttribute("p2", NumberText::format((double)points.loopEnd));
     // Written after the points, and only once a fade was set, so that files without fades keep
     // the exact bytes that older versions wrote.
-    if (points.fadeIn != 0.0f || element.hasAttribute("fadein"))
+    if (points.fadeIn != 0.0f || points.fadeOut != 0.0f || element.hasAttribute("fadein") ||
+        element.hasAttribute("fadeout"))
+    {
         element.setAttribute("fadein", NumberText::format((double)points.fadeIn));
-    if (points.fadeOut != 0.0f || element.hasAttribute("fadeout"))
         element.setAttribute("fadeout", NumberText::format((double)points.fadeOut));
+    }
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
