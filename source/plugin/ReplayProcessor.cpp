@@ -228,7 +228,10 @@ void ReplayProcessor::measureLoudnessNow()
             continue;
         const auto result = LoudnessMeter::measureFile(formatManager, juce::File(entry->getPath()));
         if (result.measured)
+        {
             entry->setLoudness(result.integratedLufs, result.truePeakDb);
+            ++loudnessRevision;
+        }
     }
 }
 

@@ -129,6 +129,8 @@ public:
     // Loudness (message thread): hands finished measurements to their entries and to data.xml, and
     // asks the background analyzer for the entries not measured yet. The processor's timer calls it.
     void updateLoudness();
+    // Counts the updates that gave entries a measurement, so that a view knows when to show them.
+    int getLoudnessRevision() const { return loudnessRevision; }
     // Tests: waits for the analyzer, then updates.
     bool waitForLoudness(int timeoutMs = 10000);
     // Tools that render at once (the renderer): measures every entry not measured yet on the
@@ -157,6 +159,7 @@ private:
     LoudnessAnalyzer loudnessAnalyzer{formatManager};
     // Entries already handed to the analyzer. Message thread.
     std::unordered_set<juce::uint64> loudnessRequested;
+    int loudnessRevision = 0;
     // The audio thread is inside a block while this is odd (see ReaderEpoch).
     ReaderEpoch audioEpoch;
     TransportState transport;
