@@ -286,3 +286,26 @@ TEST(FileFades, WithoutFadesATrackPlaysSampleForSample)
     const auto timeline = rig.renderBlocks(86);
     EXPECT_TRUE(isRun(timeline, 0, 86 * 512, 0, 0));
 }
+
+TEST(SeamRamp, ATrackCutShortByANegativeGapChangesHardAsBefore)
+{
+    // The engine's own track change (here the last track starting again after a negative gap cut
+    // it short while it sounded) is no user action: every sample is a file sample, in order or
+    // starting again at the cue.
+    EngineRig rig(512);
+    rig.addTrack(0, 22050);
+    rig.processor.setParameterValue(ReplayProcessor::delayParameterIndex, -0.25f);
+    rig.processor.togglePlay();
+
+    const auto timeline = rig.renderBlocks(100);
+    int restarts = 0;
+    for (size_t i = 1; i < timeline.size(); ++i)
+    {
+        ASSERT_EQ(timeline[i].track, 0) << "frame " << i;
+        if (timeline[i].index == 0)
+            ++restarts;
+        else
+            ASSERT_EQ(timeline[i].index, timeline[i - 1].index + 1) << "frame " << i;
+    }
+    EXPECT_GE(restarts, 3);
+}
