@@ -4,6 +4,7 @@
 
 #include <ebur128.h>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -56,25 +57,43 @@ LoudnessMeter::Result LoudnessMeter::measureFile(juce::AudioFormatManager& forma
     if (state == nullptr)
         return {};
 
-    constexpr int chunkFrames = 16384;
-    juce::AudioBuffer<float> chunk(2, chunkFrames);
-    std::vector<float> interleaved((size_t)(2 * chunkFrames));
-    for (juce::int64 position = 0; position < reader->lengthInSamples; position += chunkFrames)
+    // The next chunk is decoded on a helper thread while this one is measured: a compressed file's
+    // decoder and the meter's true-peak filter take about as long as each other. The reader is used
+    // by one thread at a time (the future's get() hands it back).
+    constexpr int chunkFrames = 65536;
+    const auto length = reader->lengthInSamples;
+    juce::AudioBuffer<float> current(2, chunkFrames), next(2, chunkFrames);
+    auto decode = [&reader, length](juce::AudioBuffer<float>& into, juce::int64 position)
     {
-        if (cancel != nullptr && cancel->load())
-            return {};
-        const auto count = (int)juce::jmin((juce::int64)chunkFrames, reader->lengthInSamples - position);
         // Both channels requested: a mono file comes back on both, as the engine decodes it.
-        reader->read(&chunk, 0, count, position, true, true);
-        const auto* left = chunk.getReadPointer(0);
-        const auto* right = chunk.getReadPointer(1);
+        reader->read(&into, 0, (int)juce::jmin((juce::int64)chunkFrames, length - position), position, true,
+                     true);
+    };
+
+    std::vector<float> interleaved((size_t)(2 * chunkFrames));
+    if (length > 0)
+        decode(current, 0);
+    for (juce::int64 position = 0; position < length; position += chunkFrames)
+    {
+        std::future<void> decoding;
+        if (position + chunkFrames < length)
+            decoding = std::async(std::launch::async, decode, std::ref(next), position + chunkFrames);
+
+        const auto count = (int)juce::jmin((juce::int64)chunkFrames, length - position);
+        const auto* left = current.getReadPointer(0);
+        const auto* right = current.getReadPointer(1);
         for (int i = 0; i < count; ++i)
         {
             interleaved[(size_t)(2 * i)] = left[i];
             interleaved[(size_t)(2 * i + 1)] = right[i];
         }
-        if (ebur128_add_frames_float(state.get(), interleaved.data(), (size_t)count) != EBUR128_SUCCESS)
+        const auto added = ebur128_add_frames_float(state.get(), interleaved.data(), (size_t)count);
+
+        if (decoding.valid())
+            decoding.get();
+        if (added != EBUR128_SUCCESS || (cancel != nullptr && cancel->load()))
             return {};
+        std::swap(current, next);
     }
     return finish(state.get());
 }
