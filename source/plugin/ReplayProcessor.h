@@ -9,6 +9,7 @@
 #include "plugin/LoudnessAnalyzer.h"
 #include "plugin/MidiLearnMap.h"
 #include "plugin/MixSettings.h"
+#include "plugin/MixSettingsState.h"
 #include "plugin/PlaybackEngine.h"
 #include "plugin/Playlist.h"
 #include "plugin/TransportState.h"
@@ -125,6 +126,16 @@ public:
     void setLoudnessTarget(bool enabled, float targetLufs);
     bool isLoudnessTargetEnabled() const { return mix.targetEnabled.load(); }
     float getLoudnessTargetLufs() const { return mix.targetLufs.load(); }
+    // The crossfade and the loudness target as attributes of the state chunk's "playlist" element
+    // (see MixSettingsState). Host's state thread.
+    void writeMixState(juce::XmlElement& playlistElement) const
+    {
+        MixSettingsState::write(mix, playlistElement);
+    }
+    void readMixState(const juce::XmlElement& playlistElement)
+    {
+        MixSettingsState::read(playlistElement, mix);
+    }
 
     // Loudness (message thread): hands finished measurements to their entries and to data.xml, and
     // asks the background analyzer for the entries not measured yet. The processor's timer calls it.
