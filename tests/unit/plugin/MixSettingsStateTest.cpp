@@ -36,7 +36,7 @@ TEST(MixSettingsState, AbsentOrUnusableValuesReadAsOff)
     };
     const Case cases[] = {
         {nullptr, nullptr, 0.0f, false}, {"-3", "3", 0.0f, false},     {"nan", "nan", 0.0f, false},
-        {"1e30", "-1e30", 60.0f, false},  {"100", "-80", 60.0f, false}, {"abc", "-0", 0.0f, false},
+        {"1e30", "-1e30", 60.0f, false}, {"100", "-80", 60.0f, false}, {"abc", "-0", 0.0f, false},
         {"0.5", "-23", 0.5f, true},
     };
     for (const auto& c : cases)
