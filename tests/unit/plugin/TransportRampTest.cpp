@@ -255,6 +255,22 @@ TEST(FileFades, FadeInRunsFromTheCueAndFadeOutEndsAtTheTracksEnd)
         ASSERT_LE(samples[i], samples[i - 1]) << "the fade-out falls at frame " << i;
 }
 
+TEST(FileFades, SitOnTheFilesFramesAtAnotherHostRate)
+{
+    // 44.1 kHz file, 48 kHz host: the fade-in's middle lies 0.25 s of the file (12 000 host frames)
+    // after the cue, whatever the rates.
+    constexpr double hostRate = 48000.0;
+    EngineRig rig(blockSize, hostRate);
+    auto& entry = addLevel(rig, 2.0);
+    entry.setFadeIn(0.5f);
+    rig.processor.togglePlay();
+
+    const auto samples = leftChannel(rig, (int)(1.0 * hostRate) / blockSize);
+    EXPECT_NEAR(samples[(size_t)(0.25 * hostRate)], equalPower(0.5), 2.0e-3);
+    EXPECT_NEAR(samples[(size_t)(0.125 * hostRate)], equalPower(0.25), 2.0e-3);
+    EXPECT_NEAR(samples[(size_t)(0.75 * hostRate)], level, 2.0e-3);
+}
+
 TEST(FileFades, NeitherFadeAppliesAtAnABLoopSeam)
 {
     EngineRig rig(blockSize);
