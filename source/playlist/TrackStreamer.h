@@ -45,7 +45,8 @@
 //  - The audio thread of a real-time run never takes the mutex: it looks streams up in `slots`
 //    (atomic pointers) and reads their blocks (atomic pointers). Streams and blocks it may be
 //    reading are freed or reused only after its grace period (the owner's audio ReaderEpoch). The
-//    stream it plays is named in `playingStream`, which the loader never closes.
+//    stream it plays is named in `playingStream`, which the loader never closes; during a crossfade
+//    the stream fading out is named in `outgoingStream`, which it keeps and reads ahead on too.
 //  - A non-real-time run (bounce, renderer, a processor no host has prepared) takes the mutex to
 //    open a stream at once (openNow), to decode a missing block on the spot (decodeNow) and to close
 //    a stream at once (closeNow), so its output is exact.

@@ -67,8 +67,10 @@ private:
     };
 
     // The voice that fades out under the next track during a crossfade. Its entry is never
-    // dereferenced (it may leave the playlist meanwhile); the loader keeps its stream as the
-    // outgoing one.
+    // dereferenced (it may leave the playlist meanwhile). The streaming layer has one playing
+    // stream, so it got a second playing slot for this one (TrackStreamer::setOutgoingStream): the
+    // loader keeps the stream and reads ahead on it until the engine lets go of it; the stream
+    // access classes are used as they are.
     struct Outgoing
     {
         TrackStream* stream = nullptr;
