@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 
 LoudnessAnalyzer::LoudnessAnalyzer(juce::AudioFormatManager& formatsToUse)
@@ -32,6 +33,18 @@ void LoudnessAnalyzer::request(juce::uint64 entryId, const juce::String& path)
         pthread_setname_np(thread.native_handle(), "Reelbox loudness");
     }
     changed.notify_all();
+}
+
+void LoudnessAnalyzer::prioritize(juce::uint64 entryId)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found =
+        std::find_if(jobs.begin(), jobs.end(), [entryId](const Job& job) { return job.entryId == entryId; });
+    if (found == jobs.end() || found == jobs.begin())
+        return;
+    const auto job = *found;
+    jobs.erase(found);
+    jobs.push_front(job);
 }
 
 std::vector<LoudnessAnalyzer::Finished> LoudnessAnalyzer::takeFinished()

@@ -14,7 +14,7 @@
 // neither the audio thread nor the message thread ever reads a whole file. The thread starts with
 // the first request.
 //
-// Threads: request, takeFinished and waitUntilIdle on the message thread (the owner); the worker
+// Threads: request, prioritize, takeFinished and waitUntilIdle on the message thread (the owner); the worker
 // reads files through the format manager, which it only reads.
 class LoudnessAnalyzer
 {
@@ -37,6 +37,8 @@ public:
     LoudnessAnalyzer& operator=(const LoudnessAnalyzer&) = delete;
 
     void request(juce::uint64 entryId, const juce::String& path);
+    // Moves a waiting request to the front of the queue (the track that plays or plays next).
+    void prioritize(juce::uint64 entryId);
     // The measurements finished since the last call, in the order they finished.
     std::vector<Finished> takeFinished();
     // Tests: waits until every request so far is measured.

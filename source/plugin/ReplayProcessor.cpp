@@ -209,6 +209,12 @@ void ReplayProcessor::updateLoudness()
             continue;
         loudnessAnalyzer.request(entry->getEntryId(), entry->getPath());
     }
+
+    // The track that plays and the one after it go first: a big playlist takes a while.
+    const auto current = currentIndex.load();
+    for (const auto index : {current + 1, current})
+        if (auto* entry = playlist.get(index); entry != nullptr && !entry->isLoudnessMeasured())
+            loudnessAnalyzer.prioritize(entry->getEntryId());
 }
 
 bool ReplayProcessor::waitForLoudness(int timeoutMs)

@@ -3,6 +3,8 @@
 // output, measured with libebur128.
 #include "common/PluginFolder.h"
 #include "playlist/LoudnessMeter.h"
+#include "playlist/ReelboxFormats.h"
+#include "plugin/LoudnessAnalyzer.h"
 #include "plugin/LoudnessGain.h"
 #include "support/EngineRig.h"
 #include "support/PluginSandbox.h"
@@ -189,4 +191,38 @@ TEST(Loudness, CachedInDataXmlKeyedByTheFilesSizeAndTime)
     ASSERT_TRUE(writeTone(0.4f, 3.0));
     EXPECT_TRUE(std::isnan(measuredByNewProcessor(false))) << "a changed size is measured again";
     EXPECT_NEAR(measuredByNewProcessor(true), measured + 6.02f, 0.1f);
+}
+
+TEST(Loudness, TheAnalyzerMeasuresAPrioritizedRequestBeforeTheOnesWaiting)
+{
+    fixtures::TempFolder folder;
+    juce::AudioFormatManager formats;
+    ReelboxFormats::registerAll(formats);
+    std::vector<juce::File> files;
+    for (int i = 0; i < 4; ++i)
+    {
+        files.push_back(folder.file("f" + juce::String(i) + ".wav"));
+        ASSERT_TRUE(fixtures::writeAudioFile(files.back(), rate, 2, (juce::int64)(8 * rate),
+                                             toneWithBursts(0.1f, 0.0f), 16));
+    }
+
+    LoudnessAnalyzer analyzer(formats);
+    for (int i = 0; i < 4; ++i)
+        analyzer.request((juce::uint64)(100 + i), files[(size_t)i].getFullPathName());
+    analyzer.prioritize(103);
+    ASSERT_TRUE(analyzer.waitUntilIdle(30000));
+
+    std::vector<juce::uint64> order;
+    for (const auto& done : analyzer.takeFinished())
+    {
+        EXPECT_TRUE(done.result.measured);
+        EXPECT_EQ(done.fileSize, files[(size_t)(done.entryId - 100)].getSize());
+        order.push_back(done.entryId);
+    }
+    ASSERT_EQ(order.size(), 4u);
+    // The first request may already be under way; the prioritized one comes before the others.
+    const auto position = [&order](juce::uint64 id)
+    { return std::find(order.begin(), order.end(), id) - order.begin(); };
+    EXPECT_LT(position(103), position(101));
+    EXPECT_LT(position(103), position(102));
 }
