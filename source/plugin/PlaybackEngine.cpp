@@ -266,8 +266,10 @@ void PlaybackEngine::startCrossfade(const Block& block)
         juce::jmax(1, (int)((double)(stream->getTotalLength() - envelope.getHeardFrame()) / fileRate *
                             (double)block.hostRate));
 
-    // The loader keeps the outgoing stream (and reads ahead on it) before the next one is adopted.
+    // The loader keeps the outgoing stream (and reads ahead on it) from now on; it no longer is the
+    // playing one, so that a next track that cannot be read does not keep it open after its fade.
     streamer.setOutgoingStream(stream);
+    streamer.setPlayingStream(nullptr);
     outgoing.stream = stream;
     outgoing.envelope = envelope;
     outgoing.envelope.rampOut(juce::jmin(crossfadeFrames, remainingFrames));
