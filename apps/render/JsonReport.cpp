@@ -1,5 +1,7 @@
 #include "render/JsonReport.h"
 
+#include <cmath>
+
 namespace
 {
 juce::var seconds(juce::int64 samples, double sampleRate)
@@ -36,6 +38,9 @@ juce::var JsonReport::describeTrack(const PlaylistRenderer::Track& track, int nu
     item->setProperty("start_seconds", reached ? seconds(track.startSample, sampleRate) : juce::var());
     item->setProperty("length_samples", reached ? juce::var(track.numSamples) : juce::var());
     item->setProperty("length_seconds", reached ? seconds(track.numSamples, sampleRate) : juce::var());
+    // Null while the file has not been measured (only --normalize measures; otherwise data.xml's).
+    item->setProperty("loudness_lufs", std::isnan(track.loudness) ? juce::var() : juce::var(track.loudness));
+    item->setProperty("gain_db", track.gainDb);
     return item.release();
 }
 

@@ -1,6 +1,7 @@
 #include "render/PlaylistRenderer.h"
 
 #include "common/CheckedFileOutput.h"
+#include "plugin/LoudnessGain.h"
 #include "plugin/ReplayProcessor.h"
 #include "render/InputCollector.h"
 #include "render/RenderPlot.h"
@@ -122,17 +123,35 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     if (processor.getNumEntries() == 0)
         return fail(result, 1, "no readable tracks to render");
 
+    // Fades and loudness are the entries' own, set before the first block.
+    if (options.normalizeLufs.has_value())
+    {
+        processor.measureLoudnessNow();
+        processor.setLoudnessTarget(true, (float)*options.normalizeLufs);
+    }
+    processor.setCrossfadeSeconds((float)options.crossfadeSeconds);
+    const auto joinSeconds = options.crossfadeSeconds > 0.0 ? -options.crossfadeSeconds : options.gapSeconds;
+
     double expectedSeconds = 0.0;
     for (int i = 0; i < processor.getNumEntries(); ++i)
     {
         auto* entry = processor.getEntry(i);
-        result.tracks.push_back({entry->getPath(), entry->getTitle(), entry->getArtist()});
-        result.tracks.back().fileSampleRate = (double)entry->getSampleRate();
+        if (options.fadeInSeconds.has_value() && entry->getFadeIn() == 0.0f)
+            entry->setFadeIn((float)*options.fadeInSeconds);
+        if (options.fadeOutSeconds.has_value() && entry->getFadeOut() == 0.0f)
+            entry->setFadeOut((float)*options.fadeOutSeconds);
+        Track track{entry->getPath(), entry->getTitle(), entry->getArtist()};
+        track.fileSampleRate = (double)entry->getSampleRate();
+        track.loudness = entry->getLoudness();
+        if (options.normalizeLufs.has_value())
+            track.gainDb = LoudnessGain::decibelsFor(entry->getLoudness(), entry->getTruePeak(),
+                                                     (float)*options.normalizeLufs);
+        result.tracks.push_back(track);
         const auto playable = (double)entry->getLength() - (double)entry->getCue();
-        expectedSeconds += juce::jmax(0.0, playable + options.gapSeconds);
+        expectedSeconds += juce::jmax(0.0, playable + joinSeconds);
         // The engine moves on once a track is within the gap of its end, and it decides once per
         // block: a track shorter than a negative gap is heard for one block.
-        if (options.gapSeconds < 0.0 && playable <= -options.gapSeconds)
+        if (options.crossfadeSeconds <= 0.0 && options.gapSeconds < 0.0 && playable <= -options.gapSeconds)
             result.warnings.push_back(
                 {entry->getPath(), "plays for one block only: its " + TrackFileCheck::seconds(playable) +
                                        " s are shorter than the " +
@@ -252,8 +271,16 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 void PlaylistRenderer::writeReport(const Result& result, double sampleRate, const juce::File& output,
                                    const LineWriter& writeLine)
 {
-    writeLine(
-        juce::String::formatted("%3s  %-9s  %-9s  %-28s  %s", "#", "start", "length", "title", "artist"));
+    writeLine(juce::String::formatted("%3s  %-9s  %-9s  %6s  %6s  %-28s  %s", "#", "start", "length", "LUFS",
+                                      "gain", "title", "artist"));
+    auto loudnessColumns = [](const Track& track)
+    {
+        const auto lufs = std::isnan(track.loudness)                       ? juce::String("-")
+                          : track.loudness < LoudnessGain::silentBelowLufs ? juce::String("silent")
+                                                                           : juce::String(track.loudness, 1);
+        return lufs.paddedLeft(' ', 6) + "  " + juce::String::formatted("%+6.1f", (double)track.gainDb) +
+               "  ";
+    };
     int number = 0;
     for (const auto& track : result.tracks)
     {
@@ -262,12 +289,13 @@ void PlaylistRenderer::writeReport(const Result& result, double sampleRate, cons
         if (track.startSample < 0)
         {
             writeLine(juce::String::formatted("%3d  %-9s  %-9s  ", number, "-", "-") +
-                      title.paddedRight(' ', 28) + "  " + track.artist + "  (not reached)");
+                      loudnessColumns(track) + title.paddedRight(' ', 28) + "  " + track.artist +
+                      "  (not reached)");
             continue;
         }
         writeLine(juce::String::formatted("%3d  ", number) +
                   timeText(track.startSample, sampleRate).paddedRight(' ', 9) + "  " +
-                  timeText(track.numSamples, sampleRate).paddedRight(' ', 9) + "  " +
+                  timeText(track.numSamples, sampleRate).paddedRight(' ', 9) + "  " + loudnessColumns(track) +
                   title.paddedRight(' ', 28) + "  " + track.artist);
     }
     for (const auto& skipped : result.skipped)

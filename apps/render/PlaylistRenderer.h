@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <vector>
 
 // Plays a playlist through the plug-in's own processor in a non-real-time run and writes the
@@ -21,6 +22,9 @@ public:
         juce::int64 startSample = -1; // -1: never reached (max duration)
         juce::int64 numSamples = 0;
         double fileSampleRate = 0.0; // the file's own rate, before resampling to the output's
+        // Integrated loudness (NaN: not measured) and the gain --normalize applied, in dB.
+        float loudness = std::numeric_limits<float>::quiet_NaN();
+        float gainDb = 0.0f;
     };
 
     // A file with what the user should know about it (why it was skipped, or a warning).

@@ -109,6 +109,20 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
             error = numberOption(gapSeconds, -60, 60);
         else if (arg == "--gain")
             error = numberOption(gainDb, -60, 10);
+        else if (arg == "--fade-in" || arg == "--fade-out")
+        {
+            double seconds = 0.0;
+            error = numberOption(seconds, 0, 3600);
+            (arg == "--fade-in" ? fadeInSeconds : fadeOutSeconds) = seconds;
+        }
+        else if (arg == "--crossfade")
+            error = numberOption(crossfadeSeconds, 0, 60);
+        else if (arg == "--normalize")
+        {
+            double lufs = 0.0;
+            error = numberOption(lufs, -70, 0);
+            normalizeLufs = lufs;
+        }
         else if (arg == "--max-duration")
         {
             double seconds = 0.0;
@@ -166,6 +180,13 @@ Options:
       --gap SECONDS     silence after each track, -60..60 (default 0.5; negative starts the
                         next track early)
       --gain DB         output gain as the VOL knob sets it, -60..+10 dB (default 0)
+      --fade-in SECONDS     fade-in from the cue for files with none stored, 0..3600
+      --fade-out SECONDS    fade-out to the end for files with none stored, 0..3600
+      --crossfade SECONDS   each track starts this long before the one before it ends, the two
+                        joined by an equal-power crossfade; the gap then does not apply (0..60,
+                        default 0)
+      --normalize LUFS      plays each track at this integrated loudness (EBU R128), its true
+                        peak held at or below -1 dBTP, -70..0 (each file is measured first)
       --loop            loop mode: the A-B loop is active and the first track repeats
                         (needs --max-duration)
       --max-duration S  stop after S seconds of output
@@ -175,6 +196,9 @@ Options:
   -v, --verbose         also print the folder scan's log
       --version         print the version and exit
   -h, --help            this text
+
+The table lists each track's integrated loudness (LUFS, when measured: with --normalize, or
+cached by the plug-in in data.xml) and the gain that --normalize applied to it.
 
 Every input or playlist entry that does not play is listed with its reason (not found, not a
 regular file, not a supported audio file, damaged); in a folder, files without an audio file name

@@ -18,6 +18,13 @@ struct RenderOptions
     double gainDb = 0.0;
     ResamplingQuality quality = ResamplingQuality::high;
     bool loop = false;
+    // Fades for files that have none stored (data.xml), in seconds.
+    std::optional<double> fadeInSeconds;
+    std::optional<double> fadeOutSeconds;
+    // 0: tracks follow each other after the gap; above 0 they overlap by this much instead.
+    double crossfadeSeconds = 0.0;
+    // Each track plays at this integrated loudness, its true peak held at -1 dBTP.
+    std::optional<double> normalizeLufs;
     std::optional<double> maxSeconds;
     bool verbose = false;
     bool showHelp = false;

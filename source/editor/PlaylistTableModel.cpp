@@ -1,5 +1,6 @@
 #include "editor/PlaylistTableModel.h"
 
+#include "plugin/LoudnessGain.h"
 #include "plugin/ReplayProcessor.h"
 
 PlaylistTableModel::PlaylistTableModel(ReplayProcessor& processorToShow)
@@ -29,13 +30,19 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
             text = entry->getTitle();
         else if (columnId == artistColumn)
             text = entry->getArtist();
+        else if (columnId == lufsColumn && entry->isLoudnessMeasured())
+            text = entry->getLoudness() < LoudnessGain::silentBelowLufs
+                       ? juce::String("silent")
+                       : juce::String(entry->getLoudness(), 1);
 
         auto textLeft = 2;
         if (row == processor.getCurrentIndex() && columnId == table->getHeader().getColumnIdOfIndex(0, true))
             paintCurrentTrackMarker(g, height, textLeft);
 
         g.setColour(table->findColour(juce::ListBox::textColourId, false));
-        g.drawText(text, textLeft, 0, width - textLeft - 2, height, juce::Justification::centredLeft, true);
+        const auto justification =
+            columnId == lufsColumn ? juce::Justification::centredRight : juce::Justification::centredLeft;
+        g.drawText(text, textLeft, 0, width - textLeft - 4, height, justification, true);
     }
 
     g.setColour(juce::Colour(0xff000000));

@@ -6,7 +6,7 @@
 
 class ReplayProcessor;
 
-// The rows of the editor's playlist table: each entry's path, title and artist, read from the
+// The rows of the editor's playlist table: each entry's path, title, artist and loudness, read from the
 // processor at every paint (the table keeps nothing of its own). The current track is marked in
 // whichever column the user has put first. A click makes the row's entry current.
 //
@@ -18,7 +18,9 @@ public:
     {
         fileColumn = 1,
         titleColumn = 2,
-        artistColumn = 3
+        artistColumn = 3,
+        // The file's integrated loudness once measured (blank before, "silent" below R128's gate).
+        lufsColumn = 4
     };
 
     explicit PlaylistTableModel(ReplayProcessor& processor);

@@ -97,6 +97,7 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     addColumn(header, "file", fileColumn, 300, 200);
     addColumn(header, "title", titleColumn, 200, 100);
     addColumn(header, "artist", artistColumn, 200, 100);
+    addColumn(header, "LUFS", lufsColumn, lufsColumnWidth, lufsColumnWidth);
     playlistTable->setSupportedWildcard(replayProcessor.getFormatManager().getWildcardForAllFormats());
     playlistTable->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
 
@@ -168,11 +169,12 @@ void ReplayProcessorEditor::resized()
     const auto noticeHeight = storeNotice->isVisible() ? DamagedStoreNotice::height : 0;
     storeNotice->setBounds(4, 38, w - 8, noticeHeight);
     playlistTable->setBounds(4, 38 + noticeHeight, w - 8, h - 310 - noticeHeight);
-    const auto columnSpace = (double)(playlistTable->getWidth() - 80);
+    const auto columnSpace = (double)(playlistTable->getWidth() - 80 - lufsColumnWidth);
     auto& header = playlistTable->getHeader();
     header.setColumnWidth(fileColumn, (int)(columnSpace * 0.5));
     header.setColumnWidth(titleColumn, (int)(columnSpace * 0.3));
     header.setColumnWidth(artistColumn, (int)(columnSpace * 0.2));
+    header.setColumnWidth(lufsColumn, lufsColumnWidth);
 
     waveformView->setBounds(8, h - 268, w - 16, 160);
 
@@ -216,6 +218,13 @@ void ReplayProcessorEditor::timerCallback()
         playlistTable->repaint();
     }
     lastStopped = stopped;
+
+    // Measurements finish in the background.
+    if (replayProcessor.getLoudnessRevision() != loudnessRevisionShown)
+    {
+        loudnessRevisionShown = replayProcessor.getLoudnessRevision();
+        playlistTable->repaint();
+    }
 
     transportPanel.refresh();
 }

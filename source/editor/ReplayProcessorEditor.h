@@ -71,6 +71,9 @@ public:
     static constexpr int fileColumn = PlaylistTableModel::fileColumn;
     static constexpr int titleColumn = PlaylistTableModel::titleColumn;
     static constexpr int artistColumn = PlaylistTableModel::artistColumn;
+    static constexpr int lufsColumn = PlaylistTableModel::lufsColumn;
+    // The LUFS column keeps its width; the others share what is left.
+    static constexpr int lufsColumnWidth = 56;
 
     //==============================================================================================
     void paint(juce::Graphics& g) override;
@@ -163,6 +166,7 @@ private:
     // Whether the play marker was last drawn for a playing or a paused track.
     bool lastStopped = true;
     int rowsInTable = 0;
+    int loudnessRevisionShown = 0;
     // Last, so that an open chooser or box closes before anything its callback could use goes.
     std::unique_ptr<EditorDialogs> dialogs;
 

@@ -1,5 +1,6 @@
 #include "editor/WaveformView.h"
 
+#include "common/EqualPowerCurve.h"
 #include "playlist/CheckedAudioFileSource.h"
 #include "plugin/ReplayProcessor.h"
 
@@ -205,11 +206,59 @@ void WaveformView::paint(juce::Graphics& g)
         auto area = getLocalBounds();
         area.removeFromBottom(scrollbar.getHeight() + 4);
         thumbnail.drawChannels(g, area.reduced(2), visibleRange.getStart(), visibleRange.getEnd(), 1.0f);
+        paintFades(g, getLocalBounds().withTrimmedBottom(scrollbar.getHeight()).toFloat());
         return;
     }
 
     g.setFont(14.0f);
     g.drawFittedText("(No audio file selected)", getLocalBounds(), juce::Justification::centred, 2, 0.7f);
+}
+
+void WaveformView::paintFades(juce::Graphics& g, juce::Rectangle<float> area)
+{
+    auto* shown = entry.get();
+    if (shown == nullptr)
+        return;
+
+    const auto length = (double)juce::jmax(0.0f, shown->getLength());
+    const auto cue = shownTime(shown->getCue(), shown->getLength());
+    const auto fadeIn = juce::jlimit(0.0, length, (double)shown->getFadeIn());
+    const auto fadeOut = juce::jlimit(0.0, length, (double)shown->getFadeOut());
+
+    // The gain from `from` to `to` (seconds), rising or falling, as a curve and the shade above it.
+    auto paintFade = [&](double from, double to, bool rising)
+    {
+        const auto x0 = timeToX(from);
+        const auto x1 = timeToX(to);
+        if (!(x1 > x0) || x1 < 0.0f || x0 > area.getRight())
+            return;
+        juce::Path curve, shade;
+        shade.startNewSubPath(x0, area.getY());
+        const auto steps = juce::jlimit(2, 512, (int)(x1 - x0));
+        for (int i = 0; i <= steps; ++i)
+        {
+            const auto progress = (double)i / steps;
+            const auto gain = rising ? EqualPowerCurve::rising(progress) : EqualPowerCurve::falling(progress);
+            const juce::Point<float> point(x0 + (x1 - x0) * (float)progress,
+                                           area.getBottom() - area.getHeight() * gain);
+            if (i == 0)
+                curve.startNewSubPath(point);
+            else
+                curve.lineTo(point);
+            shade.lineTo(point);
+        }
+        shade.lineTo(x1, area.getY());
+        shade.closeSubPath();
+        g.setColour(juce::Colours::black.withAlpha((juce::uint8)0x7F));
+        g.fillPath(shade);
+        g.setColour(juce::Colours::yellow);
+        g.strokePath(curve, juce::PathStrokeType(1.5f));
+    };
+
+    if (fadeIn > 0.0)
+        paintFade(cue, juce::jmin(length, cue + fadeIn), true);
+    if (fadeOut > 0.0)
+        paintFade(length - fadeOut, length, false);
 }
 
 void WaveformView::resized()
@@ -234,6 +283,8 @@ void WaveformView::mouseDown(const juce::MouseEvent& e)
     menu.addItem(cueItem, "cue");
     menu.addItem(loopStartItem, "a");
     menu.addItem(loopEndItem, "b");
+    menu.addItem(fadeInItem, "fade in");
+    menu.addItem(fadeOutItem, "fade out");
 
     const auto time = (float)xToTime((float)e.x);
     menu.showMenuAsync(juce::PopupMenu::Options(), createMenuCallback(time).release());
@@ -260,6 +311,12 @@ void WaveformView::applyMenuChoice(PlaylistEntry& target, int itemId, float time
             target.setLoopEnd(time > loopStart ? time : loopStart + 1.0f);
             break;
         }
+        case fadeInItem:
+            target.setFadeIn(juce::jmax(0.0f, time - target.getCue()));
+            break;
+        case fadeOutItem:
+            target.setFadeOut(juce::jmax(0.0f, target.getLength() - time));
+            break;
         default:
             break;
     }

@@ -11,7 +11,8 @@ class PlaylistEntry;
 class ReplayProcessor;
 
 // The waveform of one playlist entry, kept centred on its play position, with the position line,
-// the cue line and the A-B loop region drawn over it. The wheel zooms, dragging moves the position
+// the cue line and the A-B loop region drawn over it, and the file's fades shaded above their
+// equal-power curves. The wheel zooms, dragging moves the position
 // by one second per event, and a right-click menu sets the cue and loop points at the clicked time.
 //
 // Threads: message thread only. The thumbnail is built on the thumbnail cache's own thread and
@@ -32,7 +33,10 @@ public:
     {
         cueItem = 1,
         loopStartItem = 2,
-        loopEndItem = 3
+        loopEndItem = 3,
+        // The fade-in runs from the cue to the clicked time, the fade-out from it to the end.
+        fadeInItem = 4,
+        fadeOutItem = 5
     };
 
     // The format manager is the editor's own (for the thumbnail), not the processor's.
@@ -57,6 +61,8 @@ public:
     double xToTime(float x) const;
 
     // What a menu choice does to an entry. B is never put at or before A: it goes one second after.
+    // A fade ending before it starts (a fade-in clicked before the cue, a fade-out after the end) is
+    // removed.
     static void applyMenuChoice(PlaylistEntry& target, int itemId, float time);
     // The callback of a right-click menu opened at the given time. It does nothing when the menu
     // closes after this view or the entry shown when it opened has been deleted.
@@ -82,6 +88,8 @@ private:
     // Leaves the view empty: markers hidden, timer stopped, no thumbnail source.
     void showNothing();
     void updateMarkers();
+    // Shades what each fade takes away, above its curve, within the area of the waveform.
+    void paintFades(juce::Graphics& g, juce::Rectangle<float> area);
     static void moveMarker(juce::DrawableRectangle& marker, juce::Rectangle<float> area);
 
     ReplayProcessor& processor;

@@ -56,6 +56,9 @@ PlaylistEntry::FileInfo PlaylistEntry::readFileInfo(const juce::String& filePath
     info.sampleRate = (float)reader->sampleRate;
     info.length =
         reader->sampleRate > 0 ? (float)((double)reader->lengthInSamples / reader->sampleRate) : 0.0f;
+    const juce::File file(filePath);
+    info.fileSize = file.getSize();
+    info.modifiedMs = file.getLastModificationTime().toMilliseconds();
     info.readable = true;
     return info;
 }
@@ -78,6 +81,8 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, Se
     artist = info.artist;
     sampleRate = info.sampleRate;
     length = info.length;
+    fileSize = info.fileSize;
+    modifiedMs = info.modifiedMs;
 
     if (settingsStore != nullptr)
     {
@@ -85,7 +90,13 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, Se
         cue = points.cue;
         loopStart = points.loopStart;
         loopEnd = points.loopEnd;
+        fadeIn = points.fadeIn;
+        fadeOut = points.fadeOut;
         settingsLoaded = true;
+
+        SettingsStore::Loudness cached;
+        if (settingsStore->lookupLoudness(getSettingsKey(), info.fileSize, info.modifiedMs, cached))
+            setLoudness(cached.integratedLufs, cached.truePeakDb);
     }
     position = cue.load();
 }
@@ -105,7 +116,8 @@ void PlaylistEntry::storeSettings()
     // An entry that could not read its file never loaded its stored points; writing its zeros
     // would wipe what an earlier run stored for the file.
     if (settingsStore != nullptr && (settingsLoaded || pointsEdited.load()))
-        settingsStore->store(getSettingsKey(), path, {cue.load(), loopStart.load(), loopEnd.load()});
+        settingsStore->store(getSettingsKey(), path,
+                             {cue.load(), loopStart.load(), loopEnd.load(), fadeIn.load(), fadeOut.load()});
 }
 
 void PlaylistEntry::setCue(float seconds)
@@ -124,6 +136,24 @@ void PlaylistEntry::setLoopEnd(float seconds)
 {
     loopEnd = seconds;
     pointsEdited = true;
+}
+
+void PlaylistEntry::setFadeIn(float seconds)
+{
+    fadeIn = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setFadeOut(float seconds)
+{
+    fadeOut = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setLoudness(float integratedLufs, float truePeakDb)
+{
+    truePeak = truePeakDb;
+    loudness = integratedLufs;
 }
 
 juce::String PlaylistEntry::getSettingsKey() const

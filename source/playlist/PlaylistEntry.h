@@ -6,6 +6,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 // One track of the playlist: the file, its tags, its length and rate, its cue and loop points
@@ -28,6 +30,9 @@ public:
         juce::String artist;
         float length = 0.0f;
         float sampleRate = 0.0f;
+        // The file's size and modification time, the key of its cached loudness.
+        juce::int64 fileSize = -1;
+        juce::int64 modifiedMs = 0;
         bool readable = false; // false: no reader could open the file; nothing else was read
     };
 
@@ -53,6 +58,22 @@ public:
     void setCue(float seconds);
     void setLoopStart(float seconds);
     void setLoopEnd(float seconds);
+    // The file's fade-in (from the cue) and fade-out (ending at the track's end), in seconds; 0 = none.
+    float getFadeIn() const { return fadeIn.load(); }
+    float getFadeOut() const { return fadeOut.load(); }
+    void setFadeIn(float seconds);
+    void setFadeOut(float seconds);
+
+    // The file's measured loudness (integrated, LUFS) and true peak (dBTP); NaN until measured.
+    // Written by the message thread (from the cache or a finished measurement), read by the audio
+    // thread when the track starts.
+    float getLoudness() const { return loudness.load(); }
+    float getTruePeak() const { return truePeak.load(); }
+    bool isLoudnessMeasured() const { return !std::isnan(loudness.load()); }
+    void setLoudness(float integratedLufs, float truePeakDb);
+    // The size and modification time the file had when the entry was made.
+    juce::int64 getFileSize() const { return fileSize; }
+    juce::int64 getModifiedMs() const { return modifiedMs; }
 
     juce::String getSettingsKey() const;
     // Message thread: writes the points into the settings store now (when the entry leaves the
@@ -89,11 +110,17 @@ private:
     std::atomic<float> cue{0.0f};
     std::atomic<float> loopStart{0.0f};
     std::atomic<float> loopEnd{0.0f};
+    std::atomic<float> fadeIn{0.0f};
+    std::atomic<float> fadeOut{0.0f};
+    std::atomic<float> loudness{std::numeric_limits<float>::quiet_NaN()};
+    std::atomic<float> truePeak{std::numeric_limits<float>::quiet_NaN()};
     // Written by the playing thread (attach/detach) and by the message thread (detach).
     std::atomic<TrackStream*> source{nullptr};
     SettingsStore* settingsStore;
     float length = 0.0f;
     float sampleRate = 0.0f;
+    juce::int64 fileSize = -1;
+    juce::int64 modifiedMs = 0;
     // The play position while no source is open (reset to the cue at every opening).
     std::atomic<float> position{0.0f};
     // The source's read position in seconds, published after every block and every move.

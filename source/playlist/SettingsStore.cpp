@@ -25,6 +25,14 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
     element.setAttribute("cue", NumberText::format((double)points.cue));
     element.setAttribute("p1", NumberText::format((double)points.loopStart));
     element.setAttribute("p2", NumberText::format((double)points.loopEnd));
+    // Written after the points, and only once a fade was set, so that files without fades keep
+    // the exact bytes that older versions wrote.
+    if (points.fadeIn != 0.0f || points.fadeOut != 0.0f || element.hasAttribute("fadein") ||
+        element.hasAttribute("fadeout"))
+    {
+        element.setAttribute("fadein", NumberText::format((double)points.fadeIn));
+        element.setAttribute("fadeout", NumberText::format((double)points.fadeOut));
+    }
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
@@ -106,7 +114,8 @@ juce::XmlElement* SettingsStore::findElement(const juce::String& key) const
 SettingsStore::Points SettingsStore::lookup(const juce::String& key)
 {
     if (const auto* element = findElement(key))
-        return {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2")};
+        return {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
+                readPoint(*element, "fadein"), readPoint(*element, "fadeout")};
 
     if (!isReadOnly())
         appendElement(key);
@@ -124,10 +133,47 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
 
     // Compared as values, not as text: an entry that only gives back what it read changes nothing.
     if (readPoint(*element, "cue") != points.cue || readPoint(*element, "p1") != points.loopStart ||
-        readPoint(*element, "p2") != points.loopEnd)
+        readPoint(*element, "p2") != points.loopEnd || readPoint(*element, "fadein") != points.fadeIn ||
+        readPoint(*element, "fadeout") != points.fadeOut)
         changedKeys.insert(indexKey(key));
 
     writeAttributes(*element, path, points);
+}
+
+bool SettingsStore::lookupLoudness(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs,
+                                   Loudness& loudness) const
+{
+    const auto* element = findElement(key);
+    if (element == nullptr || !element->hasAttribute("lufs") || fileSize < 0)
+        return false;
+    if (element->getStringAttribute("size").getLargeIntValue() != fileSize ||
+        element->getStringAttribute("mtime").getLargeIntValue() != modifiedMs)
+        return false;
+    loudness = {readPoint(*element, "lufs"), readPoint(*element, "truepeak"), fileSize, modifiedMs};
+    return true;
+}
+
+void SettingsStore::storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness)
+{
+    if (isReadOnly())
+        return;
+
+    auto* element = findElement(key);
+    if (element == nullptr)
+        element = appendElement(key);
+    // The points come first, as older versions wrote them; an element without them gets what an
+    // entry would read from it.
+    if (!element->hasAttribute("name"))
+        writeAttributes(*element, path,
+                        {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
+                         readPoint(*element, "fadein"), readPoint(*element, "fadeout")});
+    // Text keeps no infinity: a silent file is stored at the floor, which reads as "nothing to match".
+    constexpr double floorDb = -200.0;
+    element->setAttribute("lufs", NumberText::format(juce::jmax(floorDb, (double)loudness.integratedLufs)));
+    element->setAttribute("truepeak", NumberText::format(juce::jmax(floorDb, (double)loudness.truePeakDb)));
+    element->setAttribute("size", juce::String(loudness.fileSize));
+    element->setAttribute("mtime", juce::String(loudness.modifiedMs));
+    changedKeys.insert(indexKey(key));
 }
 
 juce::XmlElement* SettingsStore::appendElement(const juce::String& key)

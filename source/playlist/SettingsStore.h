@@ -8,7 +8,9 @@
 #include <vector>
 
 // The per-file settings store, data.xml: one child of the root per file, named by the file's
-// settings key, with the attributes "name", "cue", "p1", "p2".
+// settings key, with the attributes "name", "cue", "p1", "p2", then (only where they were ever set)
+// "fadein" and "fadeout", and the cached loudness "lufs", "truepeak" with the file's "size" and
+// "mtime" when it was measured. Older versions read the first four and keep the rest.
 //
 // Threads: message thread only (entries are created and deleted there).
 class SettingsStore
@@ -19,6 +21,18 @@ public:
         float cue = 0.0f;
         float loopStart = 0.0f;
         float loopEnd = 0.0f;
+        float fadeIn = 0.0f;
+        float fadeOut = 0.0f;
+    };
+
+    // A file's measured loudness, valid for the file's size and modification time (milliseconds)
+    // when it was measured.
+    struct Loudness
+    {
+        float integratedLufs = 0.0f;
+        float truePeakDb = 0.0f;
+        juce::int64 fileSize = -1;
+        juce::int64 modifiedMs = 0;
     };
 
     // readOnly is for tools that only play what the plug-in stored (the renderer): such a store
@@ -56,6 +70,14 @@ public:
     // Store at entry deletion: writes "name", "cue", "p1", "p2" into the key's element. Ignored by
     // a read-only store.
     void store(const juce::String& key, const juce::String& path, const Points& points);
+
+    // The cached loudness for the key when it was measured on a file of this size and modification
+    // time; false otherwise (none cached, or the file changed since).
+    bool lookupLoudness(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs,
+                        Loudness& loudness) const;
+    // Writes "lufs", "truepeak", "size", "mtime" into the key's element (after the points). Ignored
+    // by a read-only store.
+    void storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness);
 
     // Writes the store. The file is re-read first; only the keys whose points this instance changed
     // since it loaded are written over it, and the elements it created are added where missing, so

@@ -113,8 +113,9 @@ TrackStream* TrackStreamer::openNow(juce::uint64 entryId, const juce::String& pa
         {
             // Every slot is taken by streams the loader has not yet closed: close one of them now.
             const auto* playing = playingStreamLocked();
+            const auto* outgoing = outgoingStreamLocked();
             for (int i = 0; i < maxStreams && slot < 0; ++i)
-                if (auto* candidate = slots[(size_t)i].load(); candidate != playing)
+                if (auto* candidate = slots[(size_t)i].load(); candidate != playing && candidate != outgoing)
                 {
                     deleteAtOnceLocked(candidate);
                     slot = i;
@@ -194,6 +195,8 @@ void TrackStreamer::deleteAtOnceLocked(TrackStream* stream)
         retiredStreams.erase(retired);
     auto* expected = stream;
     playingStream.compare_exchange_strong(expected, nullptr);
+    expected = stream;
+    outgoingStream.compare_exchange_strong(expected, nullptr);
 
     // A message-thread position request may be writing into it this very moment; that takes
     // microseconds.
@@ -376,6 +379,15 @@ TrackStream* TrackStreamer::playingStreamLocked() const noexcept
     return nullptr;
 }
 
+TrackStream* TrackStreamer::outgoingStreamLocked() const noexcept
+{
+    auto* outgoing = outgoingStream.load();
+    for (const auto& slot : slots)
+        if (outgoing != nullptr && slot.load() == outgoing)
+            return outgoing;
+    return nullptr;
+}
+
 int TrackStreamer::freeSlotLocked() const noexcept
 {
     for (int i = 0; i < maxStreams; ++i)
@@ -392,10 +404,11 @@ void TrackStreamer::insertLocked(TrackStream* stream, int slot) noexcept
 void TrackStreamer::retireUnwantedLocked(float hostRate, ResamplingQuality quality)
 {
     const auto* playing = playingStreamLocked();
+    const auto* outgoing = outgoingStreamLocked();
     for (auto& slot : slots)
     {
         auto* stream = slot.load();
-        if (stream == nullptr || stream == playing)
+        if (stream == nullptr || stream == playing || stream == outgoing)
             continue;
         const bool isWanted =
             stream->matches(hostRate, quality) &&
@@ -407,7 +420,7 @@ void TrackStreamer::retireUnwantedLocked(float hostRate, ResamplingQuality quali
         // The audio thread names the stream it adopts before it checks that the stream is still
         // registered; we unregister before we check its name. One of the two sees the other.
         slot.store(nullptr);
-        if (playingStream.load() == stream)
+        if (playingStream.load() == stream || outgoingStream.load() == stream)
         {
             slot.store(stream);
             continue;
@@ -452,6 +465,15 @@ void TrackStreamer::collectRangesLocked(float hostRate, ResamplingQuality qualit
             if (auto* current = stream->getCurrentRun(); current != nullptr && current->getAnchor() == pad)
                 plan.add({stream, 0, current->outputFramesFor(padSeconds), false, current});
         }
+    }
+
+    // The voice fading out under the playing one reads on to its end.
+    if (auto* outgoing = outgoingStreamLocked(); outgoing != nullptr && outgoing != playing)
+    {
+        if (outgoing->usesRuns())
+            collectRunRangesLocked(*outgoing);
+        else
+            plan.add({outgoing, outgoing->getPositionToLoad(), framesFor(*outgoing, readAheadSeconds)});
     }
 
     if (playing != nullptr && playing->usesRuns())
@@ -499,10 +521,12 @@ const TrackStreamer::WantedTrack* TrackStreamer::wantedTrackFor(const TrackStrea
 
 void TrackStreamer::arrangeRunsLocked()
 {
+    // The voice fading out under the playing one plays on too.
     auto* playing = playingStreamLocked();
+    auto* outgoing = outgoingStreamLocked();
     for (auto& slot : slots)
         if (auto* stream = slot.load(); stream != nullptr && stream->usesRuns())
-            arrangeRunsLocked(*stream, wantedTrackFor(*stream), stream == playing);
+            arrangeRunsLocked(*stream, wantedTrackFor(*stream), stream == playing || stream == outgoing);
 }
 
 void TrackStreamer::arrangeRunsLocked(TrackStream& stream, const WantedTrack* track, bool isPlaying)

@@ -45,7 +45,8 @@
 //  - The audio thread of a real-time run never takes the mutex: it looks streams up in `slots`
 //    (atomic pointers) and reads their blocks (atomic pointers). Streams and blocks it may be
 //    reading are freed or reused only after its grace period (the owner's audio ReaderEpoch). The
-//    stream it plays is named in `playingStream`, which the loader never closes.
+//    stream it plays is named in `playingStream`, which the loader never closes; during a crossfade
+//    the stream fading out is named in `outgoingStream`, which it keeps and reads ahead on too.
 //  - A non-real-time run (bounce, renderer, a processor no host has prepared) takes the mutex to
 //    open a stream at once (openNow), to decode a missing block on the spot (decodeNow) and to close
 //    a stream at once (closeNow), so its output is exact.
@@ -99,6 +100,10 @@ public:
     TrackStream* find(juce::uint64 entryId, float outputSampleRate, ResamplingQuality quality) const noexcept;
     // Which stream the engine plays (null: none); the loader keeps it and reads ahead on it.
     void setPlayingStream(TrackStream* stream) noexcept { playingStream.store(stream); }
+    // The stream that fades out under the playing one during a crossfade (null: none). The loader
+    // never closes it either and reads ahead on it. Named before the next stream is adopted, so
+    // that one of the two names always covers it.
+    void setOutgoingStream(TrackStream* stream) noexcept { outgoingStream.store(stream); }
     // The host's rate, block size and the resampling quality as the audio thread last saw them;
     // also tells the loader that audio is running.
     void publishHostFormat(float sampleRate, int blockSize, ResamplingQuality quality) noexcept;
@@ -163,6 +168,7 @@ private:
     TrackStream* findLocked(juce::uint64 entryId, float outputSampleRate,
                             ResamplingQuality quality) const noexcept;
     TrackStream* playingStreamLocked() const noexcept;
+    TrackStream* outgoingStreamLocked() const noexcept;
     int freeSlotLocked() const noexcept;
     void insertLocked(TrackStream* stream, int slot) noexcept;
     void retireUnwantedLocked(float hostRate, ResamplingQuality quality);
@@ -189,6 +195,8 @@ private:
     // Written under mutex; read by the audio thread without it.
     std::array<std::atomic<TrackStream*>, maxStreams> slots{};
     std::atomic<TrackStream*> playingStream{nullptr};
+    // A second playing slot, for the voice that fades out during a crossfade.
+    std::atomic<TrackStream*> outgoingStream{nullptr};
 
     // Published by the audio thread.
     std::atomic<float> hostSampleRate{0.0f};

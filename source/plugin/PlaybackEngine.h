@@ -6,11 +6,15 @@
 #include "plugin/ExactStreamAccess.h"
 #include "plugin/HostParameter.h"
 #include "plugin/MidiLearnMap.h"
+#include "plugin/MixSettings.h"
 #include "plugin/Playlist.h"
 #include "plugin/RealtimeStreamAccess.h"
+#include "plugin/SeamTail.h"
 #include "plugin/TransportState.h"
+#include "plugin/VoiceEnvelope.h"
 
 #include <array>
+#include <vector>
 
 // The block-by-block engine: MIDI, which track plays, and the loop and end rules.
 //
@@ -21,6 +25,14 @@
 // from the message thread (drag, CUE, F10) are requests that the stream applies at the start of the
 // next block.
 //
+// Gain is a layer over what the access renders. The playing stream is a voice with its
+// VoiceEnvelope (loudness gain, the file's fades, ramps). Whatever makes the heard audio jump while
+// it sounds (pause, resume, CUE, F10, a drag, a loop seam, another track chosen while one plays)
+// renders a short SeamTail of the old audio first, which fades out while the new audio ramps in.
+// With a crossfade set, the playing voice becomes the outgoing voice a crossfade before its end
+// and fades out while the next track fades in: at most two voices sound at once. A track that
+// starts at its cue with nothing before it, and a track that plays through, are not touched.
+//
 // Threads: process() on the host's audio thread only (one block at a time); every field is that
 // thread's. It reads the playlist through Playlist::read() inside the audio epoch, so every
 // snapshot, entry, stream and block it loads stays alive until the block ends.
@@ -28,7 +40,8 @@ class PlaybackEngine
 {
 public:
     PlaybackEngine(Playlist& playlist, TransportState& transport, TrackStreamer& streamer,
-                   MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const HostParameter& delay);
+                   MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const HostParameter& delay,
+                   const MixSettings& mix);
 
     void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages, float hostRate,
                  bool realtime, ResamplingQuality quality);
@@ -47,6 +60,22 @@ private:
         // start lands on the end, but the end rule still counts from the cue, as it did when the
         // cue itself was the start; dropped once the cursor is moved back into the track.
         float cueOverrun = 0.0f;
+        // The last block rendered it (a seam then has old audio to fade out).
+        bool audible = false;
+        // Paused while it sounded: it ramps in when play resumes.
+        bool paused = false;
+    };
+
+    // The voice that fades out under the next track during a crossfade. Its entry is never
+    // dereferenced (it may leave the playlist meanwhile). The streaming layer has one playing
+    // stream, so it got a second playing slot for this one (TrackStreamer::setOutgoingStream): the
+    // loader keeps the stream and reads ahead on it until the engine lets go of it; the stream
+    // access classes are used as they are.
+    struct Outgoing
+    {
+        TrackStream* stream = nullptr;
+        VoiceEnvelope envelope;
+        bool cutShort = false;
     };
 
     // The block's view and means, passed down the calls of one block.
@@ -59,12 +88,32 @@ private:
     };
 
     void handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock);
-    void performTrackAction(int action, const Block& block);
-    void select(int index, const Block& block);
+    // endOfTrack: the track ended by itself; nothing sounds any more, so nothing ramps.
+    void performTrackAction(int action, const Block& block, bool endOfTrack = false);
+    void select(int index, const Block& block, bool endOfTrack);
     TrackStream* streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples);
+    void startEnvelope(const PlaylistEntry& entry, const TrackStream& stream, juce::int64 start,
+                       const Block& block);
     void stopPlaying(const Block& block);
     void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
                    const Block& block, bool mayChangeTrack);
+    // Which track plays in this block, and its audio; false when nothing plays.
+    void renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
+
+    int rampFrames(const Block& block) const;
+    // The heard audio of the playing stream jumps to `target` (file frames): tail, move, ramp in.
+    void seam(TrackStream& stream, juce::int64 target, const Block& block);
+    // The user leaves the playing track for another while it may sound.
+    void leaveAudibly(const Block& block);
+    // Play was switched off: what sounds fades out; the playing track ramps in when play resumes.
+    void pause(const Block& block);
+    void startCrossfade(const Block& block);
+    void cutOutgoingShort(const Block& block);
+    void releaseOutgoing();
+    // Mixes what sounds besides the playing voice: the seam tail and the outgoing voice.
+    void mixOthers(juce::AudioBuffer<float>& buffer, const Block& block);
+    // Seconds of silence after a track: the gap, unless tracks crossfade.
+    float gapSeconds() const;
 
     Playlist& playlist;
     TransportState& transport;
@@ -72,10 +121,22 @@ private:
     MidiLearnMap& midiMap;
     ReaderEpoch& audioEpoch;
     const HostParameter& delay;
+    const MixSettings& mix;
 
     RealtimeStreamAccess realtimeAccess;
     ExactStreamAccess exactAccess;
     Playback playback;
+    VoiceEnvelope envelope;
+    SeamTail tail;
+    Outgoing outgoing;
+    // The next track to start follows audible audio: it ramps in (a seam) or fades in (crossfade).
+    bool rampNextStart = false;
+    // Whether this block's tail and outgoing voice were mixed already.
+    bool othersMixed = false;
+    int crossfadeNextStart = 0;
+    // Where the outgoing voice renders before it is mixed (allocated once; split into chunks).
+    static constexpr int scratchFrames = 2048;
+    std::vector<float> scratchStorage;
     // Track changes from MIDI that arrived while the message thread was moving the current index;
     // performed at the next block.
     std::array<int, 32> deferredActions{};

@@ -6,6 +6,8 @@
 #include "playlist/ReelboxFormats.h"
 #include "plugin/FolderScanJob.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356;
@@ -20,7 +22,7 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , settingsStore(std::make_unique<SettingsStore>(storeAccess))
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
-    , engine(playlist, transport, streamer, midiMap, audioEpoch, delay)
+    , engine(playlist, transport, streamer, midiMap, audioEpoch, delay, mix)
     , streamer(formatManager, audioEpoch, playlist)
 {
     ReelboxFormats::registerAll(formatManager);
@@ -69,6 +71,7 @@ juce::AudioProcessorEditor* ReplayProcessor::createEditor()
 void ReplayProcessor::timerCallback()
 {
     playlist.collectRetired();
+    updateLoudness();
     // Folds bindings learned on the audio thread into the table and frees replaced tables.
     midiMap.update();
 }
@@ -182,6 +185,77 @@ void ReplayProcessor::performAction(int action)
         default:
             break;
     }
+}
+
+void ReplayProcessor::updateLoudness()
+{
+    for (const auto& done : loudnessAnalyzer.takeFinished())
+    {
+        if (!done.result.measured)
+            continue;
+        for (int i = 0; i < playlist.size(); ++i)
+            if (auto* entry = playlist.get(i); entry->getEntryId() == done.entryId)
+                entry->setLoudness(done.result.integratedLufs, done.result.truePeakDb);
+        settingsStore->storeLoudness(
+            SettingsStore::keyForPath(done.path), done.path,
+            {done.result.integratedLufs, done.result.truePeakDb, done.fileSize, done.modifiedMs});
+    }
+
+    for (int i = 0; i < playlist.size(); ++i)
+    {
+        auto* entry = playlist.get(i);
+        if (entry->isLoudnessMeasured() || entry->getLength() <= 0.0f ||
+            !loudnessRequested.insert(entry->getEntryId()).second)
+            continue;
+        loudnessAnalyzer.request(entry->getEntryId(), entry->getPath());
+    }
+
+    // The track that plays and the one after it go first: a big playlist takes a while.
+    const auto current = currentIndex.load();
+    for (const auto index : {current + 1, current})
+        if (auto* entry = playlist.get(index); entry != nullptr && !entry->isLoudnessMeasured())
+            loudnessAnalyzer.prioritize(entry->getEntryId());
+}
+
+bool ReplayProcessor::waitForLoudness(int timeoutMs)
+{
+    updateLoudness();
+    const auto idle = loudnessAnalyzer.waitUntilIdle(timeoutMs);
+    updateLoudness();
+    return idle;
+}
+
+void ReplayProcessor::measureLoudnessNow()
+{
+    for (int i = 0; i < playlist.size(); ++i)
+    {
+        auto* entry = playlist.get(i);
+        if (entry->isLoudnessMeasured() || entry->getLength() <= 0.0f)
+            continue;
+        const auto result = LoudnessMeter::measureFile(formatManager, juce::File(entry->getPath()));
+        if (result.measured)
+        {
+            entry->setLoudness(result.integratedLufs, result.truePeakDb);
+            ++loudnessRevision;
+        }
+    }
+}
+
+void ReplayProcessor::setSeamRampSeconds(float seconds)
+{
+    mix.seamRampSeconds = std::isfinite(seconds) ? juce::jlimit(0.0f, 0.01f, seconds) : 0.0f;
+}
+
+void ReplayProcessor::setCrossfadeSeconds(float seconds)
+{
+    mix.crossfadeSeconds = std::isfinite(seconds) ? juce::jmax(0.0f, seconds) : 0.0f;
+}
+
+void ReplayProcessor::setLoudnessTarget(bool enabled, float targetLufs)
+{
+    if (std::isfinite(targetLufs))
+        mix.targetLufs = targetLufs;
+    mix.targetEnabled = enabled;
 }
 
 void ReplayProcessor::jumpToCue(PlaylistEntry* entry)

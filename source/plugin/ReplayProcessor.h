@@ -6,7 +6,10 @@
 #include "playlist/SettingsStore.h"
 #include "playlist/TrackStreamer.h"
 #include "plugin/HostParameter.h"
+#include "plugin/LoudnessAnalyzer.h"
 #include "plugin/MidiLearnMap.h"
+#include "plugin/MixSettings.h"
+#include "plugin/MixSettingsState.h"
 #include "plugin/PlaybackEngine.h"
 #include "plugin/Playlist.h"
 #include "plugin/TransportState.h"
@@ -15,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_set>
 
 class FolderScanJob;
 
@@ -111,6 +115,40 @@ public:
     void setResamplingQuality(ResamplingQuality quality) { resamplingQuality.store(quality); }
     ResamplingQuality getResamplingQuality() const { return resamplingQuality.load(); }
 
+    // The ramp at the transport's seams in seconds (0 = hard cuts; 5 ms by default). Any thread.
+    void setSeamRampSeconds(float seconds);
+    float getSeamRampSeconds() const { return mix.seamRampSeconds.load(); }
+    // Crossfade between tracks in seconds (0 = none: the gap applies). Negative and non-finite
+    // values read as 0. Any thread; a crossfade already running keeps its length.
+    void setCrossfadeSeconds(float seconds);
+    float getCrossfadeSeconds() const { return mix.crossfadeSeconds.load(); }
+    // The loudness target: when on, each measured track plays at targetLufs (true peak held at or
+    // below -1 dBTP), from its next start. Off by default. Any thread.
+    void setLoudnessTarget(bool enabled, float targetLufs);
+    bool isLoudnessTargetEnabled() const { return mix.targetEnabled.load(); }
+    float getLoudnessTargetLufs() const { return mix.targetLufs.load(); }
+    // The crossfade and the loudness target as attributes of the state chunk's "playlist" element
+    // (see MixSettingsState). Host's state thread.
+    void writeMixState(juce::XmlElement& playlistElement) const
+    {
+        MixSettingsState::write(mix, playlistElement);
+    }
+    void readMixState(const juce::XmlElement& playlistElement)
+    {
+        MixSettingsState::read(playlistElement, mix);
+    }
+
+    // Loudness (message thread): hands finished measurements to their entries and to data.xml, and
+    // asks the background analyzer for the entries not measured yet. The processor's timer calls it.
+    void updateLoudness();
+    // Counts the updates that gave entries a measurement, so that a view knows when to show them.
+    int getLoudnessRevision() const { return loudnessRevision; }
+    // Tests: waits for the analyzer, then updates.
+    bool waitForLoudness(int timeoutMs = 10000);
+    // Tools that render at once (the renderer): measures every entry not measured yet on the
+    // calling thread (never the audio thread).
+    void measureLoudnessNow();
+
     juce::AudioFormatManager& getFormatManager() { return formatManager; }
     // The store of every file's points (data.xml). Message thread.
     SettingsStore& getSettingsStore() { return *settingsStore; }
@@ -130,6 +168,10 @@ private:
     HostParameter& delay = addHostParameter("delay", 0.5f);
     juce::AudioFormatManager formatManager;
     std::unique_ptr<SettingsStore> settingsStore;
+    LoudnessAnalyzer loudnessAnalyzer{formatManager};
+    // Entries already handed to the analyzer. Message thread.
+    std::unordered_set<juce::uint64> loudnessRequested;
+    int loudnessRevision = 0;
     // The audio thread is inside a block while this is odd (see ReaderEpoch).
     ReaderEpoch audioEpoch;
     TransportState transport;
@@ -137,6 +179,7 @@ private:
     std::atomic<bool> preparedByHost{false};
     // Written by any thread (editor, state restore, renderer); read by the loader and audio threads.
     std::atomic<ResamplingQuality> resamplingQuality{ResamplingQuality::high};
+    MixSettings mix;
 
 public:
     //==============================================================================================

@@ -62,13 +62,16 @@ TEST_P(EditorLayout, PlacesEveryPartByTheEditorsSize)
     EXPECT_EQ(editor.getCommandButton(Command::aboutCommand).getBounds(),
               juce::Rectangle<int>(w - 64, 4, 60, 30));
 
-    // Columns: 50 / 30 / 20 % of (table width - 80), truncated, never below their minimums.
-    const auto space = (double)(w - 8 - 80);
+    // Columns: LUFS at its width, then 50 / 30 / 20 % of (table width - 80 - LUFS), truncated, never
+    // below their minimums.
+    const auto space = (double)(w - 8 - 80 - ReplayProcessorEditor::lufsColumnWidth);
     const auto& header = editor.getPlaylistTable().getHeader();
     EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::fileColumn), juce::jmax(200, (int)(space * 0.5)));
     EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::titleColumn), juce::jmax(100, (int)(space * 0.3)));
     EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::artistColumn),
               juce::jmax(100, (int)(space * 0.2)));
+    EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::lufsColumn),
+              ReplayProcessorEditor::lufsColumnWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayout,
@@ -194,7 +197,7 @@ TEST(EditorWindow, CommandButtonsCarryTheirTextsAndTooltips)
     }
 }
 
-TEST(EditorWindow, TableHasItsSettingsAndThreeColumns)
+TEST(EditorWindow, TableHasItsSettingsAndFourColumns)
 {
     EditorRig rig;
     auto& table = rig.editor->getPlaylistTable();
@@ -205,12 +208,14 @@ TEST(EditorWindow, TableHasItsSettingsAndThreeColumns)
     EXPECT_EQ(table.getRowHeight(), 20);
 
     const auto& header = table.getHeader();
-    ASSERT_EQ(header.getNumColumns(true), 3);
+    ASSERT_EQ(header.getNumColumns(true), 4);
     EXPECT_EQ(header.getColumnName(1), "file");
     EXPECT_EQ(header.getColumnName(2), "title");
     EXPECT_EQ(header.getColumnName(3), "artist");
+    EXPECT_EQ(header.getColumnName(4), "LUFS");
     EXPECT_EQ(header.getColumnIdOfIndex(0, true), 1);
     EXPECT_EQ(header.getColumnIdOfIndex(2, true), 3);
+    EXPECT_EQ(header.getColumnIdOfIndex(3, true), 4);
 }
 
 TEST(EditorWindow, PaintsItsGroundInTheThemesEditorBackground)

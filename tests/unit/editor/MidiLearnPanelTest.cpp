@@ -24,6 +24,8 @@ juce::Button* findButton(juce::Component& parent, const juce::String& text)
 TEST(MidiLearn, CueClickLeavesTheArmedTarget)
 {
     EngineRig rig(512);
+    // The jump's landing is checked sample by sample.
+    rig.useHardCuts();
     auto& entry = rig.addTrack(0, 44100);
     entry.setCue(0.25f);
     rig.processor.togglePlay();

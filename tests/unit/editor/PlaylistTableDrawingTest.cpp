@@ -106,3 +106,34 @@ TEST(PlaylistRows, TheCurrentTrackIsMarkedInTheFirstColumnFilledWhilePlaying)
     EXPECT_GT(countPixels(paintCell(*rig.editor, 1, 2), markerArea, isOrange), 5);
     EXPECT_EQ(countPixels(paintCell(*rig.editor, 1, 1), markerArea, isOrange), 0);
 }
+
+TEST(PlaylistCells, LoudnessShowsRightAlignedOnceMeasured)
+{
+    EditorRig rig;
+    rig.addTrack("a.wav");
+    auto* entry = rig.processor.getEntry(0);
+    auto textPixels = [](const juce::Image& image, int fromX, int toX)
+    {
+        return countPixels(image, {fromX, 0, toX - fromX, cellHeight},
+                           [](juce::Colour c) { return c.getAlpha() > 128 && c.getBrightness() > 0.9f; });
+    };
+
+    entry->setLoudness(std::nanf(""), std::nanf(""));
+    auto image = paintCell(*rig.editor, 0, ReplayProcessorEditor::lufsColumn);
+    EXPECT_EQ(textPixels(image, 0, cellWidth - 1), 0) << "nothing before the measurement";
+
+    entry->setLoudness(-14.2f, -3.0f);
+    image = paintCell(*rig.editor, 0, ReplayProcessorEditor::lufsColumn);
+    EXPECT_GT(textPixels(image, cellWidth / 2, cellWidth - 1), 10) << "the value, on the right";
+    EXPECT_EQ(textPixels(image, 0, cellWidth / 2), 0);
+
+    // "-14.2" and "silent" are different texts.
+    entry->setLoudness(-100.0f, -100.0f);
+    const auto silent = paintCell(*rig.editor, 0, ReplayProcessorEditor::lufsColumn);
+    EXPECT_GT(textPixels(silent, cellWidth / 2, cellWidth - 1), 10);
+    int differing = 0;
+    for (int y = 0; y < cellHeight; ++y)
+        for (int x = 0; x < cellWidth; ++x)
+            differing += silent.getPixelAt(x, y) != image.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 10);
+}

@@ -389,3 +389,76 @@ TEST_F(WaveformViewTest, DroppedFilesAreRememberedAndAnnounced)
     EXPECT_EQ(listener.calls, 2);
     view.removeChangeListener(&listener);
 }
+
+TEST_F(WaveformViewTest, FadeMenuChoicesMeasureFromTheCueAndToTheEnd)
+{
+    struct Case
+    {
+        int item;
+        float time;
+        float fadeIn, fadeOut;
+    };
+    // Each starts from cue 4 and no fades, on a 30-second track.
+    const Case cases[] = {
+        {WaveformView::fadeInItem, 6.5f, 2.5f, 0.0f},
+        {WaveformView::fadeInItem, 3.0f, 0.0f, 0.0f}, // before the cue: no fade-in
+        {WaveformView::fadeOutItem, 25.0f, 0.0f, 5.0f},
+        {WaveformView::fadeOutItem, 31.0f, 0.0f, 0.0f}, // after the end: no fade-out
+    };
+    auto* entry = tracks.addTrack("thirty.wav", 30.0);
+    for (const auto& c : cases)
+    {
+        entry->setCue(4.0f);
+        entry->setFadeIn(0.0f);
+        entry->setFadeOut(0.0f);
+        WaveformView::applyMenuChoice(*entry, c.item, c.time);
+        EXPECT_EQ(entry->getFadeIn(), c.fadeIn) << c.item << " at " << c.time;
+        EXPECT_EQ(entry->getFadeOut(), c.fadeOut) << c.item << " at " << c.time;
+        EXPECT_EQ(entry->getCue(), 4.0f);
+    }
+}
+
+TEST_F(WaveformViewTest, FadesAreShadedAboveTheirCurves)
+{
+    auto* entry = tracks.addTrack("forty.wav", 40.0);
+    entry->setCue(5.0f);
+    entry->setFadeIn(10.0f);
+    entry->setFadeOut(10.0f);
+
+    WaveformView view(processor, formats);
+    view.setSize(400, 160);
+    view.setEntry(entry);
+    view.setRange({0.0, 40.0});
+    const auto image = view.createComponentSnapshot(view.getLocalBounds());
+    const auto shaded = blended(darkgrey, juce::Colours::black, 0x7F);
+
+    // 10 pixels a second over 150 pixels of height: the fade-in runs from x 50 to 150, the fade-out
+    // from 300 to 400. Above each curve shaded, below it not (clear of the silent waveform's centre
+    // line and of the curves themselves).
+    struct Probe
+    {
+        int x, y;
+        bool isShaded;
+    };
+    const Probe probes[] = {
+        {60, 20, true},    // 1 s into the fade-in: gain 0.16, curve at y 126
+        {60, 140, false},  // under it
+        {140, 20, false},  // 9 s in: gain 0.99, curve at y 2
+        {40, 20, false},   // before the cue
+        {200, 20, false},  // between the fades
+        {310, 20, false},  // 1 s into the fade-out
+        {390, 20, true},   // 1 s before the end: gain 0.16
+        {390, 140, false}, // under it
+    };
+    for (const auto& probe : probes)
+    {
+        const auto pixel = image.getPixelAt(probe.x, probe.y);
+        EXPECT_TRUE(closeTo(pixel, probe.isShaded ? shaded : darkgrey))
+            << probe.x << "," << probe.y << ": " << pixel.toString();
+    }
+    // The curves themselves are drawn in yellow.
+    EXPECT_GT(countPixels(image, {50, 0, 100, 150},
+                          [](juce::Colour c)
+                          { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 80; }),
+              50);
+}

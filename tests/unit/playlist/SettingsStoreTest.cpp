@@ -338,3 +338,32 @@ TEST(SettingsStoreFile, AStoreBeyondTheOtherFilesCapLoads)
     EXPECT_FALSE(store.wasDamaged());
     EXPECT_EQ(store.lookup(digitKey).cue, 2.5f);
 }
+
+TEST(SettingsStoreFile, FadesFollowThePointsAndOnlyWhereOneWasSet)
+{
+    fixtures::TempFolder temp;
+    {
+        SettingsStore store;
+        store.store("a1", "/music/faded.wav", {1.0f, 0.0f, 0.0f, 2.5f, 0.0f});
+        store.store("a2", "/music/plain.wav", {1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(store.save(storeFile(temp)));
+    }
+    // The bytes of an element without fades are what older versions wrote; the faded one carries
+    // both fades after the points (a fade-out of 0 once the fade-in was set).
+    const auto text = storeFile(temp).loadFileAsString();
+    EXPECT_TRUE(text.contains(
+        "<a1 name=\"/music/faded.wav\" cue=\"1\" p1=\"0\" p2=\"0\" fadein=\"2.5\" fadeout=\"0\"/>"))
+        << text;
+    EXPECT_TRUE(text.contains("<a2 name=\"/music/plain.wav\" cue=\"1\" p1=\"0\" p2=\"0\"/>")) << text;
+
+    LoadedStore reloaded(storeFile(temp));
+    const auto faded = reloaded.lookup("a1");
+    EXPECT_EQ(faded.fadeIn, 2.5f);
+    EXPECT_EQ(faded.fadeOut, 0.0f);
+    EXPECT_EQ(faded.cue, 1.0f);
+
+    // A fade set back to 0 is written as 0, so that it does not come back from the file.
+    reloaded.store("a1", "/music/faded.wav", {1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(reloaded.save(storeFile(temp)));
+    EXPECT_EQ(LoadedStore(storeFile(temp)).lookup("a1").fadeIn, 0.0f);
+}

@@ -82,6 +82,7 @@ TEST(PlaybackStart, PlayStartsAtTheCue)
 TEST(ABLoop, BlockPassingPointBIsHeardWholeThenReadingContinuesAtPointA)
 {
     EngineRig rig(512);
+    rig.useHardCuts();
     auto& entry = rig.addTrack(0, 6 * oneSecond);
     entry.setCue(1.0f);
     entry.setLoopStart(2.0f);
@@ -138,6 +139,7 @@ TEST_P(DegenerateLoopTest, RepeatsOneBlockLongStretchFromPointA)
 {
     const auto loop = GetParam();
     EngineRig rig(512);
+    rig.useHardCuts();
     auto& entry = rig.addTrack(0, 4 * oneSecond);
     entry.setCue(loop.loopStart);
     entry.setLoopStart(loop.loopStart);
@@ -169,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(StartAtOrBeyondEnd, DegenerateLoopTest,
 TEST(TrackEnd, LoopModeWithoutPointBRestartsFromTheFirstSampleNotTheCue)
 {
     EngineRig rig(512);
+    rig.useHardCuts();
     auto& entry = rig.addTrack(0, oneSecond);
     rig.addTrack(1, oneSecond);
     entry.setCue(0.5f);
@@ -252,6 +255,8 @@ struct TrackChangeRig
 {
     explicit TrackChangeRig(int numTracks)
     {
+        // These cases check which file sample lands where; the ramps are tested on their own.
+        rig.useHardCuts();
         for (int t = 0; t < numTracks; ++t)
             rig.addTrack(t, oneSecond).setCue(0.1f * (float)t);
         rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
@@ -366,6 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MidiTransport, TogglePlayInTheSameBlockPlaysThatBlock)
 {
     EngineRig rig(512);
+    rig.useHardCuts();
     rig.addTrack(0, oneSecond).setCue(0.1f);
     rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
 
@@ -475,6 +481,8 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
              rig.processor.togglePlay();
              EXPECT_FALSE(allSilent(rig.renderBlocks(2)));
              rig.processor.togglePlay();
+             // The pause's ramp (5 ms) fades out in the first block after it.
+             rig.render();
          }},
         {"waiting for a track the loader cannot open", true,
          [](EngineRig& rig)

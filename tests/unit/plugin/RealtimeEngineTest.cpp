@@ -40,6 +40,7 @@ bool onTimeline(const std::vector<Heard>& heard, int track, juce::int64 firstInd
 TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
 {
     EngineRig rig(512, EngineRig::fileRate, true);
+    rig.useHardCuts();
     rig.addTrack(0, oneSecond).setCue(0.1f);
     auto& second = rig.addTrack(1, oneSecond);
     second.setCue(0.25f);
@@ -101,6 +102,7 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
 TEST(RealtimeEngine, UnforeseenPositionsPlaySilenceThenPickUpOnTime)
 {
     EngineRig rig(512, EngineRig::fileRate, true);
+    rig.useHardCuts();
     auto& longTrack = rig.addTrack(0, 10 * oneSecond);
     rig.addTrack(1, oneSecond);
     rig.addTrack(2, oneSecond);

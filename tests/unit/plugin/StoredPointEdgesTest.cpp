@@ -113,6 +113,7 @@ TEST_P(StoredPointTest, PlaysFromWithinTheTrack)
 {
     const auto& param = GetParam();
     EngineRig rig(blockSize, EngineRig::fileRate, param.realtime);
+    rig.useHardCuts();
     ASSERT_TRUE(rig.writeTrack(0, oneSecond));
     if (param.stored)
         storePoints(rig, param.storedCue, param.storedLoopStart, param.storedLoopEnd);
@@ -211,6 +212,7 @@ TEST_P(MoveWhilePlayingTest, LandsWithinTheTrack)
 {
     const auto& param = GetParam();
     EngineRig rig(blockSize);
+    rig.useHardCuts();
     auto& entry = rig.addTrack(0, oneSecond);
     rig.addTrack(1, oneSecond);
     rig.processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);

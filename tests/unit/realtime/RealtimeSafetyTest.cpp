@@ -508,3 +508,97 @@ INSTANTIATE_TEST_SUITE_P(Qualities, ResampledSession,
                          ::testing::Values(ResamplingQuality::high, ResamplingQuality::veryHigh),
                          [](const ::testing::TestParamInfo<ResamplingQuality>& info)
                          { return info.param == ResamplingQuality::high ? "High" : "VeryHigh"; });
+
+// The show features on the same audio thread: crossfades (two voices), file fades, a loudness
+// gain, and the ramps of pause, resume, drags, CUE, loop seams and track changes in the middle of a
+// crossfade, with the entries of both voices removed while they sound.
+TEST_P(ScriptedSession, RampsFadesAndCrossfadesMakeNoForbiddenCallInARealtimeRun)
+{
+    const bool realtime = GetParam();
+    std::vector<juce::File> tracks;
+    for (int t = 0; t < 4; ++t)
+        tracks.push_back(writeTrack(t, t == 3 ? 48000.0 : hostRate, 0.6));
+
+    ReplayProcessor processor;
+    processor.setRateAndBufferSizeDetails(hostRate, blockSize);
+    processor.setNonRealtime(!realtime);
+    processor.prepareToPlay(hostRate, blockSize);
+    ASSERT_EQ(processor.isRealtimeRun(), realtime);
+    processor.setCrossfadeSeconds(0.2f);
+    processor.setLoudnessTarget(true, -16.0f);
+    for (const auto& file : tracks)
+    {
+        processor.addFile(file);
+        auto* entry = processor.getEntry(processor.getNumEntries() - 1);
+        entry->setFadeIn(0.05f);
+        entry->setFadeOut(0.05f);
+        // Half a decibel down: every voice has a gain to apply, and the tracks keep their bands.
+        entry->setLoudness(-15.5f, -20.0f);
+    }
+
+    AudioThread audio(processor);
+    auto isCurrent = [&processor](int index) { return processor.currentIndex.load() == index; };
+    auto crossfadeInto = [&](int index) { return audio.waitFor([&] { return isCurrent(index); }); };
+
+    // Crossfades from track to track by themselves.
+    processor.togglePlay();
+    ASSERT_TRUE(crossfadeInto(1));
+    ASSERT_TRUE(crossfadeInto(2));
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 2; }));
+
+    // Pause and resume, drags and CUE while it sounds.
+    for (int i = 0; i < 3; ++i)
+    {
+        processor.togglePlay();
+        audio.waitBlocks(3);
+        processor.togglePlay();
+        audio.waitBlocks(3);
+    }
+    processor.setEntryPosition(processor.getEntry(2), 0.05f);
+    audio.waitBlocks(2);
+    processor.jumpToCue(processor.getEntry(2));
+    audio.waitBlocks(2);
+
+    // Loop seams.
+    processor.getEntry(2)->setLoopStart(0.1f);
+    processor.getEntry(2)->setLoopEnd(0.15f);
+    processor.looping = true;
+    audio.waitBlocks(60);
+    processor.looping = false;
+
+    // Into the crossfade to track 3 (resampled), and next chosen in its middle.
+    ASSERT_TRUE(crossfadeInto(3));
+    processor.selectTrack(0);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 0; }));
+
+    // In the next crossfade, the outgoing entry removed; in the one after, the incoming one.
+    ASSERT_TRUE(crossfadeInto(1));
+    processor.removeEntry(0);
+    ASSERT_TRUE(crossfadeInto(1));
+    processor.removeEntry(1);
+    audio.waitBlocks(40);
+    // A crossfade into a track the loader cannot open: it ends in silence.
+    processor.addFile(temp.file("missing.wav"));
+    audio.waitBlocks(200);
+
+    audio.stop();
+    const auto totals = audio.totals();
+    std::cout << (realtime ? "real-time" : "non-real-time") << " audio thread with crossfades, "
+              << audio.blockCount() << " blocks (" << audio.audibleBlocks() << " audible): " << totals
+              << "\n";
+    EXPECT_GT(audio.audibleBlocks(), 100);
+    if (!realtime)
+    {
+        EXPECT_GT(totals.fileCalls(), 0) << totals;
+        return;
+    }
+    EXPECT_EQ(totals.mallocs, 0) << totals;
+    EXPECT_EQ(totals.frees, 0) << totals;
+    EXPECT_EQ(totals.news, 0) << totals;
+    EXPECT_EQ(totals.deletes, 0) << totals;
+    EXPECT_EQ(totals.fileCalls(), 0) << totals;
+    EXPECT_EQ(totals.mutexLocks, 0) << totals;
+    EXPECT_EQ(totals.mutexTries, 0) << totals;
+    EXPECT_EQ(totals.waits, 0) << totals;
+    EXPECT_EQ(totals.yields, 0) << totals;
+}
