@@ -234,6 +234,8 @@ TEST_P(ResamplingJumps, LandOnTheFileFrameAndJoinSeamlessly)
     const auto [quality, realtime, rates] = GetParam();
     const auto [fileRate, hostRate] = rates;
     ToneRig rig(hostRate, quality, realtime);
+    // Where each jump lands, sample by sample: a seam ramp would blend the old audio into it.
+    rig.processor.setSeamRampSeconds(0.0f);
     auto& entry = rig.addTone("loop", fileRate, 2.0);
     entry.setCue(0.123f);
     entry.setLoopStart(0.4f);
