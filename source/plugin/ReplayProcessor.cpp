@@ -21,6 +21,9 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
     , settingsStore(std::make_unique<SettingsStore>(storeAccess))
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, delay)
+    , restoreJob(std::make_unique<StateRestoreJob>(
+          formatManager, [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
+          { applyRestoredPlaylist(state, std::move(infos)); }))
     , streamer(formatManager, audioEpoch, playlist)
 {
     ReelboxFormats::registerAll(formatManager);
@@ -31,6 +34,7 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
 
 ReplayProcessor::~ReplayProcessor()
 {
+    restoreJob.reset();
     // Its worker reads through our format manager and its entries would be appended to us.
     folderScan.reset();
     stopTimer();
@@ -51,6 +55,7 @@ HostParameter& ReplayProcessor::addHostParameter(const juce::String& name, float
 void ReplayProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     preparedByHost = true;
+    hostFollower.reset();
     streamer.publishHostFormat((float)sampleRate, maximumExpectedSamplesPerBlock);
 }
 
@@ -114,6 +119,7 @@ juce::String ReplayProcessor::createStateXmlText() const
     xml.setAttribute("uiHeight", juce::String(uiHeight));
     xml.setAttribute("gain", NumberText::format((double)gain.getValue()));
     xml.setAttribute("delay", NumberText::format((double)delay.getValue()));
+    xml.addChildElement(capturePlaylistState().toXml().release());
     return xml.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
@@ -155,11 +161,58 @@ void ReplayProcessor::setStateInformation(const void* data, int sizeInBytes)
     // Neither the host nor the editor is told: the values are the project's own.
     gain.setValue(readNumber("gain", gain.getValue()));
     delay.setValue(readNumber("delay", delay.getValue()));
+
+    // Tag names compared exactly, as in a playlist file. A chunk without the element (every project
+    // saved before it existed) gives the defaults: an empty playlist, as such projects always had.
+    const juce::XmlElement* playlistElement = nullptr;
+    for (const auto* child : xml->getChildIterator())
+        if (playlistElement == nullptr && child->getTagName() == PlaylistState::tagName)
+            playlistElement = child;
+    auto state = PlaylistState::fromXml(playlistElement);
+
+    transport.stopped = true;
+    transport.outputGain = state.volume;
+    transport.looping = state.looping;
+    transport.followHost = state.followHost;
+    resamplingQuality = state.quality;
+    restoreJob->request(std::move(state));
+}
+
+PlaylistState ReplayProcessor::capturePlaylistState() const
+{
+    PlaylistState state;
+    if (auto pending = restoreJob->getPending())
+    {
+        state.entries = std::move(pending->entries);
+        state.current = pending->current;
+    }
+    else
+    {
+        playlist.captureEntries(state.entries, state.current);
+    }
+    state.volume = transport.outputGain.load();
+    state.looping = transport.looping.load();
+    state.quality = resamplingQuality.load();
+    state.followHost = transport.followHost.load();
+    return state;
+}
+
+void ReplayProcessor::applyRestoredPlaylist(const PlaylistState& state,
+                                            std::vector<PlaylistEntry::FileInfo> infos)
+{
+    std::vector<std::unique_ptr<PlaylistEntry>> fresh;
+    fresh.reserve(state.entries.size());
+    for (size_t i = 0; i < state.entries.size() && i < infos.size(); ++i)
+        fresh.push_back(
+            std::make_unique<PlaylistEntry>(infos[i], settingsStore.get(), state.entries[i].points));
+    playlist.replace(std::move(fresh), state.current);
+    transport.stopped = true;
 }
 
 //==================================================================================================
 void ReplayProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    hostFollower.follow(getPlayHead(), transport);
     engine.process(buffer, midiMessages, (float)getSampleRate(), isRealtimeRun());
 }
 

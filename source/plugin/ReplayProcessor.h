@@ -6,9 +6,11 @@
 #include "playlist/SettingsStore.h"
 #include "playlist/TrackStreamer.h"
 #include "plugin/HostParameter.h"
+#include "plugin/HostTransportFollower.h"
 #include "plugin/MidiLearnMap.h"
 #include "plugin/PlaybackEngine.h"
 #include "plugin/Playlist.h"
+#include "plugin/StateRestoreJob.h"
 #include "plugin/TransportState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,10 +64,22 @@ public:
     const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
 
+    // The chunk is the XML element MYPLUGINSETTINGS (editor size, the two parameters) holding the
+    // playlist and the player's settings (PlaylistState). Both are for any thread but the audio
+    // thread. A restore applies the size, the parameters and the settings at once and stops the
+    // player; the playlist follows from StateRestoreJob, which reads its files on its own thread
+    // and publishes it on the message thread. Until then the chunk written is the restored one.
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     // The state chunk's XML text (one line, no declaration), for tests and diagnostics.
     juce::String createStateXmlText() const;
+    // The playlist and the settings as the chunk stores them.
+    PlaylistState capturePlaylistState() const;
+    // Message thread (tests, tools): waits until the last restored playlist is published.
+    bool waitForRestore(int timeoutMs = 20000) { return restoreJob->waitUntilApplied(timeoutMs); }
+    // Progress of a restore being read: entries read, out of how many (0 of 0 when none).
+    int getNumRestoredEntriesRead() const { return restoreJob->getNumRead(); }
+    int getNumRestoredEntriesToRead() const { return restoreJob->getNumToRead(); }
 
     // The two host parameters by index: 0 "gain" (stored, never heard), 1 "delay" (seconds of
     // silence after each track). Other indices read as 0 / empty text and are ignored when set.
@@ -84,6 +98,7 @@ public:
     // message thread (a track action changes the selection; MIDI reaches the engine directly).
     bool togglePlay() { return transport.togglePlay(); }
     bool toggleLoop() { return transport.toggleLoop(); }
+    bool toggleFollowHost() { return transport.toggleFollowHost(); }
     void performAction(int action);
 
     //==============================================================================================
@@ -120,6 +135,8 @@ public:
 
 private:
     void timerCallback() override;
+    // Message thread: the restored playlist's entries replace the list in one publish.
+    void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
     // Creates a parameter owned by the AudioProcessor base, in the host's parameter order.
     HostParameter& addHostParameter(const juce::String& name, float initialValue);
 
@@ -146,6 +163,7 @@ public:
     std::atomic<bool>& looping = transport.looping;
     std::atomic<bool>& midiActivity = transport.midiActivity;
     std::atomic<float>& outputGain = transport.outputGain;
+    std::atomic<bool>& followHost = transport.followHost;
 
     // Editor size, saved in the state chunk. Message thread / host state thread.
     int uiWidth = 800;
@@ -161,6 +179,10 @@ public:
 private:
     Playlist playlist;
     PlaybackEngine engine;
+    // Audio thread only.
+    HostTransportFollower hostFollower;
+    // Reset first in the destructor: it applies restores to the playlist and the store.
+    std::unique_ptr<StateRestoreJob> restoreJob;
     // Last, so that the loader thread is stopped before anything it reads is destroyed.
     TrackStreamer streamer;
 
