@@ -87,6 +87,7 @@ void Playlist::replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int cu
     removed.swapWith(entries);
     for (auto& entry : fresh)
         entries.add(entry.release());
+    ++numReplacements;
     {
         // The index belongs to the new list: readers must not pair it with the old one.
         const Edit edit(version);

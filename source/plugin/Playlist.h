@@ -62,6 +62,8 @@ public:
     void select(int index);
 
     int size() const { return entries.size(); }
+    // How many times replace() has run: a view holding entries by index must then read them again.
+    juce::uint32 getNumReplacements() const { return numReplacements; }
     PlaylistEntry* get(int index) const { return entries[index]; }
     int getCurrentIndex() const;
 
@@ -115,6 +117,7 @@ private:
     // Message thread only; readers use the published snapshot.
     juce::OwnedArray<PlaylistEntry> entries;
     std::deque<Retired> retired;
+    juce::uint32 numReplacements = 0;
 
     // Written by the message thread, read by the audio thread and the loader.
     std::atomic<PlaylistSnapshot*> published{nullptr};

@@ -113,6 +113,7 @@ public:
     void selectTrack(int index) { playlist.select(index); }
     int getCurrentIndex() const { return playlist.getCurrentIndex(); }
     int getNumEntries() const { return playlist.size(); }
+    juce::uint32 getNumPlaylistReplacements() const { return playlist.getNumReplacements(); }
     PlaylistEntry* getEntry(int index) const { return playlist.get(index); }
     // The entry at the current index, or null when the index points nowhere.
     PlaylistEntry* getCurrentEntry() const { return playlist.get(currentIndex.load()); }
