@@ -20,11 +20,16 @@ bool isUrl(const juce::String& entry)
 void addEntry(const juce::String& entry, const juce::File& folder, TextPlaylistFile::Contents& contents)
 {
     if (isUrl(entry))
+    {
         contents.skipped.add(entry);
-    else if (juce::File::isAbsolutePath(entry))
-        contents.paths.add(juce::File(entry).getFullPathName());
-    else
-        contents.paths.add(folder.getChildFile(entry).getFullPathName());
+        return;
+    }
+    // An absolute path is kept as written, as a playlist file's is; a relative one is resolved. A
+    // path that ends in blanks could not be told apart from one that does not once it is a line.
+    const auto path =
+        juce::File::isAbsolutePath(entry) ? entry : folder.getChildFile(entry).getFullPathName().trimEnd();
+    if (path.isNotEmpty())
+        contents.paths.add(path);
 }
 
 juce::StringArray linesOf(const juce::String& text)
@@ -43,7 +48,9 @@ bool TextPlaylistFile::isTextPlaylist(const juce::File& file)
 juce::String TextPlaylistFile::decode(const void* data, size_t numBytes, bool utf8)
 {
     const auto* bytes = static_cast<const juce::uint8*>(data);
-    if (utf8)
+    // Text that is not valid UTF-8 (a list saved as .m3u8 by a player that wrote Latin-1) is read
+    // as Latin-1: JUCE's strings must never hold broken UTF-8, which their readers run past.
+    if (utf8 && juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes), (int)numBytes))
     {
         // A byte order mark is no part of the first path.
         if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)

@@ -2,13 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
-// Playlists that other players write: M3U (.m3u, Latin-1; .m3u8, UTF-8) and PLS (.pls, Latin-1).
+// Playlists that other players write: M3U (.m3u, Latin-1; .m3u8, UTF-8, read as Latin-1 when it is
+// not valid UTF-8) and PLS (.pls, Latin-1).
 //
 // M3U: one path per line; empty lines and lines starting with "#" (#EXTM3U, #EXTINF and every other
 // comment) are ignored. PLS: the keys File1..FileN of the "[playlist]" section, in the order of
-// their numbers; every other key (TitleN, LengthN, NumberOfEntries, Version) is ignored. In both, a
-// path that is not absolute is taken relative to the list's folder, and an entry that is a URL
-// (scheme "://") cannot be played from a file and is set aside with the skipped ones.
+// their numbers; every other key (TitleN, LengthN, NumberOfEntries, Version) is ignored. In both, an
+// absolute path is kept as written, one that is not is taken relative to the list's folder, and an
+// entry that is a URL (scheme "://") cannot be played from a file and is set aside with the skipped
+// ones.
 //
 // Threads: any; it touches nothing but the file and the arguments.
 struct TextPlaylistFile
