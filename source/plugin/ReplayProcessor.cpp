@@ -200,6 +200,10 @@ PlaylistState ReplayProcessor::capturePlaylistState() const
 void ReplayProcessor::applyRestoredPlaylist(const PlaylistState& state,
                                             std::vector<PlaylistEntry::FileInfo> infos)
 {
+    // Files a scan is still adding belonged to the list being replaced.
+    if (folderScan != nullptr)
+        folderScan->discard();
+
     std::vector<std::unique_ptr<PlaylistEntry>> fresh;
     fresh.reserve(state.entries.size());
     for (size_t i = 0; i < state.entries.size() && i < infos.size(); ++i)

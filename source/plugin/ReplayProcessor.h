@@ -68,7 +68,8 @@ public:
     // playlist and the player's settings (PlaylistState). Both are for any thread but the audio
     // thread. A restore applies the size, the parameters and the settings at once and stops the
     // player; the playlist follows from StateRestoreJob, which reads its files on its own thread
-    // and publishes it on the message thread. Until then the chunk written is the restored one.
+    // and publishes it on the message thread (dropping what a folder scan was still adding to the
+    // list it replaces). Until then the chunk written is the restored one.
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     // The state chunk's XML text (one line, no declaration), for tests and diagnostics.

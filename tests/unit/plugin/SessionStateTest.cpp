@@ -1,5 +1,6 @@
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
+#include "plugin/FolderScanJob.h"
 #include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
@@ -301,4 +302,25 @@ TEST(SessionState, MissingFileIsKeptSavedBackAndPlaysOnceItAppears)
     ASSERT_FALSE(after.empty());
     EXPECT_TRUE(isRun(after, 0, after.size(), 3, 22050)) << "plays from the carried cue";
     EXPECT_EQ(chunkText(rig.processor), text);
+}
+
+TEST(SessionState, ARestoreDropsWhatAScanWasStillAdding)
+{
+    EngineRig rig(512);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(fixtures::writeAudioFile(rig.folder.file("scan/t" + juce::String(i) + ".wav"), 8000.0, 1,
+                                             80, fixtures::constant(0.1f), 16));
+    rig.addTrack(0, 441);
+
+    auto& job = FolderScanJob::addInBackground(rig.processor, {rig.folder.file("scan")});
+    ASSERT_TRUE(job.waitForWorker(20000));
+    // Read, but not yet appended (that happens on the message thread, which nothing runs here).
+    const auto restoredFile = rig.folder.file("restored.wav");
+    restore(rig.processor, oldRoot + "><playlist>" +
+                               fileElement(restoredFile, "cue=\"0\" p1=\"0\" p2=\"0\"") +
+                               "</playlist></MYPLUGINSETTINGS>");
+
+    job.appendReadEntries();
+    EXPECT_EQ(pathsOf(rig.processor), juce::StringArray(restoredFile.getFullPathName()));
+    EXPECT_FALSE(job.isBusy());
 }
