@@ -10,7 +10,7 @@ packages=(
     libxcomposite-dev libfreetype6-dev libfontconfig1-dev libgl-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-crosextra-carlito fonts-dejavu-core zenity
-    lilv-utils jalv jackd2 lv2-dev sox bc clang-format python3
+    lilv-utils jalv jackd2 lv2-dev sox bc clang-format python3 xvfb
 )
 if [[ "${REELBOX_WITH_HOSTS:-1}" == "1" ]]; then
     packages+=(ardour)

@@ -4,6 +4,8 @@
   set-state SESSION_FILE CLASS_ID XML   puts a Reelbox state chunk holding XML into the session's
                                          VST3 state (a .vstpreset image whose component state is
                                          the chunk, as Ardour stores it)
+  standalone-settings FILE XML          writes the standalone app's settings file holding a Reelbox
+                                         state chunk with XML (as JUCE's standalone stores it)
   compare REFERENCE EXPORT LIMIT         compares two WAV files sample by sample over the
                                          reference's length; exit 0 when no sample differs by more
                                          than LIMIT and the export is at least as long
@@ -34,6 +36,22 @@ def set_state(session_file, class_id, xml):
     if count != 1:
         sys.exit("expected one plug-in state in %s, found %d" % (session_file, count))
     open(session_file, "w").write(text)
+
+
+# JUCE's MemoryBlock::toBase64Encoding: the byte count, a dot, then six bits at a time from the
+# lowest bit of the first byte upwards, in this alphabet.
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64(data):
+    value = int.from_bytes(data, "little")
+    return str(len(data)) + "." + "".join(JUCE_BASE64[(value >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
+
+
+def standalone_settings(path, xml):
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="filterState" val="%s"/>\n'
+                "</PROPERTIES>\n" % juce_base64(state_chunk(xml)))
 
 
 def read_wav(path):
@@ -82,6 +100,8 @@ def compare(reference_path, export_path, limit):
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "set-state":
         set_state(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif len(sys.argv) == 4 and sys.argv[1] == "standalone-settings":
+        standalone_settings(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 5 and sys.argv[1] == "compare":
         compare(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     else:
