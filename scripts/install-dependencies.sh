@@ -11,7 +11,7 @@ packages=(
     libxcomposite-dev libfreetype6-dev libfontconfig1-dev libgl-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-crosextra-carlito fonts-dejavu-core zenity
-    lilv-utils jalv jackd2 lv2-dev sox bc clang-format
+    lilv-utils jalv jackd2 lv2-dev sox bc clang-format python3 xvfb
     dpkg-dev file lintian
 )
 if [[ "${REELBOX_WITH_HOSTS:-1}" == "1" ]]; then

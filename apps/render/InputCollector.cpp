@@ -51,7 +51,7 @@ juce::String InputCollector::collect(const juce::StringArray& inputs)
     const FileIdentity outputIdentity(output);
     std::vector<Candidate> candidates;
 
-    if (inputs.size() == 1 && inputs[0].endsWithIgnoreCase(".xml"))
+    if (inputs.size() == 1 && juce::File(inputs[0]).hasFileExtension("xml;m3u;m3u8;pls"))
     {
         if (auto error = gatherPlaylist(cwd.getChildFile(inputs[0]), candidates); error.isNotEmpty())
             return error;
@@ -101,11 +101,15 @@ juce::String InputCollector::gatherPlaylist(const juce::File& playlist, std::vec
     if (!AudioFileGuard::isRegularFile(playlist))
         return "playlist is not a regular file: " + playlist.getFullPathName();
 
-    juce::StringArray paths;
-    if (!PlaylistFile::load(playlist, paths))
-        return "not a playlist (expected <playlist><file name=\"...\"/></playlist>): " +
+    juce::StringArray paths, urls;
+    if (!PlaylistFile::load(playlist, paths, &urls))
+        return (playlist.hasFileExtension("pls")
+                    ? juce::String("not a playlist (expected a [playlist] section): ")
+                    : "not a playlist (expected <playlist><file name=\"...\"/></playlist>): ") +
                playlist.getFullPathName();
 
+    for (const auto& url : urls)
+        skipped.push_back({url, "a URL, not a file"});
     protectedFiles.add(playlist);
     for (const auto& path : paths)
         candidates.push_back({juce::File(path), false});

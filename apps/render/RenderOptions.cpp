@@ -156,7 +156,7 @@ juce::String RenderOptions::versionText()
 
 juce::String RenderOptions::helpText()
 {
-    return R"(Usage: reelbox-render [options] PLAYLIST.xml
+    return R"(Usage: reelbox-render [options] PLAYLIST.xml|.m3u|.m3u8|.pls
        reelbox-render [options] FILE|FOLDER...
 
 Plays a playlist through Reelbox's own engine, as the plug-in would play it in a DAW, and writes
@@ -166,6 +166,9 @@ ends after the last track and its gap, or at --max-duration.
 
 Inputs:
   PLAYLIST.xml          a playlist saved by the plug-in (<playlist><file name="..."/></playlist>)
+  PLAYLIST.m3u|.m3u8|.pls
+                        an M3U (Latin-1), M3U8 (UTF-8) or PLS list; relative paths are taken from
+                        the list's folder, URLs are listed as skipped
   FILE|FOLDER...        WAV/AIFF files and folders, in play order; folders are scanned like +PATH
                         (subfolders first, then files, in natural order)
 

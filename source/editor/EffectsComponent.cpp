@@ -85,6 +85,12 @@ EffectsComponent::EffectsComponent(ReplayProcessor& owner)
     repeatButton->addListener(this);
     addAndMakeVisible(*repeatButton);
 
+    hostButton = std::make_unique<juce::ToggleButton>("hostButton");
+    hostButton->setTooltip("Follow host transport");
+    hostButton->setButtonText("HOST");
+    hostButton->addListener(this);
+    addAndMakeVisible(*hostButton);
+
     cueButton = std::make_unique<juce::TextButton>("cueButton");
     cueButton->setTooltip(
         "Right-click on the waveform to set CUE point. Press this button or F10 on the keyboard "
@@ -124,6 +130,7 @@ EffectsComponent::~EffectsComponent()
     prevButton.reset();
     playButton.reset();
     repeatButton.reset();
+    hostButton.reset();
     cueButton.reset();
     midiLabel.reset();
     midiButton.reset();
@@ -169,6 +176,7 @@ void EffectsComponent::refresh()
 
     playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
     repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
+    hostButton->setToggleState(processor.followHost.load(), juce::dontSendNotification);
 
     // Read and cleared in one step, so that MIDI arriving in between is shown in the next period.
     const auto midiArrived = processor.midiActivity.exchange(false);
@@ -203,6 +211,8 @@ void EffectsComponent::resized()
     playButton->setBounds(72, h - 72, 60, 60);
     repeatButton->setBounds(136, h - 72, 60, 60);
     cueButton->setBounds(204, h - 72, 60, 60);
+    // Right of the display, which the narrowest editor leaves no room before.
+    hostButton->setBounds(w - 196, h - 72, 60, 60);
     midiLabel->setBounds(w - 128, h - 54, 60, 12);
     midiButton->setBounds(w - 128, h - 42, 60, 24);
 }
@@ -228,6 +238,10 @@ void EffectsComponent::buttonClicked(juce::Button* button)
     {
         processor.toggleLoop();
         processor.midiMap.learn(ToggleLoop);
+    }
+    else if (button == hostButton.get())
+    {
+        processor.toggleFollowHost();
     }
     else if (button == cueButton.get())
     {

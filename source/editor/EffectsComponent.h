@@ -9,12 +9,13 @@
 class PlaylistEntry;
 class ReplayProcessor;
 
-// The transport strip along the bottom of the editor: next/previous, PLAY, LOOP and CUE buttons, a
+// The transport strip along the bottom of the editor: next/previous, PLAY, LOOP, CUE and HOST (follow
+// the host's transport) buttons, a
 // five-line POS/LEN/CUE/A/B display, the MIDI indicator with the LEARN toggle, and the VOL knob.
 // It keeps no transport state of its own: every refresh re-reads the processor.
 //
-// Threads: message thread only. It writes the processor's atomics (stopped, looping, outputGain)
-// and its MIDI learn state (published to the audio thread as immutable tables, see MidiLearnMap).
+// Threads: message thread only. It writes the processor's atomics (stopped, looping, outputGain,
+// followHost) and its MIDI learn state (published to the audio thread as immutable tables, see MidiLearnMap).
 // CUE moves the position through the processor, which leaves it as a request that the audio thread
 // takes up at its next block; nothing here waits for the audio thread or makes it wait.
 class EffectsComponent : public juce::Component, public juce::Slider::Listener, public juce::Button::Listener
@@ -28,7 +29,7 @@ public:
     void setCurrentEntry(PlaylistEntry* entry) { currentEntry.reset(entry); }
     PlaylistEntry* getCurrentEntry() { return currentEntry.get(); }
 
-    // Re-reads the processor: the display, PLAY, LOOP and the MIDI indicator. Called every 200 ms.
+    // Re-reads the processor: the display, PLAY, LOOP, HOST and the MIDI indicator. Called every 200 ms.
     void refresh();
 
     // "mm:ss:mmm" of a time in seconds; minutes are not folded into hours, the milliseconds are
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<juce::ToggleButton> playButton;
     std::unique_ptr<juce::ToggleButton> repeatButton;
     std::unique_ptr<juce::TextButton> cueButton;
+    std::unique_ptr<juce::ToggleButton> hostButton;
     std::unique_ptr<juce::Label> midiLabel;
     std::unique_ptr<juce::ToggleButton> midiButton;
 

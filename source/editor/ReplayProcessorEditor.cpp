@@ -1,6 +1,7 @@
 #include "editor/ReplayProcessorEditor.h"
 
 #include "editor/NativeEditorDialogs.h"
+#include "playlist/PlaylistFile.h"
 #include "playlist/ReelboxFormats.h"
 #include "plugin/FolderScanJob.h"
 #include "plugin/ReplayProcessor.h"
@@ -130,6 +131,7 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     sendLookAndFeelChange();
 
     rowsInTable = replayProcessor.getNumEntries();
+    lastReplacements = replayProcessor.getNumPlaylistReplacements();
     lastStopped = replayProcessor.stopped.load();
     // A scan started by an earlier window may still be running.
     scanProgress.showIfScanning();
@@ -199,10 +201,16 @@ void ReplayProcessorEditor::timerCallback()
     // The background scan and playlist loads add rows outside the commands' own refreshes.
     if (replayProcessor.getNumEntries() != rowsInTable)
         refreshTable();
+    // A restored project replaces every entry, perhaps by as many others.
+    const auto replacements = replayProcessor.getNumPlaylistReplacements();
+    const auto replaced = replacements != lastReplacements;
+    lastReplacements = replacements;
+    if (replaced)
+        refreshTable();
 
     const auto index = replayProcessor.getCurrentIndex();
     const auto stopped = replayProcessor.stopped.load();
-    if (index != lastTrackIndex)
+    if (index != lastTrackIndex || replaced)
     {
         lastTrackIndex = index;
         // An index outside the rows (-1 among them) deselects every row.
@@ -361,26 +369,38 @@ void ReplayProcessorEditor::clearPlaylist()
 
 void ReplayProcessorEditor::loadPlaylist()
 {
-    askForFile(EditorDialogs::FileKind::openFile, "Choose a playlist to load...", "*.xml",
+    askForFile(EditorDialogs::FileKind::openFile, "Choose a playlist to load...", "*.xml;*.m3u;*.m3u8;*.pls",
                lastUsedPlaylistKey, &ReplayProcessorEditor::loadFrom);
 }
 
 void ReplayProcessorEditor::loadFrom(const juce::File& file)
 {
-    if (!replayProcessor.loadPlaylist(file))
+    // The list itself is small; its tracks are read by the background job, in the list's order.
+    juce::StringArray paths;
+    if (!PlaylistFile::load(file, paths))
+    {
         dialogs->showMessage("Load playlist", "This file is not a playlist.");
+    }
+    else
+    {
+        juce::Array<juce::File> items;
+        for (const auto& path : paths)
+            items.add(juce::File(path));
+        addInBackground(items);
+    }
     refreshTable();
 }
 
 void ReplayProcessorEditor::savePlaylist()
 {
-    askForFile(EditorDialogs::FileKind::saveFile, "Choose a file to save...", "*.xml", lastUsedPlaylistKey,
-               &ReplayProcessorEditor::saveChosen);
+    askForFile(EditorDialogs::FileKind::saveFile, "Choose a file to save...", "*.xml;*.m3u8",
+               lastUsedPlaylistKey, &ReplayProcessorEditor::saveChosen);
 }
 
 void ReplayProcessorEditor::saveChosen(const juce::File& chosen)
 {
-    if (chosen.hasFileExtension("xml"))
+    // A name ending in .m3u8 is saved as M3U8 (see PlaylistFile), any other as XML.
+    if (chosen.hasFileExtension("xml;m3u8"))
     {
         saveTo(chosen);
     }
@@ -418,28 +438,15 @@ void ReplayProcessorEditor::saveTo(const juce::File& target)
 void ReplayProcessorEditor::addDroppedItems(const juce::StringArray& paths)
 {
     juce::Array<juce::File> items;
-    bool anyFolder = false;
     for (const auto& path : paths)
-    {
-        if (!juce::File::isAbsolutePath(path))
-            continue;
-        items.add(juce::File(path));
-        anyFolder = anyFolder || items.getLast().isDirectory();
-    }
+        if (juce::File::isAbsolutePath(path))
+            items.add(juce::File(path));
     if (items.isEmpty())
         return;
 
-    // Files after a folder, or after a scan that is still running, must wait their turn behind it.
-    const auto* running = replayProcessor.folderScan.get();
-    if (anyFolder || (running != nullptr && running->isBusy()))
-    {
-        addInBackground(items);
-    }
-    else
-    {
-        for (const auto& file : items)
-            replayProcessor.addFile(file);
-    }
+    // Reading a file's tags and length may take long (a network share, a big compressed file):
+    // dropped files go through the background job like folders, which also keeps their order.
+    addInBackground(items);
     refreshTable();
 }
 

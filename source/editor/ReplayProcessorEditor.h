@@ -90,8 +90,8 @@ public:
     // Every key is reported as consumed.
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
 
-    // Adds dropped files and folders in the order given: as +FILE adds a file, as +PATH adds a
-    // folder (in the background).
+    // Adds dropped files and folders in the order given, through the background job that +PATH
+    // uses.
     void addDroppedItems(const juce::StringArray& paths);
 
     //==============================================================================================
@@ -167,6 +167,7 @@ private:
     bool lastStopped = true;
     int rowsInTable = 0;
     int loudnessRevisionShown = 0;
+    juce::uint32 lastReplacements = 0;
     // Last, so that an open chooser or box closes before anything its callback could use goes.
     std::unique_ptr<EditorDialogs> dialogs;
 

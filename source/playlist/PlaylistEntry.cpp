@@ -77,6 +77,7 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, Se
     if (!info.readable)
         return;
 
+    readable = true;
     title = info.title;
     artist = info.artist;
     sampleRate = info.sampleRate;
@@ -98,6 +99,35 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, Se
         if (settingsStore->lookupLoudness(getSettingsKey(), info.fileSize, info.modifiedMs, cached))
             setLoudness(cached.integratedLufs, cached.truePeakDb);
     }
+    position = cue.load();
+}
+
+PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store, const SettingsStore::Points& carried)
+    : settingsStore(store)
+    , entryId(takeEntryId())
+    , path(info.path)
+{
+    if (info.readable)
+    {
+        readable = true;
+        title = info.title;
+        artist = info.artist;
+        sampleRate = info.sampleRate;
+        length = info.length;
+    }
+
+    auto points = carried;
+    if (settingsStore != nullptr)
+    {
+        if (const auto known = settingsStore->find(getSettingsKey()))
+            points = *known;
+        else
+            settingsStore->store(getSettingsKey(), path, points);
+        settingsLoaded = true;
+    }
+    cue = points.cue;
+    loopStart = points.loopStart;
+    loopEnd = points.loopEnd;
     position = cue.load();
 }
 

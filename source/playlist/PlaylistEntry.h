@@ -42,6 +42,12 @@ public:
     PlaylistEntry(const juce::String& path, juce::AudioFormatManager* formatManager, SettingsStore* store);
     // Message thread: an entry from information read earlier; looks up its stored points.
     PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* formatManager, SettingsStore* store);
+    // Message thread: an entry restored from a project, which carries the points it had there. The
+    // settings store's points win where it knows the file; elsewhere (the project came from another
+    // machine or user) the carried points are used and written into the store. An entry whose file
+    // is missing or unreadable keeps its path and these points too, so that it is saved back as it
+    // came and plays with them once the file is there.
+    PlaylistEntry(const FileInfo& info, SettingsStore* store, const SettingsStore::Points& carried);
     // Stores the points (unless they were never loaded and never set, or were stored already).
     ~PlaylistEntry();
 
@@ -50,6 +56,8 @@ public:
     juce::String getArtist() const { return artist; }
     float getLength() const { return length; }
     float getSampleRate() const { return sampleRate; }
+    // False when no reader could open the file when the entry was made (missing, unreadable).
+    bool isReadable() const { return readable; }
 
     float getCue() const { return cue.load(); }
     float getLoopStart() const { return loopStart.load(); }
@@ -121,6 +129,7 @@ private:
     float sampleRate = 0.0f;
     juce::int64 fileSize = -1;
     juce::int64 modifiedMs = 0;
+    bool readable = false;
     // The play position while no source is open (reset to the cue at every opening).
     std::atomic<float> position{0.0f};
     // The source's read position in seconds, published after every block and every move.

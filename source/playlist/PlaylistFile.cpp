@@ -2,6 +2,7 @@
 
 #include "common/AtomicFileWriter.h"
 #include "common/SafeXmlParser.h"
+#include "playlist/TextPlaylistFile.h"
 
 namespace
 {
@@ -12,6 +13,9 @@ const char* const nameAttribute = "name";
 
 bool PlaylistFile::save(const juce::File& file, const juce::StringArray& paths)
 {
+    if (file.hasFileExtension("m3u8"))
+        return TextPlaylistFile::saveM3u8(file, paths);
+
     juce::XmlElement root(rootTag);
     for (const auto& path : paths)
         root.createNewChildElement(fileTag)->setAttribute(nameAttribute, path);
@@ -21,9 +25,18 @@ bool PlaylistFile::save(const juce::File& file, const juce::StringArray& paths)
     return AtomicFileWriter::writeXml(root, file);
 }
 
-bool PlaylistFile::load(const juce::File& file, juce::StringArray& paths)
+bool PlaylistFile::load(const juce::File& file, juce::StringArray& paths, juce::StringArray* skipped)
 {
     paths.clear();
+    if (TextPlaylistFile::isTextPlaylist(file))
+    {
+        TextPlaylistFile::Contents contents;
+        const auto ok = TextPlaylistFile::load(file, contents);
+        paths = contents.paths;
+        if (skipped != nullptr)
+            skipped->addArray(contents.skipped);
+        return ok;
+    }
 
     // Parsed from the text alone: a document read with its file as input source may pull other
     // files into its entities through a document type.

@@ -122,6 +122,14 @@ SettingsStore::Points SettingsStore::lookup(const juce::String& key)
     return {};
 }
 
+std::optional<SettingsStore::Points> SettingsStore::find(const juce::String& key) const
+{
+    const auto* element = findElement(key);
+    if (element == nullptr || !element->hasAttribute("cue"))
+        return std::nullopt;
+    return Points{readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2")};
+}
+
 void SettingsStore::store(const juce::String& key, const juce::String& path, const Points& points)
 {
     if (isReadOnly())

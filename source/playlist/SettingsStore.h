@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -66,6 +67,10 @@ public:
     // Lookup at entry creation: returns the stored points for the key, appending an empty element
     // for the key when there is none (read-only: appends nothing).
     Points lookup(const juce::String& key);
+
+    // The points stored for the key, or nothing when no points were ever stored for it (no element,
+    // or only the empty one a lookup appended). Appends nothing.
+    std::optional<Points> find(const juce::String& key) const;
 
     // Store at entry deletion: writes "name", "cue", "p1", "p2" into the key's element. Ignored by
     // a read-only store.

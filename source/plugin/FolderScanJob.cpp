@@ -76,6 +76,14 @@ void FolderScanJob::cancel()
     pendingItems.clearQuick();
 }
 
+void FolderScanJob::discard()
+{
+    cancel();
+    discarded = true;
+    const juce::ScopedLock lock(queueLock);
+    readFiles.clear();
+}
+
 bool FolderScanJob::isBusy() const
 {
     const juce::ScopedLock lock(queueLock);
@@ -105,6 +113,8 @@ void FolderScanJob::appendReadEntries()
         const juce::ScopedLock lock(queueLock);
         batch.swap(readFiles);
     }
+    if (discarded)
+        return;
 
     for (const auto& info : batch)
     {

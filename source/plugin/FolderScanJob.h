@@ -41,6 +41,9 @@ public:
 
     void cancel();
     bool isCancelled() const { return cancelled.load(); }
+    // Cancels and appends nothing more, not even what was read already: the playlist it was adding
+    // to has been replaced (a restored project).
+    void discard();
 
     // True while the worker runs or read files still wait to become entries.
     bool isBusy() const;
@@ -75,6 +78,7 @@ private:
     std::atomic<int> numFilesFound{0};
     // Message thread only.
     int numEntriesAdded = 0;
+    bool discarded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FolderScanJob)
 };

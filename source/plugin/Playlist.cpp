@@ -4,6 +4,8 @@
 #include "playlist/PlaylistFile.h"
 #include "plugin/TrackSelection.h"
 
+#include <thread>
+
 Playlist::Playlist(juce::AudioFormatManager& formatsToUse, SettingsStore& storeToUse,
                    TransportState& transportToUse, ReaderEpoch& audioEpochToUse, TrackStreamer& streamerToUse)
     : formats(formatsToUse)
@@ -71,6 +73,31 @@ void Playlist::append(std::unique_ptr<PlaylistEntry> entry)
     // Appending moves no index, so the current index stays valid with either list.
     entries.add(entry.release());
     publish();
+}
+
+void Playlist::replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int current)
+{
+    for (int i = entries.size(); --i >= 0;)
+    {
+        entries[i]->storeSettings();
+        entries[i]->detachSource();
+    }
+
+    juce::OwnedArray<PlaylistEntry> removed;
+    removed.swapWith(entries);
+    for (auto& entry : fresh)
+        entries.add(entry.release());
+    ++numReplacements;
+    {
+        // The index belongs to the new list: readers must not pair it with the old one.
+        const Edit edit(version);
+        publish();
+        transport.currentIndex = juce::isPositiveAndBelow(current, entries.size()) ? current : -1;
+        transport.selectionSerial.fetch_add(1);
+    }
+    for (int i = removed.size(); --i >= 0;)
+        retire(std::unique_ptr<PlaylistEntry>(removed.removeAndReturn(i)), nullptr);
+    streamer.wake();
 }
 
 void Playlist::remove(int index)
@@ -177,8 +204,8 @@ void Playlist::retire(std::unique_ptr<PlaylistEntry> entry, std::unique_ptr<Play
 {
     // Stamped after the object was unpublished (a snapshot swapped out, an entry taken out of the
     // snapshot that replaced it).
-    retired.push_back(
-        {std::move(entry), std::move(snapshot), audioEpoch.stamp(), streamer.getLoaderEpoch().stamp()});
+    retired.push_back({std::move(entry), std::move(snapshot), audioEpoch.stamp(),
+                       streamer.getLoaderEpoch().stamp(), captureEpoch.stamp()});
     collectRetired();
 }
 
@@ -186,8 +213,32 @@ void Playlist::collectRetired()
 {
     // Stamps only grow, so once one item must wait, so must every later one.
     while (!retired.empty() && audioEpoch.hasPassed(retired.front().audioStamp) &&
-           streamer.getLoaderEpoch().hasPassed(retired.front().loaderStamp))
+           streamer.getLoaderEpoch().hasPassed(retired.front().loaderStamp) &&
+           captureEpoch.hasPassed(retired.front().captureStamp))
         retired.pop_front();
+}
+
+void Playlist::captureEntries(std::vector<PlaylistState::Entry>& entriesOut, int& currentOut) const
+{
+    entriesOut.clear();
+    const std::lock_guard<std::mutex> turn(captureLock);
+    const ReaderEpoch::Scope inside(captureEpoch);
+
+    // Outside an edit window the index belongs to the snapshot; such windows last a few
+    // instructions, so a handful of tries finds one, and the index is kept inside the list anyway.
+    const PlaylistSnapshot* snapshot = nullptr;
+    int index = -1;
+    for (int attempt = 0; attempt < 1000 && !read(snapshot, index); ++attempt)
+        std::this_thread::yield();
+
+    entriesOut.reserve((size_t)snapshot->size());
+    for (int i = 0; i < snapshot->size(); ++i)
+    {
+        const auto* entry = snapshot->get(i);
+        entriesOut.push_back(
+            {entry->getPath(), {entry->getCue(), entry->getLoopStart(), entry->getLoopEnd()}});
+    }
+    currentOut = snapshot->size() == 0 ? -1 : juce::jlimit(-1, snapshot->size() - 1, index);
 }
 
 bool Playlist::read(const PlaylistSnapshot*& snapshot, int& index) const noexcept

@@ -3,12 +3,15 @@
 #include "common/ReaderEpoch.h"
 #include "playlist/PlaylistEntry.h"
 #include "playlist/PlaylistSnapshot.h"
+#include "playlist/PlaylistState.h"
 #include "playlist/SettingsStore.h"
 #include "playlist/TrackStreamer.h"
 #include "plugin/TransportState.h"
 
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // The playlist: its entries, which one is current, and how the other threads see it.
 //
@@ -24,8 +27,11 @@
 // a version window (`version` odd); the audio thread only trusts an index read outside such a
 // window (read()), and otherwise keeps playing what it played.
 //
-// Threads: every function is for the message thread, except read() (audio thread) and
-// gatherWantedTracks (loader thread).
+// A third reader, captureEntries(), copies the published list's paths and points for the state
+// chunk on whatever thread the host asks for it; it holds its own epoch while it does.
+//
+// Threads: every function is for the message thread, except read() (audio thread),
+// gatherWantedTracks (loader thread) and captureEntries() (any thread but the audio thread).
 class Playlist : public TrackStreamer::Planner
 {
 public:
@@ -46,12 +52,18 @@ public:
     // false, adding nothing, when the file does not parse or is not a playlist file.
     bool load(const juce::File& file);
     void append(std::unique_ptr<PlaylistEntry> entry);
+    // Every entry leaves (storing its points) and the new ones take their place, with `current` as
+    // the current index (-1: the first entry once playback starts), in one publish: no reader ever
+    // sees a mix of the two lists or an empty list between them.
+    void replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int current);
     void remove(int index);
     // Every entry stores its points and leaves.
     void clear();
     void select(int index);
 
     int size() const { return entries.size(); }
+    // How many times replace() has run: a view holding entries by index must then read them again.
+    juce::uint32 getNumReplacements() const { return numReplacements; }
     PlaylistEntry* get(int index) const { return entries[index]; }
     int getCurrentIndex() const;
 
@@ -61,6 +73,10 @@ public:
     // Deletes the snapshots and entries that no reader can reach any more. Runs after every change
     // and on the processor's timer.
     void collectRetired();
+
+    // Any thread but the audio thread: the published entries' paths and points, and the current
+    // index as the playlist reports it (-1 for an empty list).
+    void captureEntries(std::vector<PlaylistState::Entry>& entriesOut, int& currentOut) const;
 
     // Audio thread: the published list and the current index. False while the message thread is
     // moving the index with the list: the index may then not belong to the snapshot.
@@ -74,6 +90,7 @@ private:
         std::unique_ptr<PlaylistSnapshot> snapshot;
         std::uint64_t audioStamp;
         std::uint64_t loaderStamp;
+        std::uint64_t captureStamp;
     };
 
     // Keeps `version` odd while the message thread moves the current index together with the list.
@@ -100,8 +117,14 @@ private:
     // Message thread only; readers use the published snapshot.
     juce::OwnedArray<PlaylistEntry> entries;
     std::deque<Retired> retired;
+    juce::uint32 numReplacements = 0;
 
     // Written by the message thread, read by the audio thread and the loader.
     std::atomic<PlaylistSnapshot*> published{nullptr};
     std::atomic<juce::uint32> version{0};
+
+    // captureEntries() callers take turns (a ReaderEpoch has one reader at a time); the audio
+    // thread never takes this lock.
+    mutable std::mutex captureLock;
+    mutable ReaderEpoch captureEpoch;
 };

@@ -5,6 +5,7 @@
 #include "common/SafeXmlParser.h"
 #include "playlist/ReelboxFormats.h"
 #include "plugin/FolderScanJob.h"
+#include "plugin/MixSettingsState.h"
 
 #include <cmath>
 
@@ -23,6 +24,9 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
     , settingsStore(std::make_unique<SettingsStore>(storeAccess))
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, delay, mix)
+    , restoreJob(std::make_unique<StateRestoreJob>(
+          formatManager, [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
+          { applyRestoredPlaylist(state, std::move(infos)); }))
     , streamer(formatManager, audioEpoch, playlist)
 {
     ReelboxFormats::registerAll(formatManager);
@@ -33,6 +37,7 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
 
 ReplayProcessor::~ReplayProcessor()
 {
+    restoreJob.reset();
     // Its worker reads through our format manager and its entries would be appended to us.
     folderScan.reset();
     stopTimer();
@@ -53,6 +58,7 @@ HostParameter& ReplayProcessor::addHostParameter(const juce::String& name, float
 void ReplayProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     preparedByHost = true;
+    hostFollower.reset();
     streamer.publishHostFormat((float)sampleRate, maximumExpectedSamplesPerBlock, resamplingQuality.load());
 }
 
@@ -117,6 +123,9 @@ juce::String ReplayProcessor::createStateXmlText() const
     xml.setAttribute("uiHeight", juce::String(uiHeight));
     xml.setAttribute("gain", NumberText::format((double)gain.getValue()));
     xml.setAttribute("delay", NumberText::format((double)delay.getValue()));
+    auto playlistXml = capturePlaylistState().toXml();
+    MixSettingsState::write(mix, *playlistXml);
+    xml.addChildElement(playlistXml.release());
     return xml.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
@@ -158,11 +167,64 @@ void ReplayProcessor::setStateInformation(const void* data, int sizeInBytes)
     // Neither the host nor the editor is told: the values are the project's own.
     gain.setValue(readNumber("gain", gain.getValue()));
     delay.setValue(readNumber("delay", delay.getValue()));
+
+    // Tag names compared exactly, as in a playlist file. A chunk without the element (every project
+    // saved before it existed) gives the defaults: an empty playlist, as such projects always had.
+    const juce::XmlElement* playlistElement = nullptr;
+    for (const auto* child : xml->getChildIterator())
+        if (playlistElement == nullptr && child->getTagName() == PlaylistState::tagName)
+            playlistElement = child;
+    auto state = PlaylistState::fromXml(playlistElement);
+    MixSettingsState::read(
+        playlistElement != nullptr ? *playlistElement : juce::XmlElement(PlaylistState::tagName), mix);
+
+    transport.stopped = true;
+    transport.outputGain = state.volume;
+    transport.looping = state.looping;
+    transport.followHost = state.followHost;
+    resamplingQuality = state.quality;
+    restoreJob->request(std::move(state));
+}
+
+PlaylistState ReplayProcessor::capturePlaylistState() const
+{
+    PlaylistState state;
+    if (auto pending = restoreJob->getPending())
+    {
+        state.entries = std::move(pending->entries);
+        state.current = pending->current;
+    }
+    else
+    {
+        playlist.captureEntries(state.entries, state.current);
+    }
+    state.volume = transport.outputGain.load();
+    state.looping = transport.looping.load();
+    state.quality = resamplingQuality.load();
+    state.followHost = transport.followHost.load();
+    return state;
+}
+
+void ReplayProcessor::applyRestoredPlaylist(const PlaylistState& state,
+                                            std::vector<PlaylistEntry::FileInfo> infos)
+{
+    // Files a scan is still adding belonged to the list being replaced.
+    if (folderScan != nullptr)
+        folderScan->discard();
+
+    std::vector<std::unique_ptr<PlaylistEntry>> fresh;
+    fresh.reserve(state.entries.size());
+    for (size_t i = 0; i < state.entries.size() && i < infos.size(); ++i)
+        fresh.push_back(
+            std::make_unique<PlaylistEntry>(infos[i], settingsStore.get(), state.entries[i].points));
+    playlist.replace(std::move(fresh), state.current);
+    transport.stopped = true;
 }
 
 //==================================================================================================
 void ReplayProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    hostFollower.follow(getPlayHead(), transport);
     engine.process(buffer, midiMessages, (float)getSampleRate(), isRealtimeRun(), resamplingQuality.load());
 }
 

@@ -6,12 +6,14 @@
 #include "playlist/SettingsStore.h"
 #include "playlist/TrackStreamer.h"
 #include "plugin/HostParameter.h"
+#include "plugin/HostTransportFollower.h"
 #include "plugin/LoudnessAnalyzer.h"
 #include "plugin/MidiLearnMap.h"
 #include "plugin/MixSettings.h"
-#include "plugin/MixSettingsState.h"
+#include "plugin/MixSettings.h"
 #include "plugin/PlaybackEngine.h"
 #include "plugin/Playlist.h"
+#include "plugin/StateRestoreJob.h"
 #include "plugin/TransportState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,10 +68,23 @@ public:
     const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
 
+    // The chunk is the XML element MYPLUGINSETTINGS (editor size, the two parameters) holding the
+    // playlist and the player's settings (PlaylistState). Both are for any thread but the audio
+    // thread. A restore applies the size, the parameters and the settings at once and stops the
+    // player; the playlist follows from StateRestoreJob, which reads its files on its own thread
+    // and publishes it on the message thread (dropping what a folder scan was still adding to the
+    // list it replaces). Until then the chunk written is the restored one.
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     // The state chunk's XML text (one line, no declaration), for tests and diagnostics.
     juce::String createStateXmlText() const;
+    // The playlist and the settings as the chunk stores them.
+    PlaylistState capturePlaylistState() const;
+    // Message thread (tests, tools): waits until the last restored playlist is published.
+    bool waitForRestore(int timeoutMs = 20000) { return restoreJob->waitUntilApplied(timeoutMs); }
+    // Progress of a restore being read: entries read, out of how many (0 of 0 when none).
+    int getNumRestoredEntriesRead() const { return restoreJob->getNumRead(); }
+    int getNumRestoredEntriesToRead() const { return restoreJob->getNumToRead(); }
 
     // The two host parameters by index: 0 "gain" (stored, never heard), 1 "delay" (seconds of
     // silence after each track). Other indices read as 0 / empty text and are ignored when set.
@@ -88,6 +103,7 @@ public:
     // message thread (a track action changes the selection; MIDI reaches the engine directly).
     bool togglePlay() { return transport.togglePlay(); }
     bool toggleLoop() { return transport.toggleLoop(); }
+    bool toggleFollowHost() { return transport.toggleFollowHost(); }
     void performAction(int action);
 
     //==============================================================================================
@@ -102,6 +118,7 @@ public:
     void selectTrack(int index) { playlist.select(index); }
     int getCurrentIndex() const { return playlist.getCurrentIndex(); }
     int getNumEntries() const { return playlist.size(); }
+    juce::uint32 getNumPlaylistReplacements() const { return playlist.getNumReplacements(); }
     PlaylistEntry* getEntry(int index) const { return playlist.get(index); }
     // The entry at the current index, or null when the index points nowhere.
     PlaylistEntry* getCurrentEntry() const { return playlist.get(currentIndex.load()); }
@@ -127,17 +144,6 @@ public:
     void setLoudnessTarget(bool enabled, float targetLufs);
     bool isLoudnessTargetEnabled() const { return mix.targetEnabled.load(); }
     float getLoudnessTargetLufs() const { return mix.targetLufs.load(); }
-    // The crossfade and the loudness target as attributes of the state chunk's "playlist" element
-    // (see MixSettingsState). Host's state thread.
-    void writeMixState(juce::XmlElement& playlistElement) const
-    {
-        MixSettingsState::write(mix, playlistElement);
-    }
-    void readMixState(const juce::XmlElement& playlistElement)
-    {
-        MixSettingsState::read(playlistElement, mix);
-    }
-
     // Loudness (message thread): hands finished measurements to their entries and to data.xml, and
     // asks the background analyzer for the entries not measured yet. The processor's timer calls it.
     void updateLoudness();
@@ -159,6 +165,8 @@ public:
 
 private:
     void timerCallback() override;
+    // Message thread: the restored playlist's entries replace the list in one publish.
+    void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
     // Creates a parameter owned by the AudioProcessor base, in the host's parameter order.
     HostParameter& addHostParameter(const juce::String& name, float initialValue);
 
@@ -190,6 +198,7 @@ public:
     std::atomic<bool>& looping = transport.looping;
     std::atomic<bool>& midiActivity = transport.midiActivity;
     std::atomic<float>& outputGain = transport.outputGain;
+    std::atomic<bool>& followHost = transport.followHost;
 
     // Editor size, saved in the state chunk. Message thread / host state thread.
     int uiWidth = 800;
@@ -205,6 +214,10 @@ public:
 private:
     Playlist playlist;
     PlaybackEngine engine;
+    // Audio thread only.
+    HostTransportFollower hostFollower;
+    // Reset first in the destructor: it applies restores to the playlist and the store.
+    std::unique_ptr<StateRestoreJob> restoreJob;
     // Last, so that the loader thread is stopped before anything it reads is destroyed.
     TrackStreamer streamer;
 

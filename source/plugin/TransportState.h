@@ -13,6 +13,7 @@ public:
     // Any thread. Both return the new value.
     bool togglePlay() noexcept { return toggle(stopped); }
     bool toggleLoop() noexcept { return toggle(looping); }
+    bool toggleFollowHost() noexcept { return toggle(followHost); }
 
     // The current entry's index (-1 = none yet). Written by the message thread (selection,
     // removal) and the audio thread (end of track, MIDI, the first block of a non-empty list).
@@ -22,6 +23,9 @@ public:
     std::atomic<bool> looping{false};
     // Set by the audio thread when a MIDI message arrives; the editor shows and clears it.
     std::atomic<bool> midiActivity{false};
+    // HOST: written by the editor and a state restore, read by the audio thread (see
+    // HostTransportFollower).
+    std::atomic<bool> followHost{false};
     // VOL: written by the editor, read by the audio thread.
     std::atomic<float> outputGain{1.0f};
     // Counts the selections that restart a track (both threads), so that the engine sees a

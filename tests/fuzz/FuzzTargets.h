@@ -15,3 +15,5 @@ int fuzzConfigFile(const std::uint8_t* data, std::size_t size);
 int fuzzAudioFile(const std::uint8_t* data, std::size_t size);
 int fuzzCompressedAudioFile(const std::uint8_t* data, std::size_t size);
 int fuzzNumberText(const std::uint8_t* data, std::size_t size);
+int fuzzM3uPlaylist(const std::uint8_t* data, std::size_t size);
+int fuzzPlsPlaylist(const std::uint8_t* data, std::size_t size);

@@ -117,6 +117,15 @@ def main():
           state_chunk('<MYPLUGINSETTINGS uiWidth="1000" uiHeight="600" gain="0.30000001192092895508" '
                       'delay="3"/>'))
     write("state_chunk", "lower-case.bin", state_chunk('<mypluginsettings gain="abc"/>'))
+    write("state_chunk", "playlist.bin",
+          state_chunk('<MYPLUGINSETTINGS uiWidth="800" uiHeight="500" gain="1" delay="0.5">'
+                      '<playlist current="1" volume="0.5" looping="1" quality="very-high" followHost="1">'
+                      '<file name="/music/a.flac" cue="1.5" p1="0" p2="0"/>'
+                      '<file name="relative/b.wav" cue="0" p1="0.25" p2="0.75"/>'
+                      '<file name="/music/a.flac" cue="2" p1="x" p2="-1"/></playlist></MYPLUGINSETTINGS>'))
+    write("state_chunk", "empty-playlist.bin",
+          state_chunk('<MYPLUGINSETTINGS uiWidth="800" uiHeight="500" gain="1" delay="0.5"><playlist/>'
+                      '</MYPLUGINSETTINGS>'))
 
     store = ('<?xml version="1.0" encoding="UTF-8"?>\n\n<data>\n'
              '  <0cc175b9c0f1b6a831c399e269772661 name="/music/a.wav" cue="12.5" p1="1" p2="2.25"/>\n'
@@ -134,6 +143,16 @@ def main():
           '<?xml version="1.0" encoding="UTF-8"?>\n\n<playlist>\n  <file name="/music/a.wav"/>\n'
           '  <file name="relative/b &amp; c.aif"/>\n  <file name="/music/a.wav"/>\n  <other name="x"/>\n</playlist>\n')
     write("playlist_file", "empty.xml", "<playlist/>")
+
+    # The first byte of an M3U input chooses the encoding: odd for UTF-8 (M3U8), even for Latin-1.
+    write("m3u_playlist", "extm3u-utf8.bin",
+          b"\x01\xef\xbb\xbf#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/music/a.wav\r\n\r\n"
+          + "  sub/caf\u00e9.flac  \r\n".encode() + b"http://radio.example/stream\n../up.aif\n")
+    write("m3u_playlist", "plain-latin1.bin", b"\x00one.wav\ncaf\xe9.wav\n# comment\nC:\\music\\z.wav\n")
+    write("pls_playlist", "list.pls",
+          "[playlist]\nNumberOfEntries=3\nFile2=b.wav\nTitle2=B\nFile10=/abs/c.wav\nFile1=a.wav\n"
+          "Length1=-1\nFile3=https://x.example/s.mp3\nfile4 = d.wav \nFileX=no.wav\nVersion=2\n")
+    write("pls_playlist", "sections.pls", "[other]\nFile1=x.wav\n[PlayList]\nFile1=y.wav\n")
 
     write("config_file", "config.xml",
           '<?xml version="1.0" encoding="UTF-8"?>\n\n<config LastUsedPath="/home/someone/music" '

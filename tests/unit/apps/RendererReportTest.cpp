@@ -244,3 +244,36 @@ TEST(RendererReport, LeavesNoVisibleFileBehindAndNeverPlaysItsOwnOutput)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(tableRows(run.output).size(), 3) << run.output; // a, b and the earlier set.wav
 }
+
+TEST(RendererReport, PlaysM3uAndPlsListsAsTheSameXmlPlaylistAndNamesTheirUrls)
+{
+    fixtures::TempFolder folder;
+    const auto one = folder.file("music/one.wav");
+    const auto two = folder.file("music/two.aif");
+    ASSERT_TRUE(one.getParentDirectory().createDirectory());
+    ASSERT_TRUE(fixtures::writeAudioFile(one, 44100.0, 2, 4410, fixtures::ramp(1000)));
+    ASSERT_TRUE(fixtures::writeAudioFile(two, 48000.0, 1, 9600, fixtures::sine(440.0, 48000.0)));
+    const auto xml =
+        fixtures::writePlaylist(folder.file("show.xml"), {one.getFullPathName(), two.getFullPathName()});
+    const auto url = juce::String("http://radio.example/live");
+    const auto m3u = folder.file("show.m3u");
+    ASSERT_TRUE(m3u.replaceWithText("#EXTM3U\n#EXTINF:1,One\nmusic/one.wav\n" + url + "\n" +
+                                    two.getFullPathName() + "\n"));
+    const auto pls = folder.file("show.pls");
+    ASSERT_TRUE(
+        pls.replaceWithText("[playlist]\nFile2=music/two.aif\nFile1=music/one.wav\nFile3=" + url + "\n"));
+
+    const auto reference = folder.file("reference.wav");
+    ASSERT_EQ(runRenderer({xml.getFullPathName(), "-o", reference.getFullPathName()}).exitCode, 0);
+    const auto referenceBytes = fixtures::bytesOf(reference);
+    ASSERT_GT(referenceBytes.getSize(), (size_t)44);
+
+    for (const auto& list : {m3u, pls})
+    {
+        const auto output = folder.file(list.getFileName() + ".wav");
+        const auto run = runRenderer({list.getFullPathName(), "-o", output.getFullPathName()});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.output.contains("skipped: " + url + " (a URL, not a file)")) << run.output;
+        EXPECT_EQ(fixtures::bytesOf(output), referenceBytes) << list.getFileName();
+    }
+}

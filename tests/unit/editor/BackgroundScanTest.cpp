@@ -238,15 +238,18 @@ TEST(FileDrops, AddFilesAndFoldersInTheDroppedOrder)
     EXPECT_EQ(rig.playlistPaths(), expected);
 }
 
-TEST(FileDrops, FilesAloneAreAddedAtOnceAndQueueBehindARunningScan)
+TEST(FileDrops, FilesAloneGoThroughTheBackgroundJobAndQueueBehindARunningScan)
 {
     EditorRig rig;
     const auto one = rig.writeTrack("one.wav");
     rig.editor->addDroppedItems({one.getFullPathName()});
-    // No scan is needed: the file is in before the call returns, as +FILE would add it.
+    // The file is read on the job's thread, never on the message thread that dropped it.
+    ASSERT_NE(rig.processor.folderScan, nullptr);
+    ASSERT_TRUE(waitForScan(rig.processor));
     EXPECT_EQ(rig.playlistPaths(), juce::StringArray(one.getFullPathName()));
-    EXPECT_EQ(rig.processor.folderScan, nullptr);
-    EXPECT_TRUE(windowtest::tableHasRow(rig.editor->getPlaylistTable(), 0));
+    // The editor's timer shows the rows the job added.
+    EXPECT_TRUE(
+        pumpMessagesUntil([&rig] { return windowtest::tableHasRow(rig.editor->getPlaylistTable(), 0); }));
 
     writeTree(rig, "tree");
     const auto two = rig.writeTrack("two.wav");

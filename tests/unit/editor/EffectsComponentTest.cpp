@@ -113,6 +113,7 @@ TEST_F(TransportPanel, LaysOutItsChildrenFromTheBottomAndRightEdges)
         {"new button", {8, 38, 60, 30}},     {"playButton", {72, 8, 60, 60}},
         {"repeatButton", {136, 8, 60, 60}},  {"cueButton", {204, 8, 60, 60}},
         {"midiLabel", {676, 26, 60, 12}},    {"midiButton", {676, 38, 60, 24}},
+        {"hostButton", {608, 8, 60, 60}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(child<juce::Component>(panel, c.name).getBounds(), c.bounds) << c.name;
@@ -196,12 +197,25 @@ TEST_F(TransportPanel, ButtonsDriveTheTransportAndArmTheirMidiBinding)
     EXPECT_TRUE(processor.looping.load());
     EXPECT_EQ(processor.midiMap.getLearnTarget(), (int)ToggleLoop);
 
-    // PLAY and LOOP show the processor's flags, not their own clicks.
+    auto& host = child<juce::Button>(panel, "hostButton");
+    EXPECT_EQ(host.getButtonText(), "HOST");
+    EXPECT_EQ(host.getTooltip(), "Follow host transport");
+    EXPECT_FALSE(processor.followHost.load()) << "off unless asked";
+    click(panel, host);
+    EXPECT_TRUE(processor.followHost.load());
+    EXPECT_EQ(processor.midiMap.getLearnTarget(), (int)ToggleLoop) << "HOST has no MIDI binding";
+
+    // PLAY, LOOP and HOST show the processor's flags, not their own clicks.
     processor.stopped = true;
     processor.looping = false;
+    processor.followHost = false;
     panel.refresh();
     EXPECT_FALSE(child<juce::Button>(panel, "playButton").getToggleState());
     EXPECT_FALSE(child<juce::Button>(panel, "repeatButton").getToggleState());
+    EXPECT_FALSE(host.getToggleState());
+    processor.followHost = true;
+    panel.refresh();
+    EXPECT_TRUE(host.getToggleState());
 
     auto& learn = child<juce::Button>(panel, "midiButton");
     EXPECT_TRUE(learn.getToggleState());

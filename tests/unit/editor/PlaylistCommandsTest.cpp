@@ -239,7 +239,7 @@ TEST_P(SaveCommand, CompletesTheExtensionAndAsksBeforeOverwritingTheCompletedNam
     const auto& request = rig.dialogs->fileRequests[0];
     EXPECT_EQ(request.kind, FileKind::saveFile);
     EXPECT_EQ(request.title, "Choose a file to save...");
-    EXPECT_EQ(request.pattern, "*.xml");
+    EXPECT_EQ(request.pattern, "*.xml;*.m3u8");
 
     rig.dialogs->answerFile(lists.getChildFile(c.chosenName));
     EXPECT_EQ(rig.editor->getConfig().get("LastUsedPlaylist"), lists.getFullPathName());
@@ -273,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"OtherExtension", "mylist.txt", "mylist.txt.xml", false, false, true},
                       SaveCase{"XmlChosenOverExisting", "mylist.xml", "mylist.xml", true, false, true},
                       SaveCase{"CompletedExistsOk", "mylist", "mylist.xml", true, true, true},
-                      SaveCase{"CompletedExistsCancel", "mylist", "mylist.xml", true, false, false}),
+                      SaveCase{"CompletedExistsCancel", "mylist", "mylist.xml", true, false, false},
+                      SaveCase{"M3u8", "mylist.m3u8", "mylist.m3u8", false, false, true},
+                      SaveCase{"M3uIsSavedAsXml", "mylist.m3u", "mylist.m3u.xml", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveCommandChooser, CancelWritesNothingAndRemembersNothing)
@@ -315,15 +317,20 @@ TEST(LoadCommand, AppendsThePlaylistsTracksAfterTheExistingOnes)
     const auto& request = rig.dialogs->fileRequests[0];
     EXPECT_EQ(request.kind, FileKind::openFile);
     EXPECT_EQ(request.title, "Choose a playlist to load...");
-    EXPECT_EQ(request.pattern, "*.xml");
+    EXPECT_EQ(request.pattern, "*.xml;*.m3u;*.m3u8;*.pls");
     EXPECT_EQ(request.start, musicFolder());
 
     rig.dialogs->answerFile(list);
+    // The tracks are read by the background job.
+    ASSERT_NE(rig.processor.folderScan, nullptr);
+    ASSERT_TRUE(windowtest::waitForScan(rig.processor));
     EXPECT_EQ(rig.playlistPaths(), juce::StringArray(rig.folder.file("a.wav").getFullPathName(),
                                                      b.getFullPathName(), c.getFullPathName()));
     EXPECT_EQ(rig.processor.getCurrentIndex(), 0);
     EXPECT_EQ(rig.processor.getEntry(1)->getTitle(), "Bee");
-    EXPECT_TRUE(windowtest::tableHasRow(rig.editor->getPlaylistTable(), 2));
+    // The editor's timer shows the rows the job added.
+    EXPECT_TRUE(windowtest::pumpMessagesUntil(
+        [&rig] { return windowtest::tableHasRow(rig.editor->getPlaylistTable(), 2); }));
     EXPECT_EQ(rig.editor->getConfig().get("LastUsedPlaylist"), list.getParentDirectory().getFullPathName());
     EXPECT_TRUE(rig.dialogs->messages.empty());
 

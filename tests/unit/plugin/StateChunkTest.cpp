@@ -37,7 +37,9 @@ TEST(StateChunk, HasTheExactByteLayout)
     const auto* bytes = static_cast<const juce::uint8*>(block.getData());
 
     const juce::String expectedXml =
-        "<MYPLUGINSETTINGS uiWidth=\"800\" uiHeight=\"500\" gain=\"0.30000001192092895508\" delay=\"0.5\"/>";
+        "<MYPLUGINSETTINGS uiWidth=\"800\" uiHeight=\"500\" gain=\"0.30000001192092895508\" delay=\"0.5\">"
+        "<playlist current=\"-1\" volume=\"1\" looping=\"0\" quality=\"high\" followHost=\"0\"/>"
+        "</MYPLUGINSETTINGS>";
     ASSERT_EQ(block.getSize(), (size_t)(8 + expectedXml.length() + 1));
     EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes), 0x21324356u);
     EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), (juce::uint32)expectedXml.length());
@@ -118,12 +120,14 @@ TEST(StateChunk, ShortOrForeignChunksChangeNothing)
 
 TEST(StateChunk, RestoredProjectStartsStoppedWithUnityGain)
 {
-    ReplayProcessor processor;
-    processor.outputGain = 2.0f;
-    processor.stopped = false;
+    // A project saved before the chunk held the playlist and VOL.
     ReplayProcessor restored;
-    restore(restored, chunkOf(processor));
+    restored.outputGain = 2.0f;
+    restored.stopped = false;
+    restore(restored,
+            chunkWithText("<MYPLUGINSETTINGS uiWidth=\"800\" uiHeight=\"500\" gain=\"1\" delay=\"0.5\"/>"));
     EXPECT_TRUE(restored.stopped.load());
     EXPECT_FLOAT_EQ(restored.outputGain.load(), 1.0f);
+    ASSERT_TRUE(restored.waitForRestore());
     EXPECT_EQ(restored.getNumEntries(), 0);
 }

@@ -305,6 +305,20 @@ TEST_F(RealtimeSafety, MidiMapMatchesAndLearnsWithoutForbiddenCalls)
     EXPECT_EQ(calls.total(), 0) << calls;
 }
 
+// A host's play head: answers from its own fields, as JUCE's wrappers answer from the host's block.
+class SwitchablePlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(playing.load());
+        return info;
+    }
+
+    std::atomic<bool> playing{true};
+};
+
 class ScriptedSession : public RealtimeSafety, public ::testing::WithParamInterface<bool>
 {
 };
@@ -334,6 +348,8 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
     processor.addFile(track1);
     processor.addFile(track2);
     processor.getEntry(1)->setCue(0.1f);
+    SwitchablePlayHead playHead;
+    processor.setPlayHead(&playHead);
 
     AudioThread audio(processor);
     auto isCurrent = [&processor](int index) { return processor.currentIndex.load() == index; };
@@ -408,6 +424,29 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
     processor.selectTrack(0);
     processor.stopped = false;
     ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 1; }));
+
+    // HOST: the play head is asked in every block; the host stopping pauses, starting plays.
+    processor.followHost = true;
+    audio.waitBlocks(2);
+    playHead.playing = false;
+    ASSERT_TRUE(audio.waitFor([&] { return processor.stopped.load(); }));
+    playHead.playing = true;
+    ASSERT_TRUE(audio.waitFor([&] { return !processor.stopped.load(); }));
+
+    // The project restored during playback (as on a host's undo): the list is replaced in one
+    // publish and the player stops; started again, it plays the restored list.
+    juce::MemoryBlock state;
+    processor.addFile(track2);
+    processor.getStateInformation(state);
+    processor.clearPlaylist();
+    processor.addFile(track0);
+    processor.stopped = false;
+    processor.setStateInformation(state.getData(), (int)state.getSize());
+    ASSERT_TRUE(processor.waitForRestore());
+    ASSERT_EQ(processor.getNumEntries(), 2);
+    processor.selectTrack(1);
+    processor.stopped = false;
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 2; }));
 
     audio.stop();
     const auto totals = audio.totals();

@@ -1,0 +1,4 @@
+[other]
+File1=x.wav
+[PlayList]
+File1=y.wav
