@@ -59,7 +59,16 @@ private:
 
     void handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock);
     void performTrackAction(int action, const Block& block);
-    void select(int index, const Block& block);
+    // Returns whether `index` became current; `newSelection` then receives its selection serial.
+    bool select(int index, const Block& block, juce::uint32* newSelection = nullptr);
+    // Auto-advance: like select, remembering that the engine itself (not a user) chose the track.
+    void advanceTo(int index, const Block& block);
+    // Whether the current selection is still the one auto-advance made.
+    bool wasAdvancedInto() const noexcept;
+    // The track auto-advance reached cannot be opened: the next one follows at once (the gap was
+    // heard after the track that ended), or playback stops after the last. A track the user
+    // selected is waited for instead, as the loader retries it.
+    void skipUnreadable(int index, const Block& block);
     TrackStream* streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples);
     void stopPlaying(const Block& block);
     void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
@@ -79,4 +88,7 @@ private:
     // performed at the next block.
     std::array<int, 32> deferredActions{};
     int numDeferredActions = 0;
+    // The selection serial of the last track auto-advance chose (valid while hasAdvanced).
+    juce::uint32 advancedSelection = 0;
+    bool hasAdvanced = false;
 };

@@ -53,6 +53,8 @@ public:
 
     int size() const { return entries.size(); }
     PlaylistEntry* get(int index) const { return entries[index]; }
+    // -1 when no track is current: none yet, or the index points past the list (see
+    // TrackSelection::currentOf).
     int getCurrentIndex() const;
 
     // Repositions an entry's play position; the loader keeps the stream alive meanwhile.

@@ -168,10 +168,10 @@ void ReplayProcessor::performAction(int action)
     switch (action)
     {
         case NextTrack:
-            selectTrack(currentIndex.load() + 1);
+            selectTrack(getCurrentIndex() + 1);
             break;
         case PreviousTrack:
-            selectTrack(currentIndex.load() - 1);
+            selectTrack(getCurrentIndex() - 1);
             break;
         case TogglePlay:
             togglePlay();

@@ -100,7 +100,7 @@ public:
     int getNumEntries() const { return playlist.size(); }
     PlaylistEntry* getEntry(int index) const { return playlist.get(index); }
     // The entry at the current index, or null when the index points nowhere.
-    PlaylistEntry* getCurrentEntry() const { return playlist.get(currentIndex.load()); }
+    PlaylistEntry* getCurrentEntry() const { return playlist.get(getCurrentIndex()); }
     void setEntryPosition(PlaylistEntry* entry, float seconds) { playlist.setEntryPosition(entry, seconds); }
     void jumpToCue(PlaylistEntry* entry);
     void collectRetiredSources() { playlist.collectRetired(); }
