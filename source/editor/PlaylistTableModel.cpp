@@ -12,8 +12,10 @@ int PlaylistTableModel::getNumRows()
     return processor.getNumEntries();
 }
 
-void PlaylistTableModel::paintRowBackground(juce::Graphics& g, int, int, int, bool rowIsSelected)
+void PlaylistTableModel::paintRowBackground(juce::Graphics& g, int row, int, int, bool rowIsSelected)
 {
+    if (auto* entry = processor.getEntry(row))
+        availabilityOf(row, *entry, true);
     if (rowIsSelected && table != nullptr)
         g.fillAll(table->findColour(juce::ListBox::outlineColourId, false).brighter(0.4f));
 }
@@ -22,11 +24,16 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
 {
     if (auto* entry = processor.getEntry(row); entry != nullptr && table != nullptr)
     {
+        const auto availability = availabilityOf(row, *entry, false);
+        const auto problem = EntryAvailability::describe(availability);
+
         juce::String text;
         if (columnId == fileColumn)
             text = entry->getPath();
         else if (columnId == titleColumn)
-            text = entry->getTitle();
+            text = problem.isEmpty()             ? entry->getTitle()
+                   : entry->getTitle().isEmpty() ? problem
+                                                 : entry->getTitle() + " (" + problem + ")";
         else if (columnId == artistColumn)
             text = entry->getArtist();
 
@@ -34,7 +41,8 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
         if (row == processor.getCurrentIndex() && columnId == table->getHeader().getColumnIdOfIndex(0, true))
             paintCurrentTrackMarker(g, height, textLeft);
 
-        g.setColour(table->findColour(juce::ListBox::textColourId, false));
+        const auto textColour = table->findColour(juce::ListBox::textColourId, false);
+        g.setColour(problem.isEmpty() ? textColour : textColour.withMultipliedAlpha(dimmedAlpha));
         g.drawText(text, textLeft, 0, width - textLeft - 2, height, juce::Justification::centredLeft, true);
     }
 
@@ -70,4 +78,14 @@ void PlaylistTableModel::cellDoubleClicked(int row, int, const juce::MouseEvent&
     processor.selectTrack(row);
     if (onRowDoubleClicked)
         onRowDoubleClicked();
+}
+
+EntryAvailability::State PlaylistTableModel::availabilityOf(int row, const PlaylistEntry& entry, bool fresh)
+{
+    if (fresh || row != availabilityRow)
+    {
+        availabilityRow = row;
+        rowAvailability = EntryAvailability::of(entry, processor);
+    }
+    return rowAvailability;
 }

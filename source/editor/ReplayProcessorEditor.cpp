@@ -14,6 +14,31 @@ constexpr int scanWindowWidth = 340;
 constexpr int scanWindowHeight = 100;
 constexpr int minimumWidth = 700;
 constexpr int minimumHeight = 400;
+// The corner drags the window up to the largest screen, and never to less than this.
+constexpr int largestWidthAtLeast = 2560;
+constexpr int largestHeightAtLeast = 1600;
+constexpr int tableOutline = 2;
+constexpr int tableHeaderHeight = 20;
+constexpr int tableRowHeight = 20;
+
+// The table's height within `available`, cut to whole rows: the bottom row (often the current one
+// at the smallest size) is never shown half.
+int wholeRowsTableHeight(int available)
+{
+    const auto frame = 2 * tableOutline + tableHeaderHeight;
+    if (available <= frame)
+        return juce::jmax(0, available);
+    return frame + (available - frame) / tableRowHeight * tableRowHeight;
+}
+
+juce::Rectangle<int> largestScreen()
+{
+    juce::Rectangle<int> largest(largestWidthAtLeast, largestHeightAtLeast);
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        largest = {juce::jmax(largest.getWidth(), display.totalArea.getWidth()),
+                   juce::jmax(largest.getHeight(), display.totalArea.getHeight())};
+    return largest;
+}
 
 struct CommandButtonText
 {
@@ -21,7 +46,7 @@ struct CommandButtonText
     const char* tooltip;
 };
 
-// The tooltips are never shown (the plug-in creates no tooltip window); the misspelling is the
+// Shown by the editor's tooltip window; the misspelling is the
 // product's own text.
 const std::array<CommandButtonText, ReplayProcessorEditor::numCommands> commandTexts{{
     {"+PATH", "Add all supported files recursively from a direcroty."},
@@ -60,12 +85,15 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     ReelboxFormats::registerAll(thumbnailFormats);
 
     waveformView = std::make_unique<WaveformView>(replayProcessor, thumbnailFormats);
+    waveformView->setSupportedWildcard(replayProcessor.getFormatManager().getWildcardForAllFormats());
+    waveformView->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
     addAndMakeVisible(*waveformView);
 
     for (size_t i = 0; i < commandButtons.size(); ++i)
     {
         auto button = std::make_unique<juce::TextButton>(juce::String());
         button->setButtonText(commandTexts[i].text);
+        ReplayProcessorEditor::keepFocusAway(*button);
         button->addListener(this);
         addAndMakeVisible(*button);
         commandButtons[i] = std::move(button);
@@ -90,9 +118,9 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     };
     tableModel.onRowDoubleClicked = [this] { repaint(); };
     addAndMakeVisible(*playlistTable);
-    playlistTable->setOutlineThickness(2);
-    playlistTable->setHeaderHeight(20);
-    playlistTable->setRowHeight(20);
+    playlistTable->setOutlineThickness(tableOutline);
+    playlistTable->setHeaderHeight(tableHeaderHeight);
+    playlistTable->setRowHeight(tableRowHeight);
     auto& header = playlistTable->getHeader();
     addColumn(header, "file", fileColumn, 300, 200);
     addColumn(header, "title", titleColumn, 200, 100);
@@ -107,7 +135,8 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
     addAndMakeVisible(*resizeCorner);
-    constrainer.setSizeLimits(minimumWidth, minimumHeight, 1200, 600);
+    const auto screen = largestScreen();
+    constrainer.setSizeLimits(minimumWidth, minimumHeight, screen.getWidth(), screen.getHeight());
 
     // Above everything but the about panel; shown only while the processor's scan runs.
     addChildComponent(scanProgress);
@@ -116,6 +145,9 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
 
     addAndMakeVisible(aboutPanel);
     aboutPanel.setVisible(false);
+    keepFocusAway(scanProgress.getCancelButton());
+    keepFocusAway(aboutPanel.getOkButton());
+    tooltipWindow = std::make_unique<juce::TooltipWindow>(this);
 
     // The stored size is taken as it is, even outside the limits of the user's corner drags; only a
     // side of 0 or less (a damaged chunk) would open a window nobody can use or resize, and takes
@@ -134,6 +166,13 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     scanProgress.showIfScanning();
 
     startTimer(timerIntervalMs);
+}
+
+void ReplayProcessorEditor::keepFocusAway(juce::Button& button)
+{
+    // A button holding the focus would answer Return with another click (LOOP toggled again).
+    button.setWantsKeyboardFocus(false);
+    button.setMouseClickGrabsKeyboardFocus(false);
 }
 
 void ReplayProcessorEditor::installAsProcessorEditor()
@@ -167,7 +206,7 @@ void ReplayProcessorEditor::resized()
     // The notice takes its line from the table, so that everything below stays where it is.
     const auto noticeHeight = storeNotice->isVisible() ? DamagedStoreNotice::height : 0;
     storeNotice->setBounds(4, 38, w - 8, noticeHeight);
-    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, h - 310 - noticeHeight);
+    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, wholeRowsTableHeight(h - 310 - noticeHeight));
     const auto columnSpace = (double)(playlistTable->getWidth() - 80);
     auto& header = playlistTable->getHeader();
     header.setColumnWidth(fileColumn, (int)(columnSpace * 0.5));
@@ -286,6 +325,10 @@ void ReplayProcessorEditor::askForFile(EditorDialogs::FileKind kind, const juce:
     request.title = title;
     request.start = getStartFolder(folderKey);
     request.pattern = pattern;
+    // A save chooser proposes a file name: the last playlist saved, or "playlist.xml" (the folder
+    // alone would propose the folder's own name).
+    if (kind == EditorDialogs::FileKind::saveFile)
+        request.start = request.start.getChildFile(getProposedPlaylistName());
 
     dialogs->chooseFile(
         request,
@@ -401,8 +444,21 @@ void ReplayProcessorEditor::saveTo(const juce::File& target)
 {
     // A playlist the user believes saved but that is not would be lost when the host closes.
     if (!replayProcessor.savePlaylist(target))
+    {
         dialogs->showMessage("Save playlist",
                              "The playlist could not be written to " + target.getFullPathName() + ".");
+        return;
+    }
+    settings.set(lastSavedPlaylistNameKey, target.getFileName());
+}
+
+juce::String ReplayProcessorEditor::getProposedPlaylistName() const
+{
+    // Only a plain name is taken: a hand-edited value with a folder in it would move the chooser.
+    const auto saved = settings.get(lastSavedPlaylistNameKey);
+    if (saved.isEmpty() || saved.containsAnyOf("/\\") || saved == "." || saved == "..")
+        return "playlist.xml";
+    return saved;
 }
 
 //==================================================================================================
@@ -428,8 +484,15 @@ void ReplayProcessorEditor::addDroppedItems(const juce::StringArray& paths)
     }
     else
     {
+        const auto wasEmpty = replayProcessor.getNumEntries() == 0;
         for (const auto& file : items)
             replayProcessor.addFile(file);
+        // Into an empty playlist, the first dropped file is the one to show and play.
+        if (wasEmpty && replayProcessor.getNumEntries() > 0)
+        {
+            replayProcessor.selectTrack(0);
+            showCurrentEntry();
+        }
     }
     refreshTable();
 }

@@ -66,6 +66,8 @@ public:
     static constexpr const char* lastUsedPathKey = "LastUsedPath";
     static constexpr const char* lastUsedFileKey = "LastUsedFile";
     static constexpr const char* lastUsedPlaylistKey = "LastUsedPlaylist";
+    // The file name of the last playlist saved, proposed by the next SAVE.
+    static constexpr const char* lastSavedPlaylistNameKey = "LastSavedPlaylistName";
 
     // The table's column ids.
     static constexpr int fileColumn = PlaylistTableModel::fileColumn;
@@ -103,12 +105,18 @@ public:
     ScanProgressWindow& getScanProgressWindow() { return scanProgress; }
     juce::ResizableCornerComponent& getResizeCorner() { return *resizeCorner; }
     juce::ComponentBoundsConstrainer& getSizeConstrainer() { return constrainer; }
+    juce::TooltipWindow& getTooltipWindow() { return *tooltipWindow; }
     ConfigFile& getConfig() { return settings; }
     int getLastTrackIndex() const { return lastTrackIndex; }
 
     // Where a chooser keyed by `key` opens: the remembered folder, or the user's music folder when
     // none is remembered or it no longer exists.
     juce::File getStartFolder(const juce::String& key) const;
+    // The name SAVE proposes: the last playlist saved, or "playlist.xml".
+    juce::String getProposedPlaylistName() const;
+
+    // Clicks leave the keyboard focus where it was (see keepFocusAway).
+    static void keepFocusAway(juce::Button& button);
 
 private:
     // What a command does with the file or folder the user chose; it refreshes the table when it
@@ -149,6 +157,9 @@ private:
     ConfigFile settings{"Reelbox"};
     juce::AudioFormatManager thumbnailFormats;
     ZelvarLightLookAndFeel lookAndFeel;
+    // Shows the buttons' tooltips (after the framework's usual delay) inside the editor's window,
+    // above every other child.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<WaveformView> waveformView;
     PlaylistTableModel tableModel{replayProcessor};
     std::unique_ptr<PlaylistTable> playlistTable;

@@ -104,6 +104,11 @@ public:
     void setEntryPosition(PlaylistEntry* entry, float seconds) { playlist.setEntryPosition(entry, seconds); }
     void jumpToCue(PlaylistEntry* entry);
     void collectRetiredSources() { playlist.collectRetired(); }
+    // Whether the track loader's last attempt to open the entry's file failed. Any thread.
+    bool hasFailedToOpen(const PlaylistEntry& entry) const
+    {
+        return streamer.hasFailedToOpen(entry.getEntryId());
+    }
 
     // How tracks at another rate than the host's are converted. New instances use High; the state
     // chunk of an older project keeps Standard. Any thread.

@@ -140,19 +140,22 @@ TEST_F(TransportPanel, RefreshShowsTheFiveLinesOfTheCurrentEntry)
     EXPECT_EQ(lineOf(updated, 4), "  B: 00:20:125");
 }
 
-TEST_F(TransportPanel, KeepsTheLastTextWithoutReadingAnEntryThePlaylistDeleted)
+TEST_F(TransportPanel, ShowsZerosWithoutReadingAnEntryThePlaylistDeleted)
 {
+    const juce::String zeros =
+        "POS: 00:00:000\nLEN: 00:00:000\nCUE: 00:00:000\n  A: 00:00:000\n  B: 00:00:000";
     auto* first = tracks.addTrack("a.wav", 3.0);
     tracks.addTrack("b.wav", 4.0);
 
     EffectsComponent panel(processor);
     panel.setCurrentEntry(first);
+    first->setCue(1.25f);
     panel.refresh();
-    const auto before = child<juce::Label>(panel, "playInfoLabel").getText();
+    ASSERT_NE(child<juce::Label>(panel, "playInfoLabel").getText(), zeros);
 
     processor.removeEntry(0);
     panel.refresh();
-    EXPECT_EQ(child<juce::Label>(panel, "playInfoLabel").getText(), before);
+    EXPECT_EQ(child<juce::Label>(panel, "playInfoLabel").getText(), zeros);
     EXPECT_EQ(panel.getCurrentEntry(), nullptr);
 
     // CUE on a deleted entry does nothing; on a live one it jumps to its cue.

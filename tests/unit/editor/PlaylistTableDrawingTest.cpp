@@ -106,3 +106,74 @@ TEST(PlaylistRows, TheCurrentTrackIsMarkedInTheFirstColumnFilledWhilePlaying)
     EXPECT_GT(countPixels(paintCell(*rig.editor, 1, 2), markerArea, isOrange), 5);
     EXPECT_EQ(countPixels(paintCell(*rig.editor, 1, 1), markerArea, isOrange), 0);
 }
+
+// A row whose file is gone or unreadable says so in the title column, in dimmed text in every
+// column; a readable row is drawn in the full text colour.
+TEST(PlaylistCells, MissingAndUnreadableFilesAreDimmedAndNamedInTheTitleColumn)
+{
+    EditorRig rig;
+    rig.processor.addFile(rig.writeTrack("fine.wav", 1.0, "Fine", "Band"));
+    rig.processor.addFile(rig.folder.file("gone.wav"));
+    const auto broken = rig.folder.file("broken.wav");
+    ASSERT_TRUE(broken.replaceWithText("not audio"));
+    rig.processor.addFile(broken);
+    const auto deletedLater = rig.writeTrack("deleted later.wav", 1.0, "Later", "Band");
+    rig.processor.addFile(deletedLater);
+    ASSERT_TRUE(deletedLater.deleteFile());
+    ASSERT_EQ(rig.processor.getNumEntries(), 4);
+
+    // Opaque text pixels, and how bright the brightest of them is.
+    auto brightestText = [](const juce::Image& image)
+    {
+        float brightest = 0.0f;
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth - 1; ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                brightest = juce::jmax(brightest, (float)c.getAlpha() / 255.0f);
+            }
+        return brightest;
+    };
+    auto& model = rig.editor->getPlaylistTableModel();
+    auto paintRow = [&](int row, int columnId)
+    {
+        auto image = transparentImage(cellWidth, cellHeight);
+        juce::Graphics g(image);
+        model.paintRowBackground(g, row, cellWidth, cellHeight, false);
+        model.paintCell(g, row, columnId, cellWidth, cellHeight, false);
+        return image;
+    };
+
+    EXPECT_GT(brightestText(paintRow(0, 2)), 0.95f) << "a readable row is drawn at full strength";
+    for (const auto row : {1, 2, 3})
+    {
+        SCOPED_TRACE(rig.processor.getEntry(row)->getPath());
+        for (const auto columnId : {1, 2})
+        {
+            const auto strength = brightestText(paintRow(row, columnId));
+            EXPECT_GT(strength, 0.3f) << columnId;
+            EXPECT_LT(strength, 0.6f) << columnId;
+        }
+    }
+
+    // The words themselves: the title cell of a missing file draws what a cell of the word draws.
+    auto textImage = [](const juce::String& text)
+    {
+        auto image = transparentImage(cellWidth, cellHeight);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::white.withAlpha(0.5f));
+        g.drawText(text, 2, 0, cellWidth - 4, cellHeight, juce::Justification::centredLeft, true);
+        return image;
+    };
+    auto sameInk = [](const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth - 1; ++x)
+                if (std::abs(a.getPixelAt(x, y).getAlpha() - b.getPixelAt(x, y).getAlpha()) > 8)
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(sameInk(paintRow(1, 2), textImage("missing")));
+    EXPECT_TRUE(sameInk(paintRow(2, 2), textImage("unreadable")));
+    EXPECT_TRUE(sameInk(paintRow(3, 2), textImage("Later (missing)")));
+}
