@@ -23,6 +23,12 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, delay)
     , streamer(formatManager, audioEpoch, playlist)
 {
+    // The input is never heard. A host keeps the mono input bus it has always seen; the standalone
+    // gets none, so it opens no input device and shows no feedback warning about a muted input.
+    if (wrapperType == wrapperType_Standalone)
+        if (auto* input = getBus(true, 0))
+            input->enable(false);
+
     ReelboxFormats::registerAll(formatManager);
     settingsStore->load(PluginFolder::getSettingsStoreFile());
     streamer.startLoading();
