@@ -161,9 +161,11 @@ float EffectsComponent::gainForVolume(double decibels)
 
 juce::Colour EffectsComponent::midiIndicatorColour(bool midiArrived, bool learning)
 {
+    // Learning is red, lighter when a message arrives; both reds keep at least 4.5:1 against the
+    // panel's navy (the former dark red had 1.65:1).
     if (midiArrived)
-        return juce::Colour(learning ? 0xffff0000 : 0xff7fff00);
-    return juce::Colour(learning ? 0xff8b0000 : 0xff808080);
+        return juce::Colour(learning ? 0xffff9999 : 0xff7fff00);
+    return juce::Colour(learning ? 0xffff4444 : 0xff808080);
 }
 
 void EffectsComponent::refresh()

@@ -1,5 +1,6 @@
 #include "editor/PlaylistTableModel.h"
 
+#include "lookandfeel/ZelvarLightLookAndFeel.h"
 #include "plugin/ReplayProcessor.h"
 
 PlaylistTableModel::PlaylistTableModel(ReplayProcessor& processorToShow)
@@ -20,7 +21,8 @@ void PlaylistTableModel::paintRowBackground(juce::Graphics& g, int row, int, int
         g.fillAll(table->findColour(juce::ListBox::outlineColourId, false).brighter(0.4f));
 }
 
-void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
+void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height,
+                                   bool rowIsSelected)
 {
     if (auto* entry = processor.getEntry(row); entry != nullptr && table != nullptr)
     {
@@ -41,7 +43,10 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
         if (row == processor.getCurrentIndex() && columnId == table->getHeader().getColumnIdOfIndex(0, true))
             paintCurrentTrackMarker(g, height, textLeft);
 
-        const auto textColour = table->findColour(juce::ListBox::textColourId, false);
+        // The selected row's light grey takes the theme's dark ground colour as text: white on it
+        // had a contrast of 2.5:1.
+        const auto textColour = rowIsSelected ? juce::Colour(ZelvarLightLookAndFeel::baseColourArgb)
+                                              : table->findColour(juce::ListBox::textColourId, false);
         g.setColour(problem.isEmpty() ? textColour : textColour.withMultipliedAlpha(dimmedAlpha));
         g.drawText(text, textLeft, 0, width - textLeft - 2, height, juce::Justification::centredLeft, true);
     }

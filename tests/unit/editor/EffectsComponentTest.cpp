@@ -82,10 +82,35 @@ TEST(MidiIndicator, ColourShowsActivityAndLearnMode)
         bool activity, learning;
         juce::uint32 argb;
     };
-    for (const auto& c : {Case{true, true, 0xffff0000}, Case{true, false, 0xff7fff00},
-                          Case{false, true, 0xff8b0000}, Case{false, false, 0xff808080}})
+    for (const auto& c : {Case{true, true, 0xffff9999}, Case{true, false, 0xff7fff00},
+                          Case{false, true, 0xffff4444}, Case{false, false, 0xff808080}})
         EXPECT_EQ(EffectsComponent::midiIndicatorColour(c.activity, c.learning), juce::Colour(c.argb))
             << c.activity << c.learning;
+}
+
+// The MIDI caption while LEARN is on, idle and lit, is readable on the panel's navy (the former
+// dark red had 1.65:1).
+TEST(MidiIndicator, LearnModeCaptionHasAContrastOfAtLeastFourAndAHalf)
+{
+    const editortest::ScopedDefaultTheme theme;
+    editortest::ProcessorWithTracks tracks;
+    tracks.processor.midiMap.setLearning(true);
+    EffectsComponent learningPanel(tracks.processor);
+    learningPanel.setSize(800, 80);
+    auto* caption = editortest::findChildNamed(learningPanel, "midiLabel");
+    ASSERT_NE(caption, nullptr);
+    const juce::Colour navy(0xff102030);
+
+    for (const auto activity : {false, true})
+    {
+        SCOPED_TRACE(activity ? "message arrived" : "idle");
+        tracks.processor.midiActivity = activity;
+        learningPanel.refresh();
+        const auto image = learningPanel.createComponentSnapshot(learningPanel.getLocalBounds());
+        ASSERT_EQ(image.getPixelAt(2, 2), navy);
+        EXPECT_GE(pixels::strongestContrast(image, caption->getBounds(), navy), 4.5);
+    }
+    tracks.processor.midiMap.setLearning(false);
 }
 
 //==================================================================================================
@@ -219,7 +244,7 @@ TEST_F(TransportPanel, NewPanelShowsLearnModeTheProcessorIsStillIn)
 
     EXPECT_TRUE(child<juce::Button>(panel, "midiButton").getToggleState());
     EXPECT_EQ(child<juce::Label>(panel, "midiLabel").findColour(juce::Label::textColourId),
-              juce::Colour(0xff8b0000));
+              juce::Colour(0xffff4444));
 }
 
 TEST_F(TransportPanel, MidiIndicatorLightsForOnePeriodAfterActivity)
@@ -239,7 +264,7 @@ TEST_F(TransportPanel, MidiIndicatorLightsForOnePeriodAfterActivity)
     click(panel, learn);
     processor.midiActivity = true;
     panel.refresh();
-    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xffff0000));
+    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xffff9999));
     click(panel, learn);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using pixels::blankImage;
 using pixels::countPixels;
 using windowtest::EditorRig;
 using windowtest::transparentImage;
@@ -81,6 +82,34 @@ TEST(PlaylistRows, TheSelectedRowIsHighlightedInTheBrightenedOutlineColour)
         rig.editor->getPlaylistTableModel().paintRowBackground(g, 0, 50, 20, false);
     }
     EXPECT_EQ(countPixels(unselected, unselected.getBounds(), isDrawn), 0);
+}
+
+// The selected row's text is readable on its light grey (white on it had 2.5:1); text on the
+// other rows stays white.
+TEST(PlaylistRows, TextOnTheSelectedRowHasAContrastOfAtLeastFourAndAHalf)
+{
+    EditorRig rig;
+    rig.processor.addFile(rig.writeTrack("song.wav", 1.0, "Title", "Artist"));
+    auto& model = rig.editor->getPlaylistTableModel();
+    for (const auto selected : {true, false})
+    {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        // The table's own ground under the row, as the list box paints it.
+        auto image = blankImage(cellWidth, cellHeight,
+                                rig.editor->getPlaylistTable().findColour(juce::ListBox::backgroundColourId));
+        juce::Graphics g(image);
+        model.paintRowBackground(g, 0, cellWidth, cellHeight, selected);
+        const auto ground = image.getPixelAt(cellWidth - 3, 1);
+        model.paintCell(g, 0, 2, cellWidth, cellHeight, selected);
+        const auto contrast = pixels::strongestContrast(image, {0, 0, cellWidth - 1, cellHeight}, ground);
+        EXPECT_GE(contrast, 4.5);
+        if (!selected)
+        {
+            EXPECT_GT(countPixels(image, {0, 0, cellWidth - 1, cellHeight},
+                                  [](juce::Colour c) { return c.getBrightness() > 0.95f; }),
+                      10);
+        }
+    }
 }
 
 TEST(PlaylistRows, TheCurrentTrackIsMarkedInTheFirstColumnFilledWhilePlaying)
