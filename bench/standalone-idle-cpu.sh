@@ -63,6 +63,7 @@ xdotool mousemove $((editor_x + 200)) $((editor_y + 68)) click 1 # the first row
 xdotool mousemove 1270 1010
 sleep 3
 
+if [[ -n "${REELBOX_IDLE_HOLD:-}" ]]; then echo "pid $app_pid"; sleep "$REELBOX_IDLE_HOLD"; fi
 ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
 hz=$(getconf CLK_TCK)
 before=$(ticks)

@@ -7,7 +7,10 @@
 namespace
 {
 constexpr int scrollbarHeight = 14;
-constexpr int timerIntervalMs = 25;
+// While the track plays the view follows it smoothly; while paused only a jump (CUE, F10, a drag,
+// the loader's position) can move it, and a slower look is enough.
+constexpr int playingIntervalMs = 25;
+constexpr int pausedIntervalMs = 200;
 constexpr double minimumSpanSeconds = 1.0;
 constexpr float maximumZoom = 0.99f;
 constexpr float wheelZoomStep = 0.1f;
@@ -98,7 +101,7 @@ void WaveformView::setEntry(PlaylistEntry* newEntry)
                   : file.existsAsFile() ? juce::String("Cannot read this file")
                                         : "File not found: " + file.getFullPathName();
     scrollbar.setRangeLimits(0.0, length, juce::dontSendNotification);
-    startTimer(timerIntervalMs);
+    startTimer(playingIntervalMs);
     positionMarker.setVisible(true);
     cueMarker.setVisible(true);
     loopRegion.setVisible(true);
@@ -205,6 +208,10 @@ void WaveformView::timerCallback()
     const auto position = (double)shown->getPosition();
     const auto span = visibleRange.getLength();
     setRange({position - span / 2.0, position + span / 2.0});
+
+    const auto interval = processor.stopped.load() ? pausedIntervalMs : playingIntervalMs;
+    if (getTimerInterval() != interval)
+        startTimer(interval);
 }
 
 juce::String WaveformView::getMessageText() const
@@ -321,6 +328,8 @@ void WaveformView::mouseDrag(const juce::MouseEvent& e)
     const auto secondsPerPixel = visibleRange.getLength() / (double)getWidth();
     const auto position = (double)positionAtMouseDown - (double)dx * secondsPerPixel;
     processor.setEntryPosition(shown, (float)juce::jlimit(0.0, (double)shown->getLength(), position));
+    // The view follows at once, also while paused, when it looks only every 200 ms.
+    timerCallback();
 }
 
 void WaveformView::mouseUp(const juce::MouseEvent&)

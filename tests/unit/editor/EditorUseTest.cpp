@@ -190,3 +190,58 @@ TEST(ClearCommand, TheInfoBoxShowsZeros)
     EXPECT_EQ(rig.editor->getLastTrackIndex(), -1);
     EXPECT_EQ(info->getText(), zeroTimes());
 }
+
+namespace
+{
+// Counts the repaints that reach the component it is set on (its children's included).
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++repaints;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++repaints;
+        return true;
+    }
+    void releaseResources() override {}
+    int repaints = 0;
+};
+} // namespace
+
+// A paused track on screen costs nothing to draw: the timers repaint only what has changed (the
+// waveform view once repainted every 25 ms).
+TEST(IdleWindow, APausedTrackIsNotRepaintedUntilSomethingChanges)
+{
+    EditorRig rig;
+    auto* entry = rig.addTrack("a.wav", 30.0);
+    rig.processor.selectTrack(0);
+    auto& editor = *rig.editor;
+    editor.setVisible(true);
+    editor.timerCallback();
+    auto& view = editor.getWaveformView();
+    ASSERT_EQ(view.getEntry(), entry);
+    ASSERT_TRUE(pumpMessagesUntil([&view] { return view.getThumbnail().isFullyLoaded(); }));
+    pumpMessagesUntil([] { return false; }, 100);
+
+    auto* counter = new RepaintCounter();
+    editor.setCachedComponentImage(counter);
+    // Setting it repaints once.
+    counter->repaints = 0;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        view.timerCallback();
+        if (tick % 8 == 0)
+            editor.timerCallback();
+    }
+    EXPECT_EQ(counter->repaints, 0);
+
+    // A change is drawn.
+    rig.processor.setEntryPosition(entry, 12.0f);
+    view.timerCallback();
+    EXPECT_GT(counter->repaints, 0);
+    editor.setCachedComponentImage(nullptr);
+}
