@@ -137,6 +137,9 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     addAndMakeVisible(*resizeCorner);
     const auto screen = largestScreen();
     constrainer.setSizeLimits(minimumWidth, minimumHeight, screen.getWidth(), screen.getHeight());
+    // The wrappers learn the limits from the editor's constrainer: a host then resizes within them
+    // (and knows the editor can be resized at all) instead of taking the current size as fixed.
+    setConstrainer(&constrainer);
 
     // Above everything but the about panel; shown only while the processor's scan runs.
     addChildComponent(scanProgress);
