@@ -6,7 +6,9 @@
 #
 #   bench/standalone-idle-cpu.sh build/Reelbox_artefacts/Release/Standalone/Reelbox [seconds]
 #
-# Needs Xvfb, xdotool, zenity and sox (scripts/install-dependencies.sh).
+# Needs Xvfb, xdotool, zenity and sox (scripts/install-dependencies.sh). REELBOX_IDLE_HOLD=<seconds>
+# prints the pid and keeps the paused window that long before measuring (to look at its threads);
+# REELBOX_IDLE_SCREENSHOT=<file.xwd> saves the screen afterwards (xwd, from x11-apps).
 set -euo pipefail
 
 app=$(realpath "$1")
