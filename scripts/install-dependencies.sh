@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-crosextra-carlito fonts-dejavu-core zenity
     lilv-utils jalv jackd2 lv2-dev sox bc clang-format
-    xvfb xdotool
+    xvfb xdotool x11-apps
 )
 if [[ "${REELBOX_WITH_HOSTS:-1}" == "1" ]]; then
     packages+=(ardour)
