@@ -259,6 +259,17 @@ void ReplayProcessorEditor::timerCallback()
     }
     lastStopped = stopped;
 
+    // The current track's file may go missing, fail to open in the loader, or come back: its row
+    // says so without waiting for another repaint.
+    const auto* current = replayProcessor.getEntry(index);
+    const auto availability = current != nullptr ? EntryAvailability::of(*current, replayProcessor)
+                                                 : EntryAvailability::State::readable;
+    if (availability != lastAvailability)
+    {
+        lastAvailability = availability;
+        playlistTable->repaintRow(index);
+    }
+
     transportPanel.refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "editor/DamagedStoreNotice.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EffectsComponent.h"
+#include "editor/EntryAvailability.h"
 #include "editor/PlaylistTable.h"
 #include "editor/PlaylistTableModel.h"
 #include "editor/ScanProgressWindow.h"
@@ -173,6 +174,8 @@ private:
     ScanProgressWindow scanProgress;
     // Whether the play marker was last drawn for a playing or a paused track.
     bool lastStopped = true;
+    // Whether the current track's file could be played when the timer last looked.
+    EntryAvailability::State lastAvailability = EntryAvailability::State::readable;
     int rowsInTable = 0;
     // Last, so that an open chooser or box closes before anything its callback could use goes.
     std::unique_ptr<EditorDialogs> dialogs;

@@ -245,3 +245,35 @@ TEST(IdleWindow, APausedTrackIsNotRepaintedUntilSomethingChanges)
     EXPECT_GT(counter->repaints, 0);
     editor.setCachedComponentImage(nullptr);
 }
+
+// A current track whose file goes missing (or comes back) has its row redrawn by the next timer
+// tick; without a change the row is left alone.
+TEST(EditorTimer, RedrawsTheCurrentRowWhenItsFileGoesMissingOrComesBack)
+{
+    EditorRig rig;
+    rig.addTrack("a.wav");
+    const auto file = rig.writeTrack("b.wav", 2.0);
+    rig.processor.addFile(file);
+    rig.processor.selectTrack(1);
+    auto& editor = *rig.editor;
+    editor.setVisible(true);
+    editor.timerCallback();
+
+    auto& table = editor.getPlaylistTable();
+    auto* counter = new RepaintCounter();
+    table.setCachedComponentImage(counter);
+    counter->repaints = 0;
+
+    editor.timerCallback();
+    EXPECT_EQ(counter->repaints, 0);
+    ASSERT_TRUE(file.deleteFile());
+    editor.timerCallback();
+    EXPECT_GT(counter->repaints, 0);
+    counter->repaints = 0;
+    editor.timerCallback();
+    EXPECT_EQ(counter->repaints, 0);
+    rig.writeTrack("b.wav", 2.0);
+    editor.timerCallback();
+    EXPECT_GT(counter->repaints, 0);
+    table.setCachedComponentImage(nullptr);
+}
