@@ -46,3 +46,10 @@ target_include_directories(reelbox_juce SYSTEM INTERFACE
     $<TARGET_PROPERTY:reelbox_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(reelbox_juce INTERFACE
     $<TARGET_PROPERTY:reelbox_juce,COMPILE_DEFINITIONS>)
+
+# The standalone plays through JACK as well as through ALSA: most Linux audio setups, PipeWire's
+# included, offer JACK. Only the device module reads the switch, and it loads libjack when the
+# device list is built, so a machine without JACK still starts (and lists ALSA alone).
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY reelbox_juce
+    PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)

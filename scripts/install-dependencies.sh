@@ -11,8 +11,8 @@ packages=(
     libxcomposite-dev libfreetype6-dev libfontconfig1-dev libgl-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-crosextra-carlito fonts-dejavu-core zenity
-    lilv-utils jalv jackd2 lv2-dev sox bc clang-format python3 xvfb
-    dpkg-dev file lintian
+    lilv-utils jalv jackd2 lv2-dev sox bc clang-format python3
+    xvfb xdotool x11-apps dpkg-dev file lintian
 )
 if [[ "${REELBOX_WITH_HOSTS:-1}" == "1" ]]; then
     packages+=(ardour)

@@ -2,6 +2,7 @@
 
 AboutPanel::AboutPanel()
     : titleLabel("titleLabel", "Reelbox 2.1.0")
+    , shortcutsLabel("shortcutsLabel", getShortcutsText())
     , okButton("okButton")
 {
     titleLabel.setFont(juce::Font(36.0f, juce::Font::bold));
@@ -11,6 +12,12 @@ AboutPanel::AboutPanel()
     titleLabel.setColour(juce::Label::backgroundColourId, juce::Colour(0x00000000));
     addAndMakeVisible(titleLabel);
 
+    shortcutsLabel.setFont(juce::Font(15.0f));
+    shortcutsLabel.setJustificationType(juce::Justification::topLeft);
+    shortcutsLabel.setColour(juce::Label::textColourId, juce::Colours::white);
+    shortcutsLabel.setColour(juce::Label::backgroundColourId, juce::Colour(0x00000000));
+    addAndMakeVisible(shortcutsLabel);
+
     okButton.setButtonText("OK");
     okButton.addListener(this);
     addAndMakeVisible(okButton);
@@ -19,6 +26,16 @@ AboutPanel::AboutPanel()
 AboutPanel::~AboutPanel()
 {
     okButton.removeListener(this);
+}
+
+juce::String AboutPanel::getShortcutsText()
+{
+    return "Space: play / pause\n"
+           "F9: loop on / off\n"
+           "F10: jump to the CUE point\n"
+           "Right-click on the waveform: set CUE, loop point A or B\n"
+           "Mouse wheel on the waveform: zoom\n"
+           "Drag the waveform or its scroll bar: move in the track";
 }
 
 void AboutPanel::paint(juce::Graphics& g)
@@ -35,6 +52,8 @@ void AboutPanel::resized()
     // The upper half, clear of the outline.
     titleLabel.setBounds(16, 16, juce::jmax(0, w - 32), juce::jmax(0, h / 2 - 16));
     okButton.setBounds(w - 160, h - 80, 128, 64);
+    // Below the title, left of the button.
+    shortcutsLabel.setBounds(24, h / 2, juce::jmax(0, w - 200), juce::jmax(0, h / 2 - 16));
 }
 
 void AboutPanel::buttonClicked(juce::Button* button)

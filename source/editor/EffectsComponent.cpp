@@ -117,6 +117,16 @@ EffectsComponent::EffectsComponent(ReplayProcessor& owner)
     midiButton->addListener(this);
     addAndMakeVisible(*midiButton);
 
+    // Return must not click the button pressed last (LOOP again), and Space, F9 and F10 go to the
+    // editor: no button takes the keyboard focus.
+    for (auto* button :
+         std::initializer_list<juce::Button*>{nextButton.get(), prevButton.get(), playButton.get(),
+                                              repeatButton.get(), cueButton.get(), midiButton.get()})
+    {
+        button->setWantsKeyboardFocus(false);
+        button->setMouseClickGrabsKeyboardFocus(false);
+    }
+
     setSize(640, 96);
     volSlider->setTextValueSuffix(" dB");
 }
@@ -158,21 +168,25 @@ float EffectsComponent::gainForVolume(double decibels)
 
 juce::Colour EffectsComponent::midiIndicatorColour(bool midiArrived, bool learning)
 {
+    // Learning is red, lighter when a message arrives; both reds keep at least 4.5:1 against the
+    // panel's navy (the former dark red had 1.65:1).
     if (midiArrived)
-        return juce::Colour(learning ? 0xffff0000 : 0xff7fff00);
-    return juce::Colour(learning ? 0xff8b0000 : 0xff808080);
+        return juce::Colour(learning ? 0xffff9999 : 0xff7fff00);
+    return juce::Colour(learning ? 0xffff4444 : 0xff808080);
 }
 
 void EffectsComponent::refresh()
 {
-    if (auto* entry = currentEntry.get())
-    {
-        const auto text =
-            "POS: " + formatPlayTime(entry->getPosition()) + "\nLEN: " + formatPlayTime(entry->getLength()) +
-            "\nCUE: " + formatPlayTime(entry->getCue()) + "\n  A: " + formatPlayTime(entry->getLoopStart()) +
-            "\n  B: " + formatPlayTime(entry->getLoopEnd());
-        playInfoLabel->setText(text, juce::dontSendNotification);
-    }
+    // Without a current entry (none set, cleared, or deleted by the playlist) every time reads zero:
+    // the times of a track that is gone would say it is still there.
+    auto* entry = currentEntry.get();
+    auto timeOf = [entry](float (PlaylistEntry::*read)() const)
+    { return formatPlayTime(entry != nullptr ? (entry->*read)() : 0.0f); };
+    const auto text =
+        "POS: " + timeOf(&PlaylistEntry::getPosition) + "\nLEN: " + timeOf(&PlaylistEntry::getLength) +
+        "\nCUE: " + timeOf(&PlaylistEntry::getCue) + "\n  A: " + timeOf(&PlaylistEntry::getLoopStart) +
+        "\n  B: " + timeOf(&PlaylistEntry::getLoopEnd);
+    playInfoLabel->setText(text, juce::dontSendNotification);
 
     playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
     repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);

@@ -38,10 +38,12 @@ void NativeEditorDialogs::chooseFile(const FileRequest& request, FileCallback on
     chooser = std::make_unique<juce::FileChooser>(request.title, request.start, request.pattern,
                                                   chooserWindow == ChooserWindow::platform);
     chooser->launchAsync(chooserFlags(request.kind),
-                         [callback = std::move(onClosed)](const juce::FileChooser& closed)
+                         [this, callback = std::move(onClosed)](const juce::FileChooser& closed)
                          {
                              // The chooser stays alive until the next request or until we go, as
-                             // the framework still uses it after this call.
+                             // the framework still uses it after this call (and never calls this
+                             // once we are gone).
+                             giveFocusBack();
                              callback(closed.getResult());
                          });
 }
@@ -87,7 +89,16 @@ void NativeEditorDialogs::showAlert(std::unique_ptr<juce::AlertWindow> alert,
                                              return;
                                          }
                                          self->alertWindow.reset();
+                                         self->giveFocusBack();
                                          callback(result);
                                      }),
                                  false);
+}
+
+void NativeEditorDialogs::giveFocusBack()
+{
+    // The dialog had the keyboard focus. In a host's window (an LV2 UI in jalv) nothing gives it
+    // back, and Space would stay dead until the user clicked into the editor.
+    if (owner.isShowing())
+        owner.grabKeyboardFocus();
 }

@@ -32,6 +32,8 @@ public:
 
 private:
     void showAlert(std::unique_ptr<juce::AlertWindow> alert, std::function<void(int)> onClosed);
+    // The owner takes the keyboard focus back when a dialog closes.
+    void giveFocusBack();
 
     juce::Component& owner;
     const ChooserWindow chooserWindow;

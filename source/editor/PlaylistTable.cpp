@@ -14,7 +14,12 @@ void PlaylistTable::setSupportedWildcard(const juce::String& wildcard)
 
 bool PlaylistTable::isInterestedInFileDrag(const juce::StringArray& paths)
 {
-    const juce::WildcardFileFilter filter(supportedWildcard, {}, "Audio");
+    return takesAnyOf(paths, supportedWildcard);
+}
+
+bool PlaylistTable::takesAnyOf(const juce::StringArray& paths, const juce::String& wildcard)
+{
+    const juce::WildcardFileFilter filter(wildcard, {}, "Audio");
     for (const auto& path : paths)
     {
         // Only absolute paths: a drop never names anything else, and File would misread one.

@@ -22,6 +22,8 @@ public:
     // folder or a file that matches them.
     void setSupportedWildcard(const juce::String& wildcard);
     bool isDragHovering() const { return dragHovering; }
+    // Whether a drop of these paths adds anything: a folder, or a file matching the patterns.
+    static bool takesAnyOf(const juce::StringArray& paths, const juce::String& wildcard);
 
     bool isInterestedInFileDrag(const juce::StringArray& paths) override;
     void fileDragEnter(const juce::StringArray& paths, int x, int y) override;

@@ -1,5 +1,6 @@
 #include "editor/PlaylistTableModel.h"
 
+#include "lookandfeel/ZelvarLightLookAndFeel.h"
 #include "plugin/LoudnessGain.h"
 #include "plugin/ReplayProcessor.h"
 
@@ -13,21 +14,29 @@ int PlaylistTableModel::getNumRows()
     return processor.getNumEntries();
 }
 
-void PlaylistTableModel::paintRowBackground(juce::Graphics& g, int, int, int, bool rowIsSelected)
+void PlaylistTableModel::paintRowBackground(juce::Graphics& g, int row, int, int, bool rowIsSelected)
 {
+    if (auto* entry = processor.getEntry(row))
+        availabilityOf(row, *entry, true);
     if (rowIsSelected && table != nullptr)
         g.fillAll(table->findColour(juce::ListBox::outlineColourId, false).brighter(0.4f));
 }
 
-void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
+void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height,
+                                   bool rowIsSelected)
 {
     if (auto* entry = processor.getEntry(row); entry != nullptr && table != nullptr)
     {
+        const auto availability = availabilityOf(row, *entry, false);
+        const auto problem = EntryAvailability::describe(availability);
+
         juce::String text;
         if (columnId == fileColumn)
             text = entry->getPath();
         else if (columnId == titleColumn)
-            text = entry->getTitle();
+            text = problem.isEmpty()             ? entry->getTitle()
+                   : entry->getTitle().isEmpty() ? problem
+                                                 : entry->getTitle() + " (" + problem + ")";
         else if (columnId == artistColumn)
             text = entry->getArtist();
         else if (columnId == lufsColumn && entry->isLoudnessMeasured())
@@ -39,10 +48,14 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
         if (row == processor.getCurrentIndex() && columnId == table->getHeader().getColumnIdOfIndex(0, true))
             paintCurrentTrackMarker(g, height, textLeft);
 
-        g.setColour(table->findColour(juce::ListBox::textColourId, false));
+        // The selected row's light grey takes the theme's dark ground colour as text: white on it
+        // had a contrast of 2.5:1.
+        const auto textColour = rowIsSelected ? juce::Colour(ZelvarLightLookAndFeel::baseColourArgb)
+                                              : table->findColour(juce::ListBox::textColourId, false);
+        g.setColour(problem.isEmpty() ? textColour : textColour.withMultipliedAlpha(dimmedAlpha));
         const auto justification =
             columnId == lufsColumn ? juce::Justification::centredRight : juce::Justification::centredLeft;
-        g.drawText(text, textLeft, 0, width - textLeft - 4, height, justification, true);
+        g.drawText(text, textLeft, 0, width - textLeft - 2, height, justification, true);
     }
 
     g.setColour(juce::Colour(0xff000000));
@@ -77,4 +90,14 @@ void PlaylistTableModel::cellDoubleClicked(int row, int, const juce::MouseEvent&
     processor.selectTrack(row);
     if (onRowDoubleClicked)
         onRowDoubleClicked();
+}
+
+EntryAvailability::State PlaylistTableModel::availabilityOf(int row, const PlaylistEntry& entry, bool fresh)
+{
+    if (fresh || row != availabilityRow)
+    {
+        availabilityRow = row;
+        rowAvailability = EntryAvailability::of(entry, processor);
+    }
+    return rowAvailability;
 }

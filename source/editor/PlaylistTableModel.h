@@ -1,14 +1,18 @@
 #pragma once
 
+#include "editor/EntryAvailability.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
+class PlaylistEntry;
 class ReplayProcessor;
 
 // The rows of the editor's playlist table: each entry's path, title, artist and loudness, read from the
 // processor at every paint (the table keeps nothing of its own). The current track is marked in
-// whichever column the user has put first. A click makes the row's entry current.
+// whichever column the user has put first. A row whose file is missing or unreadable is drawn in
+// dimmed text and says so in its title column. A click makes the row's entry current.
 //
 // Threads: message thread only.
 class PlaylistTableModel : public juce::TableListBoxModel
@@ -40,9 +44,16 @@ public:
     void cellClicked(int row, int columnId, const juce::MouseEvent& e) override;
     void cellDoubleClicked(int row, int columnId, const juce::MouseEvent& e) override;
 
+    // How much of the text colour's alpha a row of a file that cannot be played keeps.
+    static constexpr float dimmedAlpha = 0.5f;
+
 private:
     void paintCurrentTrackMarker(juce::Graphics& g, int height, int& textLeft) const;
+    // The row's state, looked at once per row paint (the background is painted before the cells).
+    EntryAvailability::State availabilityOf(int row, const PlaylistEntry& entry, bool fresh);
 
     ReplayProcessor& processor;
     juce::TableListBox* table = nullptr;
+    int availabilityRow = -1;
+    EntryAvailability::State rowAvailability = EntryAvailability::State::readable;
 };

@@ -15,6 +15,31 @@ constexpr int scanWindowWidth = 340;
 constexpr int scanWindowHeight = 100;
 constexpr int minimumWidth = 700;
 constexpr int minimumHeight = 400;
+// The corner drags the window up to the largest screen, and never to less than this.
+constexpr int largestWidthAtLeast = 2560;
+constexpr int largestHeightAtLeast = 1600;
+constexpr int tableOutline = 2;
+constexpr int tableHeaderHeight = 20;
+constexpr int tableRowHeight = 20;
+
+// The table's height within `available`, cut to whole rows: the bottom row (often the current one
+// at the smallest size) is never shown half.
+int wholeRowsTableHeight(int available)
+{
+    const auto frame = 2 * tableOutline + tableHeaderHeight;
+    if (available <= frame)
+        return juce::jmax(0, available);
+    return frame + (available - frame) / tableRowHeight * tableRowHeight;
+}
+
+juce::Rectangle<int> largestScreen()
+{
+    juce::Rectangle<int> largest(largestWidthAtLeast, largestHeightAtLeast);
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        largest = {juce::jmax(largest.getWidth(), display.totalArea.getWidth()),
+                   juce::jmax(largest.getHeight(), display.totalArea.getHeight())};
+    return largest;
+}
 
 struct CommandButtonText
 {
@@ -22,7 +47,7 @@ struct CommandButtonText
     const char* tooltip;
 };
 
-// The tooltips are never shown (the plug-in creates no tooltip window); the misspelling is the
+// Shown by the editor's tooltip window; the misspelling is the
 // product's own text.
 const std::array<CommandButtonText, ReplayProcessorEditor::numCommands> commandTexts{{
     {"+PATH", "Add all supported files recursively from a direcroty."},
@@ -61,12 +86,15 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     ReelboxFormats::registerAll(thumbnailFormats);
 
     waveformView = std::make_unique<WaveformView>(replayProcessor, thumbnailFormats);
+    waveformView->setSupportedWildcard(replayProcessor.getFormatManager().getWildcardForAllFormats());
+    waveformView->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
     addAndMakeVisible(*waveformView);
 
     for (size_t i = 0; i < commandButtons.size(); ++i)
     {
         auto button = std::make_unique<juce::TextButton>(juce::String());
         button->setButtonText(commandTexts[i].text);
+        ReplayProcessorEditor::keepFocusAway(*button);
         button->addListener(this);
         addAndMakeVisible(*button);
         commandButtons[i] = std::move(button);
@@ -91,9 +119,9 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     };
     tableModel.onRowDoubleClicked = [this] { repaint(); };
     addAndMakeVisible(*playlistTable);
-    playlistTable->setOutlineThickness(2);
-    playlistTable->setHeaderHeight(20);
-    playlistTable->setRowHeight(20);
+    playlistTable->setOutlineThickness(tableOutline);
+    playlistTable->setHeaderHeight(tableHeaderHeight);
+    playlistTable->setRowHeight(tableRowHeight);
     auto& header = playlistTable->getHeader();
     addColumn(header, "file", fileColumn, 300, 200);
     addColumn(header, "title", titleColumn, 200, 100);
@@ -109,7 +137,11 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
     addAndMakeVisible(*resizeCorner);
-    constrainer.setSizeLimits(minimumWidth, minimumHeight, 1200, 600);
+    const auto screen = largestScreen();
+    constrainer.setSizeLimits(minimumWidth, minimumHeight, screen.getWidth(), screen.getHeight());
+    // The wrappers learn the limits from the editor's constrainer: a host then resizes within them
+    // (and knows the editor can be resized at all) instead of taking the current size as fixed.
+    setConstrainer(&constrainer);
 
     // Above everything but the about panel; shown only while the processor's scan runs.
     addChildComponent(scanProgress);
@@ -118,6 +150,9 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
 
     addAndMakeVisible(aboutPanel);
     aboutPanel.setVisible(false);
+    keepFocusAway(scanProgress.getCancelButton());
+    keepFocusAway(aboutPanel.getOkButton());
+    tooltipWindow = std::make_unique<juce::TooltipWindow>(this);
 
     // The stored size is taken as it is, even outside the limits of the user's corner drags; only a
     // side of 0 or less (a damaged chunk) would open a window nobody can use or resize, and takes
@@ -137,6 +172,13 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     scanProgress.showIfScanning();
 
     startTimer(timerIntervalMs);
+}
+
+void ReplayProcessorEditor::keepFocusAway(juce::Button& button)
+{
+    // A button holding the focus would answer Return with another click (LOOP toggled again).
+    button.setWantsKeyboardFocus(false);
+    button.setMouseClickGrabsKeyboardFocus(false);
 }
 
 void ReplayProcessorEditor::installAsProcessorEditor()
@@ -170,7 +212,7 @@ void ReplayProcessorEditor::resized()
     // The notice takes its line from the table, so that everything below stays where it is.
     const auto noticeHeight = storeNotice->isVisible() ? DamagedStoreNotice::height : 0;
     storeNotice->setBounds(4, 38, w - 8, noticeHeight);
-    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, h - 310 - noticeHeight);
+    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, wholeRowsTableHeight(h - 310 - noticeHeight));
     const auto columnSpace = (double)(playlistTable->getWidth() - 80 - lufsColumnWidth);
     auto& header = playlistTable->getHeader();
     header.setColumnWidth(fileColumn, (int)(columnSpace * 0.5));
@@ -208,6 +250,14 @@ void ReplayProcessorEditor::timerCallback()
     if (replaced)
         refreshTable();
 
+    // Files dropped into an empty playlist arrive from the background job: the first becomes current.
+    if (selectFirstWhenAdded && replayProcessor.getNumEntries() > 0)
+    {
+        selectFirstWhenAdded = false;
+        if (replayProcessor.getCurrentEntry() == nullptr)
+            replayProcessor.selectTrack(0);
+    }
+
     const auto index = replayProcessor.getCurrentIndex();
     const auto stopped = replayProcessor.stopped.load();
     if (index != lastTrackIndex || replaced)
@@ -232,6 +282,17 @@ void ReplayProcessorEditor::timerCallback()
     {
         loudnessRevisionShown = replayProcessor.getLoudnessRevision();
         playlistTable->repaint();
+    }
+
+    // The current track's file may go missing, fail to open in the loader, or come back: its row
+    // says so without waiting for another repaint.
+    const auto* current = replayProcessor.getEntry(index);
+    const auto availability = current != nullptr ? EntryAvailability::of(*current, replayProcessor)
+                                                 : EntryAvailability::State::readable;
+    if (availability != lastAvailability)
+    {
+        lastAvailability = availability;
+        playlistTable->repaintRow(index);
     }
 
     transportPanel.refresh();
@@ -303,6 +364,10 @@ void ReplayProcessorEditor::askForFile(EditorDialogs::FileKind kind, const juce:
     request.title = title;
     request.start = getStartFolder(folderKey);
     request.pattern = pattern;
+    // A save chooser proposes a file name: the last playlist saved, or "playlist.xml" (the folder
+    // alone would propose the folder's own name).
+    if (kind == EditorDialogs::FileKind::saveFile)
+        request.start = request.start.getChildFile(getProposedPlaylistName());
 
     dialogs->chooseFile(
         request,
@@ -430,8 +495,21 @@ void ReplayProcessorEditor::saveTo(const juce::File& target)
 {
     // A playlist the user believes saved but that is not would be lost when the host closes.
     if (!replayProcessor.savePlaylist(target))
+    {
         dialogs->showMessage("Save playlist",
                              "The playlist could not be written to " + target.getFullPathName() + ".");
+        return;
+    }
+    settings.set(lastSavedPlaylistNameKey, target.getFileName());
+}
+
+juce::String ReplayProcessorEditor::getProposedPlaylistName() const
+{
+    // Only a plain name is taken: a hand-edited value with a folder in it would move the chooser.
+    const auto saved = settings.get(lastSavedPlaylistNameKey);
+    if (saved.isEmpty() || saved.containsAnyOf("/\\") || saved == "." || saved == "..")
+        return "playlist.xml";
+    return saved;
 }
 
 //==================================================================================================
@@ -445,7 +523,10 @@ void ReplayProcessorEditor::addDroppedItems(const juce::StringArray& paths)
         return;
 
     // Reading a file's tags and length may take long (a network share, a big compressed file):
-    // dropped files go through the background job like folders, which also keeps their order.
+    // dropped files go through the background job like folders, which also keeps their order. Into
+    // an empty playlist, the first of them becomes the one to show and play once it is there.
+    if (replayProcessor.getNumEntries() == 0)
+        selectFirstWhenAdded = true;
     addInBackground(items);
     refreshTable();
 }

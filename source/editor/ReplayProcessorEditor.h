@@ -5,6 +5,7 @@
 #include "editor/DamagedStoreNotice.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EffectsComponent.h"
+#include "editor/EntryAvailability.h"
 #include "editor/PlaylistTable.h"
 #include "editor/PlaylistTableModel.h"
 #include "editor/ScanProgressWindow.h"
@@ -66,6 +67,8 @@ public:
     static constexpr const char* lastUsedPathKey = "LastUsedPath";
     static constexpr const char* lastUsedFileKey = "LastUsedFile";
     static constexpr const char* lastUsedPlaylistKey = "LastUsedPlaylist";
+    // The file name of the last playlist saved, proposed by the next SAVE.
+    static constexpr const char* lastSavedPlaylistNameKey = "LastSavedPlaylistName";
 
     // The table's column ids.
     static constexpr int fileColumn = PlaylistTableModel::fileColumn;
@@ -106,12 +109,18 @@ public:
     ScanProgressWindow& getScanProgressWindow() { return scanProgress; }
     juce::ResizableCornerComponent& getResizeCorner() { return *resizeCorner; }
     juce::ComponentBoundsConstrainer& getSizeConstrainer() { return constrainer; }
+    juce::TooltipWindow& getTooltipWindow() { return *tooltipWindow; }
     ConfigFile& getConfig() { return settings; }
     int getLastTrackIndex() const { return lastTrackIndex; }
 
     // Where a chooser keyed by `key` opens: the remembered folder, or the user's music folder when
     // none is remembered or it no longer exists.
     juce::File getStartFolder(const juce::String& key) const;
+    // The name SAVE proposes: the last playlist saved, or "playlist.xml".
+    juce::String getProposedPlaylistName() const;
+
+    // Clicks leave the keyboard focus where it was (see keepFocusAway).
+    static void keepFocusAway(juce::Button& button);
 
 private:
     // What a command does with the file or folder the user chose; it refreshes the table when it
@@ -152,6 +161,9 @@ private:
     ConfigFile settings{"Reelbox"};
     juce::AudioFormatManager thumbnailFormats;
     ZelvarLightLookAndFeel lookAndFeel;
+    // Shows the buttons' tooltips (after the framework's usual delay) inside the editor's window,
+    // above every other child.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<WaveformView> waveformView;
     PlaylistTableModel tableModel{replayProcessor};
     std::unique_ptr<PlaylistTable> playlistTable;
@@ -165,9 +177,13 @@ private:
     ScanProgressWindow scanProgress;
     // Whether the play marker was last drawn for a playing or a paused track.
     bool lastStopped = true;
+    // Whether the current track's file could be played when the timer last looked.
+    EntryAvailability::State lastAvailability = EntryAvailability::State::readable;
     int rowsInTable = 0;
     int loudnessRevisionShown = 0;
     juce::uint32 lastReplacements = 0;
+    // Set by a drop into an empty playlist until its first file has been added. Message thread.
+    bool selectFirstWhenAdded = false;
     // Last, so that an open chooser or box closes before anything its callback could use goes.
     std::unique_ptr<EditorDialogs> dialogs;
 

@@ -45,6 +45,7 @@ void ScanProgressWindow::showIfScanning()
     if (job == nullptr || !job->isBusy())
         return;
 
+    endClickGuard();
     entriesSeen = job->getNumEntriesAdded();
     const auto first = job->getFirstItem();
     titleLabel.setText("Adding " +
@@ -79,15 +80,42 @@ void ScanProgressWindow::poll()
     if (busy)
         return;
 
-    stopTimer();
-    entriesSeen = -1;
-    setVisible(false);
-    if (onFinished != nullptr)
-        onFinished();
+    if (!guardingClicks)
+    {
+        // The box vanishes, but its area goes on taking clicks for a moment: a click meant for
+        // Cancel as the scan finishes must not land on the table behind and change the track.
+        guardingClicks = true;
+        guardEndMs = juce::Time::getMillisecondCounter() + (juce::uint32)clickGuardMs;
+        for (auto* child : getChildren())
+            child->setVisible(false);
+        repaint();
+        if (onFinished != nullptr)
+            onFinished();
+        if (!isTimerRunning())
+            startTimer(pollIntervalMs);
+    }
+    if ((juce::int32)(juce::Time::getMillisecondCounter() - guardEndMs) >= 0)
+    {
+        stopTimer();
+        endClickGuard();
+        entriesSeen = -1;
+        setVisible(false);
+    }
+}
+
+void ScanProgressWindow::endClickGuard()
+{
+    if (!guardingClicks)
+        return;
+    guardingClicks = false;
+    for (auto* child : getChildren())
+        child->setVisible(true);
 }
 
 void ScanProgressWindow::paint(juce::Graphics& g)
 {
+    if (guardingClicks)
+        return;
     const auto area = getLocalBounds().toFloat().reduced(1.0f);
     g.setColour(juce::Colour(0xf0102030));
     g.fillRoundedRectangle(area, 6.0f);

@@ -1,13 +1,17 @@
 #include "editor/WaveformView.h"
 
 #include "common/EqualPowerCurve.h"
+#include "editor/PlaylistTable.h"
 #include "playlist/CheckedAudioFileSource.h"
 #include "plugin/ReplayProcessor.h"
 
 namespace
 {
 constexpr int scrollbarHeight = 14;
-constexpr int timerIntervalMs = 25;
+// While the track plays the view follows it smoothly; while paused only a jump (CUE, F10, a drag,
+// the loader's position) can move it, and a slower look is enough.
+constexpr int playingIntervalMs = 25;
+constexpr int pausedIntervalMs = 200;
 constexpr double minimumSpanSeconds = 1.0;
 constexpr float maximumZoom = 0.99f;
 constexpr float wheelZoomStep = 0.1f;
@@ -91,10 +95,14 @@ void WaveformView::setEntry(PlaylistEntry* newEntry)
         return;
     }
 
-    thumbnail.setSource(new CheckedAudioFileSource(juce::File(newEntry->getPath())));
+    const juce::File file(newEntry->getPath());
+    thumbnail.setSource(new CheckedAudioFileSource(file));
     const auto length = juce::jmax(0.0, thumbnail.getTotalLength());
+    problemText = length > 0.0          ? juce::String()
+                  : file.existsAsFile() ? juce::String("Cannot read this file")
+                                        : "File not found: " + file.getFullPathName();
     scrollbar.setRangeLimits(0.0, length, juce::dontSendNotification);
-    startTimer(timerIntervalMs);
+    startTimer(playingIntervalMs);
     positionMarker.setVisible(true);
     cueMarker.setVisible(true);
     loopRegion.setVisible(true);
@@ -106,6 +114,8 @@ void WaveformView::setEntry(PlaylistEntry* newEntry)
 void WaveformView::showNothing()
 {
     entry.reset();
+    problemText.clear();
+    dragging = false;
     positionMarker.setVisible(false);
     cueMarker.setVisible(false);
     loopRegion.setVisible(false);
@@ -130,11 +140,16 @@ void WaveformView::setZoomFactor(double amount)
 
 void WaveformView::setRange(juce::Range<double> newRange)
 {
+    // A paused track keeps its range: nothing is repainted then (the timer calls this 40 times a
+    // second).
+    const auto moved = newRange != visibleRange;
     visibleRange = newRange;
     // The bar shows the range moved into the track; it never moves the view itself.
     scrollbar.setCurrentRange(newRange, juce::dontSendNotification);
+    thumbStart = scrollbar.getCurrentRangeStart();
     updateMarkers();
-    repaint();
+    if (moved)
+        repaint();
 }
 
 float WaveformView::timeToX(double time) const
@@ -194,6 +209,17 @@ void WaveformView::timerCallback()
     const auto position = (double)shown->getPosition();
     const auto span = visibleRange.getLength();
     setRange({position - span / 2.0, position + span / 2.0});
+
+    const auto interval = processor.stopped.load() ? pausedIntervalMs : playingIntervalMs;
+    if (getTimerInterval() != interval)
+        startTimer(interval);
+}
+
+juce::String WaveformView::getMessageText() const
+{
+    if (thumbnail.getTotalLength() > 0.0)
+        return {};
+    return problemText.isNotEmpty() ? problemText : juce::String("(No audio file selected)");
 }
 
 void WaveformView::paint(juce::Graphics& g)
@@ -201,17 +227,32 @@ void WaveformView::paint(juce::Graphics& g)
     g.fillAll(juce::Colours::darkgrey);
     g.setColour(juce::Colours::lightblue);
 
-    if (thumbnail.getTotalLength() > 0.0)
+    const auto length = thumbnail.getTotalLength();
+    if (length > 0.0)
     {
         auto area = getLocalBounds();
         area.removeFromBottom(scrollbar.getHeight() + 4);
-        thumbnail.drawChannels(g, area.reduced(2), visibleRange.getStart(), visibleRange.getEnd(), 1.0f);
+        area = area.reduced(2);
+        // The thumbnail leaves the pixels of times before 0 s untouched (they would show what it drew
+        // there before), so only the track's own stretch of the view is handed to it.
+        const auto span = visibleRange.getLength();
+        const auto width = (double)area.getWidth();
+        auto xOf = [&](double time)
+        { return area.getX() + juce::roundToInt((time - visibleRange.getStart()) / span * width); };
+        const auto left = juce::jmax(area.getX(), xOf(0.0));
+        const auto right = juce::jmin(area.getRight(), xOf(length));
+        if (span > 0.0 && right > left)
+        {
+            auto timeOf = [&](int x) { return visibleRange.getStart() + (x - area.getX()) / width * span; };
+            thumbnail.drawChannels(g, area.withX(left).withRight(right), juce::jmax(0.0, timeOf(left)),
+                                   juce::jmin(length, timeOf(right)), 1.0f);
+        }
         paintFades(g, getLocalBounds().withTrimmedBottom(scrollbar.getHeight()).toFloat());
         return;
     }
 
     g.setFont(14.0f);
-    g.drawFittedText("(No audio file selected)", getLocalBounds(), juce::Justification::centred, 2, 0.7f);
+    g.drawFittedText(getMessageText(), getLocalBounds().reduced(6, 0), juce::Justification::centred, 3, 0.7f);
 }
 
 void WaveformView::paintFades(juce::Graphics& g, juce::Rectangle<float> area)
@@ -275,9 +316,16 @@ void WaveformView::changeListenerCallback(juce::ChangeBroadcaster*)
 //==================================================================================================
 void WaveformView::mouseDown(const juce::MouseEvent& e)
 {
+    dragging = false;
+    auto* shown = entry.get();
     // Without an entry there is nothing a choice could be written to.
-    if (!e.mods.isRightButtonDown() || entry.get() == nullptr)
+    if (shown == nullptr)
         return;
+    if (!e.mods.isRightButtonDown())
+    {
+        positionAtMouseDown = shown->getPosition();
+        return;
+    }
 
     juce::PopupMenu menu;
     menu.addItem(cueItem, "cue");
@@ -325,18 +373,26 @@ void WaveformView::applyMenuChoice(PlaylistEntry& target, int itemId, float time
 void WaveformView::mouseDrag(const juce::MouseEvent& e)
 {
     auto* shown = entry.get();
-    if (shown == nullptr)
+    if (shown == nullptr || e.mods.isRightButtonDown() || getWidth() <= 0)
         return;
 
-    // One second per drag event, whatever the distance: the waveform follows the mouse, so pulling
-    // it right goes back in the track.
-    const auto dx = juce::roundToInt(e.position.x - e.mouseDownPosition.x);
-    const auto step = dx > 0 ? 1.0f : -1.0f;
-    const auto position = juce::jlimit(0.0f, shown->getLength(), shown->getPosition() - step);
-    processor.setEntryPosition(shown, position);
+    const auto dx = e.position.x - e.mouseDownPosition.x;
+    if (!dragging && std::abs(dx) < dragDeadZone)
+        return;
+    dragging = true;
+
+    // Like tape under the finger: the waveform follows the pointer, so pulling it right goes back.
+    const auto secondsPerPixel = visibleRange.getLength() / (double)getWidth();
+    const auto position = (double)positionAtMouseDown - (double)dx * secondsPerPixel;
+    processor.setEntryPosition(shown, (float)juce::jlimit(0.0, (double)shown->getLength(), position));
+    // The view follows at once, also while paused, when it looks only every 200 ms.
+    timerCallback();
 }
 
-void WaveformView::mouseUp(const juce::MouseEvent&) {}
+void WaveformView::mouseUp(const juce::MouseEvent&)
+{
+    dragging = false;
+}
 
 void WaveformView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
@@ -352,15 +408,28 @@ void WaveformView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWhee
 }
 
 //==================================================================================================
-bool WaveformView::isInterestedInFileDrag(const juce::StringArray&)
+bool WaveformView::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return true;
+    return PlaylistTable::takesAnyOf(files, supportedWildcard);
 }
 
 void WaveformView::filesDropped(const juce::StringArray& files, int, int)
 {
-    lastFileDropped = files.isEmpty() ? juce::File() : juce::File(files[0]);
+    lastFileDropped =
+        files.isEmpty() || !juce::File::isAbsolutePath(files[0]) ? juce::File() : juce::File(files[0]);
     sendChangeMessage();
+    if (onFilesDropped != nullptr)
+        onFilesDropped(files);
 }
 
-void WaveformView::scrollBarMoved(juce::ScrollBar*, double) {}
+void WaveformView::scrollBarMoved(juce::ScrollBar*, double newRangeStart)
+{
+    // The view is centred on the position, so the position moves as far as the thumb did.
+    auto* shown = entry.get();
+    if (shown == nullptr)
+        return;
+    const auto moved = newRangeStart - thumbStart;
+    thumbStart = newRangeStart;
+    const auto position = (double)shown->getPosition() + moved;
+    processor.setEntryPosition(shown, (float)juce::jlimit(0.0, (double)shown->getLength(), position));
+}

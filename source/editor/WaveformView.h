@@ -5,6 +5,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class PlaylistEntry;
@@ -12,8 +13,14 @@ class ReplayProcessor;
 
 // The waveform of one playlist entry, kept centred on its play position, with the position line,
 // the cue line and the A-B loop region drawn over it, and the file's fades shaded above their
-// equal-power curves. The wheel zooms, dragging moves the position
-// by one second per event, and a right-click menu sets the cue and loop points at the clicked time.
+// equal-power curves. Only the part of the view between 0 s and the track's end shows waveform. The
+// wheel zooms; dragging the waveform moves it with the pointer (past a small dead zone, at the
+// current zoom), as does dragging the scroll bar's thumb; a right-click menu sets the cue and loop
+// points and the fades at the clicked time. A file that cannot be shown says why. Files dropped on
+// it are handed to onFilesDropped.
+//
+// It repaints only when something it shows has changed: the 25 ms timer moves the view only when
+// the position has moved.
 //
 // Threads: message thread only. The thumbnail is built on the thumbnail cache's own thread and
 // announces new data with change messages. Positions are moved through the processor, which writes
@@ -56,6 +63,18 @@ public:
 
     const juce::AudioThumbnail& getThumbnail() const { return thumbnail; }
     juce::File getLastFileDropped() const { return lastFileDropped; }
+    // The text drawn instead of a waveform ("File not found: ...", "Cannot read this file", or the
+    // empty view's), or empty while a waveform is shown.
+    juce::String getMessageText() const;
+
+    // Receives files and folders dropped on the view, in the order of the drop.
+    std::function<void(const juce::StringArray& paths)> onFilesDropped;
+    // The file name patterns that a drop is taken for (folders always are).
+    void setSupportedWildcard(const juce::String& wildcard) { supportedWildcard = wildcard; }
+
+    // Pixels a press must move before it drags the waveform: a click with a little jitter seeks
+    // nothing.
+    static constexpr float dragDeadZone = 4.0f;
 
     float timeToX(double time) const;
     double xToTime(float x) const;
@@ -105,6 +124,14 @@ private:
     juce::DrawableRectangle cueMarker;
     juce::DrawableRectangle loopRegion;
     float zoom = 0.0f;
+    juce::String supportedWildcard{"*"};
+    // Why the entry shown has no waveform (empty when it has one), set with the entry.
+    juce::String problemText;
+    // The drag under way: the position when the button went down, and whether it left the dead zone.
+    float positionAtMouseDown = 0.0f;
+    bool dragging = false;
+    // Where the scroll bar's thumb was put last, to tell how far a drag of it moved.
+    double thumbStart = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformView)
 };

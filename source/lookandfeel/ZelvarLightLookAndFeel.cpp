@@ -335,3 +335,65 @@ void ZelvarLightLookAndFeel::drawTabButton(juce::TabBarButton& button, juce::Gra
 void ZelvarLightLookAndFeel::drawTabAreaBehindFrontButton(juce::TabbedButtonBar&, juce::Graphics&, int, int)
 {
 }
+
+//==================================================================================================
+namespace
+{
+// The alert window leaves this much room left of its text for the icon.
+constexpr int alertIconSpace = 80;
+constexpr float alertIconMargin = 10.0f;
+} // namespace
+
+juce::Rectangle<float> ZelvarLightLookAndFeel::getAlertIconArea(juce::Rectangle<int> alertBounds)
+{
+    const auto side = juce::jmin((float)alertIconSpace - 2.0f * alertIconMargin,
+                                 (float)alertBounds.getHeight() - 2.0f * alertIconMargin);
+    return {alertIconMargin, alertIconMargin, juce::jmax(0.0f, side), juce::jmax(0.0f, side)};
+}
+
+void ZelvarLightLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert,
+                                          const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+{
+    using namespace juce;
+    g.fillAll(alert.findColour(AlertWindow::backgroundColourId));
+
+    auto iconSpaceUsed = 0;
+    const auto type = alert.getAlertType();
+    if (type != MessageBoxIconType::NoIcon)
+    {
+        const auto area = getAlertIconArea(alert.getLocalBounds());
+        Path icon;
+        juce_wchar character = '!';
+        Colour colour(0xaaff5533);
+        if (type == MessageBoxIconType::WarningIcon)
+        {
+            icon.addTriangle(area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                             area.getBottom());
+            icon = icon.createPathWithRoundedCorners(4.0f);
+        }
+        else
+        {
+            character = type == MessageBoxIconType::InfoIcon ? 'i' : '?';
+            colour = Colour(0xaa00b0b9);
+            icon.addEllipse(area);
+        }
+        // The character is cut out of the shape.
+        GlyphArrangement glyph;
+        glyph.addFittedText(Font(area.getHeight() * 0.6f, Font::bold), String::charToString(character),
+                            area.getX(), area.getY() + area.getHeight() * 0.15f, area.getWidth(),
+                            area.getHeight() * 0.8f, Justification::centred, 1);
+        glyph.createPath(icon);
+        icon.setUsingNonZeroWinding(false);
+        g.setColour(colour);
+        g.fillPath(icon);
+        iconSpaceUsed = alertIconSpace;
+    }
+
+    g.setColour(alert.findColour(AlertWindow::textColourId));
+    textLayout.draw(g, Rectangle<int>(textArea.getX() + iconSpaceUsed, textArea.getY(),
+                                      textArea.getWidth() - iconSpaceUsed, textArea.getHeight())
+                           .toFloat());
+
+    g.setColour(alert.findColour(AlertWindow::outlineColourId));
+    g.drawRect(alert.getLocalBounds());
+}

@@ -4,7 +4,7 @@
 
 // The editor's theme: a dark-blue colour table with orange outlines and cyan text, "Calibri" as the
 // default sans-serif typeface, and its own drawing of buttons, toggles, tick boxes, slider thumbs,
-// rotary knobs, slider text boxes and tabs. Everything else is LookAndFeel_V3 in these colours.
+// rotary knobs, slider text boxes, tabs and alert boxes. Everything else is LookAndFeel_V3 in these colours.
 //
 // Threads: message thread only (construction, drawing and component creation callbacks).
 class ZelvarLightLookAndFeel : public juce::LookAndFeel_V3
@@ -37,6 +37,13 @@ public:
     void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox(juce::Slider&) override;
+
+    // The box's icon lies wholly inside the box, in the space the window leaves it left of the text
+    // (the framework's own drawing starts it beyond the top-left corner, which cuts it off).
+    void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout&) override;
+    // Where drawAlertBox puts the icon of an alert box of this size.
+    static juce::Rectangle<float> getAlertIconArea(juce::Rectangle<int> alertBounds);
 
     int getTabButtonBestWidth(juce::TabBarButton&, int tabDepth) override;
     void drawTabButton(juce::TabBarButton&, juce::Graphics&, bool isMouseOver, bool isMouseDown) override;

@@ -6,6 +6,7 @@ TrackStream* ExactStreamAccess::start(const PlaylistEntry& entry, juce::uint32, 
                                       ResamplingQuality quality, int numSamples, juce::int64& startFrame)
 {
     auto* stream = streamer.openNow(entry.getEntryId(), entry.getPath(), hostRate, numSamples, quality);
+    failedEntryId = stream == nullptr ? entry.getEntryId() : 0;
     if (stream != nullptr)
         startFrame =
             FrameIndex::fromSeconds(entry.getCue(), stream->getFileSampleRate(), stream->getTotalLength());

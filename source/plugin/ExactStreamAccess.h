@@ -16,9 +16,15 @@ public:
 
     TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
                        ResamplingQuality quality, int numSamples, juce::int64& startFrame) override;
+    bool hasFailedToOpen(const PlaylistEntry& entry) const noexcept override
+    {
+        return entry.getEntryId() == failedEntryId;
+    }
     void stop(TrackStream& stream) override { streamer.closeNow(&stream); }
     int render(TrackStream& stream, juce::AudioBuffer<float>& buffer) override;
 
 private:
     TrackStreamer& streamer;
+    // The entry whose file the last start() could not open (0: it opened). Audio thread only.
+    juce::uint64 failedEntryId = 0;
 };

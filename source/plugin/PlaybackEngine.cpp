@@ -53,7 +53,9 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
     const auto n = snapshot->size();
     if (n == 0)
         transport.stopped = true;
-    if (index < 0 && n > 0)
+    // No current track (none yet, or an index left past a list that became shorter): the first
+    // becomes current. An index past the list is only trusted outside a removal's window.
+    if (n > 0 && (index < 0 || (consistent && index >= n)))
     {
         transport.currentIndex.compare_exchange_strong(index, 0);
         index = transport.currentIndex.load();
@@ -83,6 +85,11 @@ void PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block
         if (entry == nullptr)
             return;
         stream = streamFor(*entry, index, block, buffer.getNumSamples());
+        if (stream == nullptr && wasAdvancedInto() && block.access.hasFailedToOpen(*entry))
+        {
+            skipUnreadable(index, block);
+            return;
+        }
     }
     else if (playback.stream != nullptr && block.snapshot.contains(playback.entry, playback.indexHint))
     {
@@ -187,7 +194,7 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
         }
         else if (mayChangeTrack)
         {
-            performTrackAction(NextTrack, block, true);
+            advanceTo(transport.currentIndex.load() + 1, block);
         }
         return;
     }
@@ -278,9 +285,13 @@ void PlaybackEngine::startCrossfade(const Block& block)
         playback.entry->detachSource(stream);
     playback = {};
 
+    // Chosen by the engine, like an auto-advance: a next track that cannot be read is moved over.
     auto expected = current;
     if (transport.currentIndex.compare_exchange_strong(expected, selection.index))
-        transport.selectionSerial.fetch_add(1);
+    {
+        advancedSelection = transport.selectionSerial.fetch_add(1) + 1;
+        hasAdvanced = true;
+    }
     rampNextStart = false;
     crossfadeNextStart = crossfadeFrames;
 }
@@ -328,20 +339,20 @@ void PlaybackEngine::mixOthers(juce::AudioBuffer<float>& buffer, const Block& bl
         releaseOutgoing();
 }
 
-void PlaybackEngine::performTrackAction(int action, const Block& block, bool endOfTrack)
+void PlaybackEngine::performTrackAction(int action, const Block& block)
 {
-    const auto current = transport.currentIndex.load();
-    select(action == NextTrack ? current + 1 : current - 1, block, endOfTrack);
+    const auto current = TrackSelection::currentOf(transport.currentIndex.load(), block.snapshot.size());
+    select(action == NextTrack ? current + 1 : current - 1, block, false);
 }
 
-void PlaybackEngine::select(int index, const Block& block, bool endOfTrack)
+bool PlaybackEngine::select(int index, const Block& block, bool endOfTrack, juce::uint32* newSelection)
 {
     auto current = transport.currentIndex.load();
     const auto selection = TrackSelection::resolve(index, current, block.snapshot.size());
     if (selection.outcome == TrackSelection::Outcome::stop)
         transport.stopped = true;
     if (selection.outcome != TrackSelection::Outcome::select)
-        return;
+        return false;
 
     if (block.snapshot.get(current) != nullptr)
     {
@@ -350,8 +361,40 @@ void PlaybackEngine::select(int index, const Block& block, bool endOfTrack)
         stopPlaying(block);
     }
     // A selection the message thread made at this instant wins over ours.
-    if (transport.currentIndex.compare_exchange_strong(current, selection.index))
-        transport.selectionSerial.fetch_add(1);
+    if (!transport.currentIndex.compare_exchange_strong(current, selection.index))
+        return false;
+    const auto serial = transport.selectionSerial.fetch_add(1) + 1;
+    if (newSelection != nullptr)
+        *newSelection = serial;
+    return true;
+}
+
+void PlaybackEngine::advanceTo(int index, const Block& block)
+{
+    // The track ended by itself: nothing sounds any more, so nothing ramps.
+    juce::uint32 serial = 0;
+    if (select(index, block, true, &serial))
+    {
+        advancedSelection = serial;
+        hasAdvanced = true;
+    }
+}
+
+bool PlaybackEngine::wasAdvancedInto() const noexcept
+{
+    return hasAdvanced && transport.selectionSerial.load() == advancedSelection;
+}
+
+void PlaybackEngine::skipUnreadable(int index, const Block& block)
+{
+    // Past the last track there is nothing readable left to move on to.
+    if (index + 1 >= block.snapshot.size())
+    {
+        hasAdvanced = false;
+        transport.stopped = true;
+        return;
+    }
+    advanceTo(index + 1, block);
 }
 
 TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples)

@@ -88,9 +88,18 @@ private:
     };
 
     void handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock);
-    // endOfTrack: the track ended by itself; nothing sounds any more, so nothing ramps.
-    void performTrackAction(int action, const Block& block, bool endOfTrack = false);
-    void select(int index, const Block& block, bool endOfTrack);
+    void performTrackAction(int action, const Block& block);
+    // endOfTrack: the track ended by itself; nothing sounds any more, so nothing ramps. Returns
+    // whether `index` became current; `newSelection` then receives its selection serial.
+    bool select(int index, const Block& block, bool endOfTrack, juce::uint32* newSelection = nullptr);
+    // Auto-advance: like select, remembering that the engine itself (not a user) chose the track.
+    void advanceTo(int index, const Block& block);
+    // Whether the current selection is still the one the engine chose (auto-advance, crossfade).
+    bool wasAdvancedInto() const noexcept;
+    // The track the engine moved to cannot be opened: the next one follows at once (the gap was
+    // heard after the track that ended), or playback stops after the last. A track the user
+    // selected is waited for instead, as the loader retries it.
+    void skipUnreadable(int index, const Block& block);
     TrackStream* streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples);
     void startEnvelope(const PlaylistEntry& entry, const TrackStream& stream, juce::int64 start,
                        const Block& block);
@@ -141,4 +150,7 @@ private:
     // performed at the next block.
     std::array<int, 32> deferredActions{};
     int numDeferredActions = 0;
+    // The selection serial of the last track the engine chose by itself (valid while hasAdvanced).
+    juce::uint32 advancedSelection = 0;
+    bool hasAdvanced = false;
 };

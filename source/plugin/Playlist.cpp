@@ -105,10 +105,10 @@ void Playlist::remove(int index)
     const auto n = entries.size();
     if (!juce::isPositiveAndBelow(index, n))
     {
-        // Nothing is removed; on the current index (none yet, or one past the list) this still
-        // moves on, so that the first entry becomes current.
-        if (index == transport.currentIndex.load())
-            select(index + 1);
+        // Nothing is removed; without a current track (none yet, or an index past the list) a
+        // removal of "no row" still moves on, so that the first entry becomes current.
+        if (index < 0 && getCurrentIndex() < 0)
+            select(0);
         return;
     }
 
@@ -168,7 +168,7 @@ void Playlist::select(int index)
         return;
 
     // Closes the current entry's source: the audio thread sees the new serial and lets go of it.
-    if (auto* entry = entries[current])
+    if (auto* entry = get(TrackSelection::currentOf(current, entries.size())))
         entry->detachSource();
     transport.currentIndex = selection.index;
     transport.selectionSerial.fetch_add(1);
@@ -177,7 +177,7 @@ void Playlist::select(int index)
 
 int Playlist::getCurrentIndex() const
 {
-    return entries.isEmpty() ? -1 : transport.currentIndex.load();
+    return TrackSelection::currentOf(transport.currentIndex.load(), entries.size());
 }
 
 void Playlist::setEntryPosition(PlaylistEntry* entry, float seconds)
@@ -259,7 +259,9 @@ void Playlist::gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wante
     const auto* snapshot = published.load();
     if (snapshot == nullptr || snapshot->size() == 0)
         return;
-    const auto index = juce::jmax(0, transport.currentIndex.load());
+    // Without a current track the engine makes the first one current.
+    const auto index =
+        juce::jmax(0, TrackSelection::currentOf(transport.currentIndex.load(), snapshot->size()));
 
     auto want = [&wanted](const PlaylistEntry& entry, bool isCurrent)
     {

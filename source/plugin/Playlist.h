@@ -65,6 +65,8 @@ public:
     // How many times replace() has run: a view holding entries by index must then read them again.
     juce::uint32 getNumReplacements() const { return numReplacements; }
     PlaylistEntry* get(int index) const { return entries[index]; }
+    // -1 when no track is current: none yet, or the index points past the list (see
+    // TrackSelection::currentOf).
     int getCurrentIndex() const;
 
     // Repositions an entry's play position; the loader keeps the stream alive meanwhile.

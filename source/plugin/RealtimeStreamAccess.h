@@ -20,6 +20,11 @@ public:
 
     TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
                        ResamplingQuality quality, int numSamples, juce::int64& startFrame) override;
+    // As the loader last published it.
+    bool hasFailedToOpen(const PlaylistEntry& entry) const noexcept override
+    {
+        return streamer.hasFailedToOpen(entry.getEntryId());
+    }
     // The loader closes the stream once it no longer wants it.
     void stop(TrackStream&) override { streamer.setPlayingStream(nullptr); }
     int render(TrackStream& stream, juce::AudioBuffer<float>& buffer) override;

@@ -29,6 +29,12 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
           { applyRestoredPlaylist(state, std::move(infos)); }))
     , streamer(formatManager, audioEpoch, playlist)
 {
+    // The input is never heard. A host keeps the mono input bus it has always seen; the standalone
+    // gets none, so it opens no input device and shows no feedback warning about a muted input.
+    if (wrapperType == wrapperType_Standalone)
+        if (auto* input = getBus(true, 0))
+            input->enable(false);
+
     ReelboxFormats::registerAll(formatManager);
     settingsStore->load(PluginFolder::getSettingsStoreFile());
     streamer.startLoading();
@@ -233,10 +239,10 @@ void ReplayProcessor::performAction(int action)
     switch (action)
     {
         case NextTrack:
-            selectTrack(currentIndex.load() + 1);
+            selectTrack(getCurrentIndex() + 1);
             break;
         case PreviousTrack:
-            selectTrack(currentIndex.load() - 1);
+            selectTrack(getCurrentIndex() - 1);
             break;
         case TogglePlay:
             togglePlay();

@@ -10,7 +10,6 @@
 #include "plugin/LoudnessAnalyzer.h"
 #include "plugin/MidiLearnMap.h"
 #include "plugin/MixSettings.h"
-#include "plugin/MixSettings.h"
 #include "plugin/PlaybackEngine.h"
 #include "plugin/Playlist.h"
 #include "plugin/StateRestoreJob.h"
@@ -121,10 +120,15 @@ public:
     juce::uint32 getNumPlaylistReplacements() const { return playlist.getNumReplacements(); }
     PlaylistEntry* getEntry(int index) const { return playlist.get(index); }
     // The entry at the current index, or null when the index points nowhere.
-    PlaylistEntry* getCurrentEntry() const { return playlist.get(currentIndex.load()); }
+    PlaylistEntry* getCurrentEntry() const { return playlist.get(getCurrentIndex()); }
     void setEntryPosition(PlaylistEntry* entry, float seconds) { playlist.setEntryPosition(entry, seconds); }
     void jumpToCue(PlaylistEntry* entry);
     void collectRetiredSources() { playlist.collectRetired(); }
+    // Whether the track loader's last attempt to open the entry's file failed. Any thread.
+    bool hasFailedToOpen(const PlaylistEntry& entry) const
+    {
+        return streamer.hasFailedToOpen(entry.getEntryId());
+    }
 
     // How tracks at another rate than the host's are converted. New instances use High; the state
     // chunk of an older project keeps Standard. Any thread; the engine reads it every block and the

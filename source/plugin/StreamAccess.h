@@ -19,6 +19,9 @@ public:
     // while it cannot play yet. `selection` tells one selection of the entry from the next.
     virtual TrackStream* start(const PlaylistEntry& entry, juce::uint32 selection, float hostRate,
                                ResamplingQuality quality, int numSamples, juce::int64& startFrame) = 0;
+    // Whether the entry's file could not be opened the last time it was tried (start() returned
+    // null because of it, not because the stream is not ready yet).
+    virtual bool hasFailedToOpen(const PlaylistEntry& entry) const noexcept = 0;
     // The engine no longer plays the stream.
     virtual void stop(TrackStream& stream) = 0;
     // Renders one block into the buffer's first two channels; returns the input frames that were

@@ -18,11 +18,19 @@ struct TrackSelection
     // current: "next" after the last track restarts it at its cue.
     static TrackSelection resolve(int requested, int current, int numEntries) noexcept
     {
+        current = currentOf(current, numEntries);
         if (requested == current || numEntries == 0)
             return {};
         if (requested < 0 || requested > numEntries)
             return {Outcome::stop, -1};
         return {Outcome::select, requested < numEntries ? requested : numEntries - 1};
+    }
+
+    // The current index as every reader takes it: one that points outside the list (CLEAR keeps the
+    // index; a shorter list may be loaded after it) means no current track, like -1.
+    static int currentOf(int index, int numEntries) noexcept
+    {
+        return index >= 0 && index < numEntries ? index : -1;
     }
 
     bool operator==(const TrackSelection& other) const noexcept

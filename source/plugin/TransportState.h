@@ -15,7 +15,8 @@ public:
     bool toggleLoop() noexcept { return toggle(looping); }
     bool toggleFollowHost() noexcept { return toggle(followHost); }
 
-    // The current entry's index (-1 = none yet). Written by the message thread (selection,
+    // The current entry's index (-1 = none yet; an index past the list also means none, see
+    // TrackSelection::currentOf). Written by the message thread (selection,
     // removal) and the audio thread (end of track, MIDI, the first block of a non-empty list).
     std::atomic<int> currentIndex{-1};
     // Written by both threads: the editor's buttons and keys, MIDI, the end of the list.

@@ -35,6 +35,14 @@ inline juce::Colour blended(juce::Colour background, juce::Colour colour, juce::
     return background.overlaidWith(colour.withAlpha(alpha));
 }
 
+// The contrast ratio of two opaque colours as the web's readability guidelines define it (1 to 21;
+// body text needs at least 4.5).
+double contrastRatio(juce::Colour a, juce::Colour b);
+
+// The strongest contrast any pixel of `area` has against `background`: for text drawn on it, the
+// contrast of the glyphs' solid cores.
+double strongestContrast(const juce::Image& image, juce::Rectangle<int> area, juce::Colour background);
+
 // <build>/evidence, where the pictures for people go (the test programs live in <build>/tests).
 juce::File evidenceFolder();
 

@@ -53,8 +53,10 @@ TEST(DamagedStoreNotice, ShowsAboveTheTableWhereTheDamagedStoreWent)
         const auto w = editor.getWidth();
         const auto h = editor.getHeight();
         const auto noticeHeight = c.moved ? DamagedStoreNotice::height : 0;
+        // The table's space, cut to whole rows (20 pixels) below its header and outline (24).
+        const auto tableHeight = (h - 310 - noticeHeight - 24) / 20 * 20 + 24;
         EXPECT_EQ(editor.getPlaylistTable().getBounds(),
-                  juce::Rectangle<int>(4, 38 + noticeHeight, w - 8, h - 310 - noticeHeight));
+                  juce::Rectangle<int>(4, 38 + noticeHeight, w - 8, tableHeight));
 
         const auto image = editor.createComponentSnapshot(editor.getLocalBounds());
         const juce::Rectangle<int> strip(4, 38, w - 8, DamagedStoreNotice::height);

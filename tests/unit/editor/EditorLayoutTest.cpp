@@ -13,6 +13,9 @@ struct LayoutCase
 {
     int width;
     int height;
+    // The table's height: what the layout leaves it (height - 310), cut to whole 20-pixel rows
+    // below its 20-pixel header and 2-pixel outline.
+    int tableHeight = 0;
 };
 
 void restoreEditorSize(ReplayProcessor& processor, int width, int height)
@@ -37,7 +40,7 @@ void PrintTo(const LayoutCase& c, std::ostream* os)
 
 TEST_P(EditorLayout, PlacesEveryPartByTheEditorsSize)
 {
-    const auto [w, h] = GetParam();
+    const auto [w, h, tableHeight] = GetParam();
     EditorRig rig;
     rig.editor.reset();
     restoreEditorSize(rig.processor, w, h);
@@ -49,8 +52,7 @@ TEST_P(EditorLayout, PlacesEveryPartByTheEditorsSize)
     ASSERT_EQ(editor.getHeight(), h);
 
     // A negative height (a restored size below 310) leaves the table empty, never inverted.
-    EXPECT_EQ(editor.getPlaylistTable().getBounds(),
-              juce::Rectangle<int>(4, 38, w - 8, juce::jmax(0, h - 310)));
+    EXPECT_EQ(editor.getPlaylistTable().getBounds(), juce::Rectangle<int>(4, 38, w - 8, tableHeight));
     EXPECT_EQ(editor.getWaveformView().getBounds(), juce::Rectangle<int>(8, h - 268, w - 16, 160));
     EXPECT_EQ(editor.getTransportPanel().getBounds(), juce::Rectangle<int>(4, h - 84, w, 80));
     EXPECT_EQ(editor.getResizeCorner().getBounds(), juce::Rectangle<int>(w - 16, h - 16, 16, 16));
@@ -75,8 +77,9 @@ TEST_P(EditorLayout, PlacesEveryPartByTheEditorsSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayout,
-                         ::testing::Values(LayoutCase{800, 500}, LayoutCase{700, 400}, LayoutCase{1200, 600},
-                                           LayoutCase{1500, 300}),
+                         ::testing::Values(LayoutCase{800, 500, 184}, LayoutCase{700, 400, 84},
+                                           LayoutCase{1200, 600, 284}, LayoutCase{2560, 1600, 1284},
+                                           LayoutCase{1500, 300, 0}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
@@ -99,7 +102,7 @@ class EditorOpeningSize : public ::testing::TestWithParam<OpeningSizeCase>
 
 TEST_P(EditorOpeningSize, ASideOfZeroOrLessOpensAtTheSmallestDraggableSize)
 {
-    const auto [stored, opened] = GetParam();
+    const auto& [stored, opened] = GetParam();
     EditorRig rig;
     rig.editor.reset();
     restoreEditorSize(rig.processor, stored.width, stored.height);
@@ -123,8 +126,9 @@ TEST(EditorWindow, OpensAtTheProcessorsDefaultSizeWithTheMinimumSizeFiguresOfThe
 
     rig.editor->setSize(700, 400);
     const auto table = rig.editor->getPlaylistTable().getBounds();
-    EXPECT_EQ(table.getHeight(), 90);
-    EXPECT_EQ(table.getBottom(), 128);
+    // Three whole rows under the header; the waveform keeps its place.
+    EXPECT_EQ(table.getHeight(), 84);
+    EXPECT_EQ(table.getBottom(), 122);
     EXPECT_EQ(rig.editor->getWaveformView().getY(), 132);
     EXPECT_EQ(rig.editor->getWaveformView().getBottom(), 292);
     EXPECT_EQ(rig.editor->getTransportPanel().getY(), 316);
@@ -135,15 +139,22 @@ TEST(EditorWindow, CornerDragsAreLimitedAndTheSizeIsKeptForTheNextWindow)
 {
     EditorRig rig;
     auto& constrainer = rig.editor->getSizeConstrainer();
+    // Up to the largest screen, and at least 2560 x 1600 (no screen here).
     EXPECT_EQ(constrainer.getMinimumWidth(), 700);
-    EXPECT_EQ(constrainer.getMaximumWidth(), 1200);
+    EXPECT_EQ(constrainer.getMaximumWidth(), 2560);
     EXPECT_EQ(constrainer.getMinimumHeight(), 400);
-    EXPECT_EQ(constrainer.getMaximumHeight(), 600);
+    EXPECT_EQ(constrainer.getMaximumHeight(), 1600);
 
     // What the resize corner does with a drag far beyond the limits.
-    constrainer.setBoundsForComponent(rig.editor.get(), {0, 0, 1500, 300}, false, false, true, true);
-    EXPECT_EQ(rig.editor->getBounds(), juce::Rectangle<int>(0, 0, 1200, 400));
+    constrainer.setBoundsForComponent(rig.editor.get(), {0, 0, 3000, 300}, false, false, true, true);
+    EXPECT_EQ(rig.editor->getBounds(), juce::Rectangle<int>(0, 0, 2560, 400));
+    constrainer.setBoundsForComponent(rig.editor.get(), {0, 0, 1200, 2000}, false, false, true, true);
+    EXPECT_EQ(rig.editor->getBounds(), juce::Rectangle<int>(0, 0, 1200, 1600));
+    // And back down to the minimum.
+    constrainer.setBoundsForComponent(rig.editor.get(), {0, 0, 100, 100}, false, false, true, true);
+    EXPECT_EQ(rig.editor->getBounds(), juce::Rectangle<int>(0, 0, 700, 400));
 
+    constrainer.setBoundsForComponent(rig.editor.get(), {0, 0, 1200, 400}, false, false, true, true);
     rig.editor.reset();
     EXPECT_EQ(rig.processor.uiWidth, 1200);
     EXPECT_EQ(rig.processor.uiHeight, 400);
@@ -164,6 +175,7 @@ TEST(EditorWindow, ChildrenAreStackedWithTheAboutPanelOnTop)
     expected.push_back(&editor.getResizeCorner());
     expected.push_back(&editor.getScanProgressWindow());
     expected.push_back(&editor.getAboutPanel());
+    expected.push_back(&editor.getTooltipWindow());
 
     const auto& children = editor.getChildren();
     ASSERT_EQ((size_t)children.size(), expected.size());

@@ -82,10 +82,35 @@ TEST(MidiIndicator, ColourShowsActivityAndLearnMode)
         bool activity, learning;
         juce::uint32 argb;
     };
-    for (const auto& c : {Case{true, true, 0xffff0000}, Case{true, false, 0xff7fff00},
-                          Case{false, true, 0xff8b0000}, Case{false, false, 0xff808080}})
+    for (const auto& c : {Case{true, true, 0xffff9999}, Case{true, false, 0xff7fff00},
+                          Case{false, true, 0xffff4444}, Case{false, false, 0xff808080}})
         EXPECT_EQ(EffectsComponent::midiIndicatorColour(c.activity, c.learning), juce::Colour(c.argb))
             << c.activity << c.learning;
+}
+
+// The MIDI caption while LEARN is on, idle and lit, is readable on the panel's navy (the former
+// dark red had 1.65:1).
+TEST(MidiIndicator, LearnModeCaptionHasAContrastOfAtLeastFourAndAHalf)
+{
+    const editortest::ScopedDefaultTheme theme;
+    editortest::ProcessorWithTracks tracks;
+    tracks.processor.midiMap.setLearning(true);
+    EffectsComponent learningPanel(tracks.processor);
+    learningPanel.setSize(800, 80);
+    auto* caption = editortest::findChildNamed(learningPanel, "midiLabel");
+    ASSERT_NE(caption, nullptr);
+    const juce::Colour navy(0xff102030);
+
+    for (const auto activity : {false, true})
+    {
+        SCOPED_TRACE(activity ? "message arrived" : "idle");
+        tracks.processor.midiActivity = activity;
+        learningPanel.refresh();
+        const auto image = learningPanel.createComponentSnapshot(learningPanel.getLocalBounds());
+        ASSERT_EQ(image.getPixelAt(2, 2), navy);
+        EXPECT_GE(pixels::strongestContrast(image, caption->getBounds(), navy), 4.5);
+    }
+    tracks.processor.midiMap.setLearning(false);
 }
 
 //==================================================================================================
@@ -141,19 +166,22 @@ TEST_F(TransportPanel, RefreshShowsTheFiveLinesOfTheCurrentEntry)
     EXPECT_EQ(lineOf(updated, 4), "  B: 00:20:125");
 }
 
-TEST_F(TransportPanel, KeepsTheLastTextWithoutReadingAnEntryThePlaylistDeleted)
+TEST_F(TransportPanel, ShowsZerosWithoutReadingAnEntryThePlaylistDeleted)
 {
+    const juce::String zeros =
+        "POS: 00:00:000\nLEN: 00:00:000\nCUE: 00:00:000\n  A: 00:00:000\n  B: 00:00:000";
     auto* first = tracks.addTrack("a.wav", 3.0);
     tracks.addTrack("b.wav", 4.0);
 
     EffectsComponent panel(processor);
     panel.setCurrentEntry(first);
+    first->setCue(1.25f);
     panel.refresh();
-    const auto before = child<juce::Label>(panel, "playInfoLabel").getText();
+    ASSERT_NE(child<juce::Label>(panel, "playInfoLabel").getText(), zeros);
 
     processor.removeEntry(0);
     panel.refresh();
-    EXPECT_EQ(child<juce::Label>(panel, "playInfoLabel").getText(), before);
+    EXPECT_EQ(child<juce::Label>(panel, "playInfoLabel").getText(), zeros);
     EXPECT_EQ(panel.getCurrentEntry(), nullptr);
 
     // CUE on a deleted entry does nothing; on a live one it jumps to its cue.
@@ -230,7 +258,7 @@ TEST_F(TransportPanel, NewPanelShowsLearnModeTheProcessorIsStillIn)
 
     EXPECT_TRUE(child<juce::Button>(panel, "midiButton").getToggleState());
     EXPECT_EQ(child<juce::Label>(panel, "midiLabel").findColour(juce::Label::textColourId),
-              juce::Colour(0xff8b0000));
+              juce::Colour(0xffff4444));
 }
 
 TEST_F(TransportPanel, MidiIndicatorLightsForOnePeriodAfterActivity)
@@ -250,7 +278,7 @@ TEST_F(TransportPanel, MidiIndicatorLightsForOnePeriodAfterActivity)
     click(panel, learn);
     processor.midiActivity = true;
     panel.refresh();
-    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xffff0000));
+    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xffff9999));
     click(panel, learn);
 }
 

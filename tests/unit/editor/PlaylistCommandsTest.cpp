@@ -283,10 +283,42 @@ TEST(SaveCommandChooser, CancelWritesNothingAndRemembersNothing)
     EditorRig rig;
     rig.addTrack("a.wav");
     rig.click(Command::saveCommand);
-    EXPECT_EQ(rig.dialogs->fileRequests[0].start, musicFolder());
+    EXPECT_EQ(rig.dialogs->fileRequests[0].start, musicFolder().getChildFile("playlist.xml"));
     rig.dialogs->answerFile({});
     EXPECT_FALSE(rig.editor->getConfig().getElement().hasAttribute("LastUsedPlaylist"));
     EXPECT_TRUE(rig.dialogs->confirmations.empty());
+}
+
+// The chooser proposes a file name, never the folder's own name ("Music" would give Music.xml): the
+// name of the last playlist written, else "playlist.xml".
+TEST(SaveCommandChooser, ProposesTheLastSavedPlaylistsNameOrPlaylistXml)
+{
+    EditorRig rig;
+    rig.addTrack("a.wav");
+    const auto lists = rig.folder.file("lists");
+    ASSERT_TRUE(lists.createDirectory());
+
+    rig.click(Command::saveCommand);
+    EXPECT_EQ(rig.dialogs->fileRequests.back().start, musicFolder().getChildFile("playlist.xml"));
+    rig.dialogs->answerFile(lists.getChildFile("friday show"));
+    ASSERT_TRUE(lists.getChildFile("friday show.xml").existsAsFile());
+
+    rig.click(Command::saveCommand);
+    EXPECT_EQ(rig.dialogs->fileRequests.back().start, lists.getChildFile("friday show.xml"));
+    // A write that fails leaves the proposal as it was.
+    rig.dialogs->answerFile(rig.folder.file("missing/folder/other.xml"));
+    ASSERT_EQ(rig.dialogs->messages.size(), 1u);
+
+    // Remembered across windows, in the folder last chosen.
+    rig.editor.reset();
+    rig.open();
+    rig.click(Command::saveCommand);
+    EXPECT_EQ(rig.dialogs->fileRequests.back().start.getFileName(), "friday show.xml");
+
+    // A hand-edited name with a folder in it is not taken.
+    rig.editor->getConfig().set(ReplayProcessorEditor::lastSavedPlaylistNameKey, "../../etc/x.xml");
+    rig.click(Command::saveCommand);
+    EXPECT_EQ(rig.dialogs->fileRequests.back().start.getFileName(), "playlist.xml");
 }
 
 TEST(SaveCommandChooser, AFailedWriteIsReported)

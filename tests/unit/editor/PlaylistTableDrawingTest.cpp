@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using pixels::blankImage;
 using pixels::countPixels;
 using windowtest::EditorRig;
 using windowtest::transparentImage;
@@ -83,6 +84,34 @@ TEST(PlaylistRows, TheSelectedRowIsHighlightedInTheBrightenedOutlineColour)
     EXPECT_EQ(countPixels(unselected, unselected.getBounds(), isDrawn), 0);
 }
 
+// The selected row's text is readable on its light grey (white on it had 2.5:1); text on the
+// other rows stays white.
+TEST(PlaylistRows, TextOnTheSelectedRowHasAContrastOfAtLeastFourAndAHalf)
+{
+    EditorRig rig;
+    rig.processor.addFile(rig.writeTrack("song.wav", 1.0, "Title", "Artist"));
+    auto& model = rig.editor->getPlaylistTableModel();
+    for (const auto selected : {true, false})
+    {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        // The table's own ground under the row, as the list box paints it.
+        auto image = blankImage(cellWidth, cellHeight,
+                                rig.editor->getPlaylistTable().findColour(juce::ListBox::backgroundColourId));
+        juce::Graphics g(image);
+        model.paintRowBackground(g, 0, cellWidth, cellHeight, selected);
+        const auto ground = image.getPixelAt(cellWidth - 3, 1);
+        model.paintCell(g, 0, 2, cellWidth, cellHeight, selected);
+        const auto contrast = pixels::strongestContrast(image, {0, 0, cellWidth - 1, cellHeight}, ground);
+        EXPECT_GE(contrast, 4.5);
+        if (!selected)
+        {
+            EXPECT_GT(countPixels(image, {0, 0, cellWidth - 1, cellHeight},
+                                  [](juce::Colour c) { return c.getBrightness() > 0.95f; }),
+                      10);
+        }
+    }
+}
+
 TEST(PlaylistRows, TheCurrentTrackIsMarkedInTheFirstColumnFilledWhilePlaying)
 {
     EditorRig rig;
@@ -136,4 +165,75 @@ TEST(PlaylistCells, LoudnessShowsRightAlignedOnceMeasured)
         for (int x = 0; x < cellWidth; ++x)
             differing += silent.getPixelAt(x, y) != image.getPixelAt(x, y) ? 1 : 0;
     EXPECT_GT(differing, 10);
+}
+
+// A row whose file is gone or unreadable says so in the title column, in dimmed text in every
+// column; a readable row is drawn in the full text colour.
+TEST(PlaylistCells, MissingAndUnreadableFilesAreDimmedAndNamedInTheTitleColumn)
+{
+    EditorRig rig;
+    rig.processor.addFile(rig.writeTrack("fine.wav", 1.0, "Fine", "Band"));
+    rig.processor.addFile(rig.folder.file("gone.wav"));
+    const auto broken = rig.folder.file("broken.wav");
+    ASSERT_TRUE(broken.replaceWithText("not audio"));
+    rig.processor.addFile(broken);
+    const auto deletedLater = rig.writeTrack("deleted later.wav", 1.0, "Later", "Band");
+    rig.processor.addFile(deletedLater);
+    ASSERT_TRUE(deletedLater.deleteFile());
+    ASSERT_EQ(rig.processor.getNumEntries(), 4);
+
+    // Opaque text pixels, and how bright the brightest of them is.
+    auto brightestText = [](const juce::Image& image)
+    {
+        float brightest = 0.0f;
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth - 1; ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                brightest = juce::jmax(brightest, (float)c.getAlpha() / 255.0f);
+            }
+        return brightest;
+    };
+    auto& model = rig.editor->getPlaylistTableModel();
+    auto paintRow = [&](int row, int columnId)
+    {
+        auto image = transparentImage(cellWidth, cellHeight);
+        juce::Graphics g(image);
+        model.paintRowBackground(g, row, cellWidth, cellHeight, false);
+        model.paintCell(g, row, columnId, cellWidth, cellHeight, false);
+        return image;
+    };
+
+    EXPECT_GT(brightestText(paintRow(0, 2)), 0.95f) << "a readable row is drawn at full strength";
+    for (const auto row : {1, 2, 3})
+    {
+        SCOPED_TRACE(rig.processor.getEntry(row)->getPath());
+        for (const auto columnId : {1, 2})
+        {
+            const auto strength = brightestText(paintRow(row, columnId));
+            EXPECT_GT(strength, 0.3f) << columnId;
+            EXPECT_LT(strength, 0.6f) << columnId;
+        }
+    }
+
+    // The words themselves: the title cell of a missing file draws what a cell of the word draws.
+    auto textImage = [](const juce::String& text)
+    {
+        auto image = transparentImage(cellWidth, cellHeight);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::white.withAlpha(0.5f));
+        g.drawText(text, 2, 0, cellWidth - 4, cellHeight, juce::Justification::centredLeft, true);
+        return image;
+    };
+    auto sameInk = [](const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < cellHeight; ++y)
+            for (int x = 0; x < cellWidth - 1; ++x)
+                if (std::abs(a.getPixelAt(x, y).getAlpha() - b.getPixelAt(x, y).getAlpha()) > 8)
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(sameInk(paintRow(1, 2), textImage("missing")));
+    EXPECT_TRUE(sameInk(paintRow(2, 2), textImage("unreadable")));
+    EXPECT_TRUE(sameInk(paintRow(3, 2), textImage("Later (missing)")));
 }

@@ -148,21 +148,25 @@ TEST_F(WaveformViewTest, TimerKeepsThePositionCentredWhileTheScrollBarStaysInsid
     EXPECT_NEAR(scrollBarOf(view).getCurrentRange().getEnd(), 60.0, 1.0e-4);
 }
 
-TEST_F(WaveformViewTest, EachDragEventMovesOneSecondWithinTheTrack)
+// Dragging moves the waveform with the pointer, like tape under a finger, at the current zoom: the
+// 600-pixel view shows the whole 10 s track, so 60 pixels are one second. A press that moves less
+// than the dead zone seeks nothing.
+TEST_F(WaveformViewTest, DragMovesTheTrackWithThePointerPastADeadZone)
 {
     struct Case
     {
         float start;
-        float dx;
+        std::vector<float> moves; // pointer offsets from the press, one drag event each
         float expected;
     };
     const Case cases[] = {
-        {5.0f, 30.0f, 4.0f},  // pulling the waveform right goes back
-        {5.0f, 300.0f, 4.0f}, // whatever the distance
-        {5.0f, -2.0f, 6.0f},  // pulling left goes forward
-        {5.0f, 0.4f, 6.0f},   // straight up or down (rounds to 0) goes forward too
-        {0.4f, 10.0f, 0.0f},  // never before the start
-        {9.6f, -10.0f, 10.0f} // never past the end
+        {5.0f, {3.0f, -3.0f, 2.5f}, 5.0f},          // jitter within the dead zone
+        {5.0f, {6.0f}, 4.9f},                       // pulling right goes back, 6 px = 0.1 s
+        {5.0f, {30.0f, 60.0f}, 4.0f},               // the pointer's distance, not the number of events
+        {5.0f, {-120.0f}, 7.0f},                    // pulling left goes forward
+        {5.0f, {10.0f, 2.0f}, 5.0f - 2.0f / 60.0f}, // once dragging, even small offsets count
+        {0.4f, {300.0f}, 0.0f},                     // never before the start
+        {9.6f, {-300.0f}, 10.0f},                   // never past the end
     };
     auto* entry = tracks.addTrack("ten.wav", 10.0);
     WaveformView view(processor, formats);
@@ -172,9 +176,41 @@ TEST_F(WaveformViewTest, EachDragEventMovesOneSecondWithinTheTrack)
     for (const auto& c : cases)
     {
         processor.setEntryPosition(entry, c.start);
-        drag(view, c.dx);
-        EXPECT_FLOAT_EQ(entry->getPosition(), c.expected) << c.start << " dragged " << c.dx;
+        const juce::Point<float> press{300.0f, 50.0f};
+        view.mouseDown(mouseEvent(view, press, press));
+        for (const auto dx : c.moves)
+            view.mouseDrag(mouseEvent(view, press + juce::Point<float>(dx, 0.0f), press));
+        view.mouseUp(mouseEvent(view, press, press));
+        EXPECT_NEAR(entry->getPosition(), c.expected, 1.0e-4) << c.start << " dragged " << c.moves.back();
     }
+
+    // At a closer zoom the same pointer distance is a shorter time.
+    view.setZoomFactor(0.9); // 1 s in 600 px
+    processor.setEntryPosition(entry, 5.0f);
+    view.timerCallback();
+    const juce::Point<float> press{300.0f, 50.0f};
+    view.mouseDown(mouseEvent(view, press, press));
+    view.mouseDrag(mouseEvent(view, press + juce::Point<float>(60.0f, 0.0f), press));
+    EXPECT_NEAR(entry->getPosition(), 4.9f, 1.0e-4);
+}
+
+TEST_F(WaveformViewTest, DraggingTheScrollBarsThumbMovesThePosition)
+{
+    auto* entry = tracks.addTrack("ten.wav", 10.0);
+    WaveformView view(processor, formats);
+    view.setSize(600, 160);
+    view.setEntry(entry);
+    view.setZoomFactor(0.8); // 2 s shown
+    processor.setEntryPosition(entry, 5.0f);
+    view.timerCallback();
+
+    auto& bar = scrollBarOf(view);
+    ASSERT_NEAR(bar.getCurrentRangeStart(), 4.0, 1.0e-4);
+    // What a drag of the thumb does (the bar notifies its listeners asynchronously then).
+    bar.setCurrentRangeStart(6.5, juce::sendNotificationSync);
+    EXPECT_NEAR(entry->getPosition(), 7.5f, 1.0e-4);
+    view.timerCallback();
+    EXPECT_NEAR(view.getVisibleRange().getStart(), 6.5, 1.0e-4);
 }
 
 TEST_F(WaveformViewTest, MenuChoicesSetCueAndLoopPointsWithBAlwaysAfterA)
@@ -339,30 +375,103 @@ TEST_F(WaveformViewTest, WithoutATrackShowsTheEmptyTextInLightBlueOnDarkGrey)
         EXPECT_FALSE(marker(view, i).isVisible());
 }
 
-TEST_F(WaveformViewTest, UnreadableFileShowsTheEmptyTextAndIgnoresTheWheel)
+// A file that cannot be shown says why, in the empty view's light blue; the wheel does nothing.
+TEST_F(WaveformViewTest, UnreadableOrMissingFileSaysWhyAndIgnoresTheWheel)
 {
     const auto broken = tracks.folder.file("broken.wav");
     broken.replaceWithText("not a wave file");
     processor.addFile(broken);
-    ASSERT_EQ(processor.getNumEntries(), 1);
+    const auto missing = tracks.folder.file("gone/missing.wav");
+    processor.addFile(missing);
+    ASSERT_EQ(processor.getNumEntries(), 2);
 
+    WaveformView empty(processor, formats);
+    empty.setSize(400, 160);
+    const auto emptyImage = empty.createComponentSnapshot(empty.getLocalBounds());
+
+    const std::pair<int, juce::String> cases[] = {{0, "Cannot read this file"},
+                                                  {1, "File not found: " + missing.getFullPathName()}};
+    for (const auto& [index, text] : cases)
+    {
+        SCOPED_TRACE(text);
+        WaveformView view(processor, formats);
+        view.setSize(400, 160);
+        view.setEntry(processor.getEntry(index));
+        wheel(view, 1.0f);
+        view.timerCallback();
+
+        EXPECT_EQ(view.getMessageText(), text);
+        EXPECT_EQ(view.getZoom(), 0.0f);
+        EXPECT_EQ(view.getVisibleRange(), juce::Range<double>());
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto area = boundsOf(marker(view, i));
+            EXPECT_TRUE(std::isfinite(area.getX()) && std::isfinite(area.getWidth())) << i;
+        }
+        const auto image = view.createComponentSnapshot(view.getLocalBounds());
+        EXPECT_GT(countPixels(image, {0, 40, 400, 80},
+                              [](juce::Colour c) { return closeTo(c, juce::Colours::lightblue, 24); }),
+                  20);
+        // Another text than the empty view's "(No audio file selected)".
+        int differing = 0;
+        for (int y = 40; y < 120; ++y)
+            for (int x = 0; x < 400; ++x)
+                differing += image.getPixelAt(x, y) != emptyImage.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_GT(differing, 100);
+    }
+}
+
+// JUCE's thumbnail leaves the pixels of times before 0 s as they were; the view hands it only the
+// track's stretch, so the rest shows the background even after a paint of other times.
+TEST_F(WaveformViewTest, NoWaveformIsDrawnBeforeTheStartOrAfterTheEnd)
+{
+    auto* entry = tracks.addTrack("loud.wav", 4.0, 8000.0, 1, fixtures::sine(200.0, 8000.0, 0.9f));
     WaveformView view(processor, formats);
     view.setSize(400, 160);
-    view.setEntry(processor.getEntry(0));
-    wheel(view, 1.0f);
-    view.timerCallback();
-
-    EXPECT_EQ(view.getZoom(), 0.0f);
-    EXPECT_EQ(view.getVisibleRange(), juce::Range<double>());
+    view.setEntry(entry);
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (!view.getThumbnail().isFullyLoaded() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep(10);
+    ASSERT_TRUE(view.getThumbnail().isFullyLoaded());
     for (int i = 0; i < 3; ++i)
+        marker(view, i).setVisible(false);
+
+    auto lightBlueIn = [](const juce::Image& image, int x)
     {
-        const auto area = boundsOf(marker(view, i));
-        EXPECT_TRUE(std::isfinite(area.getX()) && std::isfinite(area.getWidth())) << i;
+        return countPixels(image, {x, 4, 1, 130},
+                           [](juce::Colour c) { return closeTo(c, juce::Colours::lightblue, 24); });
+    };
+
+    // A first paint of the whole track fills the thumbnail's cache.
+    view.setRange({0.0, 4.0});
+    const auto whole = view.createComponentSnapshot(view.getLocalBounds());
+    for (const int x : {10, 200, 390})
+        ASSERT_GT(lightBlueIn(whole, x), 60) << x;
+
+    struct Case
+    {
+        juce::Range<double> range;
+        int firstEmptyX, lastEmptyX; // columns that must show no waveform
+        int firstFullX, lastFullX;   // columns that must show it
+    };
+    const Case cases[] = {
+        {{-2.0, 2.0}, 0, 195, 205, 395}, // before the start (near 0 s, after F10 to a cue at 0)
+        {{2.0, 6.0}, 205, 399, 4, 195},  // after the end
+        {{-6.0, -2.0}, 0, 399, -1, -1},  // wholly before the start
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.range.getStart()) + " .. " + juce::String(c.range.getEnd()));
+        view.setRange(c.range);
+        const auto image = view.createComponentSnapshot(view.getLocalBounds());
+        int ghostColumns = 0;
+        for (int x = c.firstEmptyX; x <= c.lastEmptyX; ++x)
+            ghostColumns += lightBlueIn(image, x) > 0 ? 1 : 0;
+        EXPECT_EQ(ghostColumns, 0);
+        for (int x = c.firstFullX; c.firstFullX >= 0 && x <= c.lastFullX; x += 10)
+            EXPECT_GT(lightBlueIn(image, x), 60) << x;
+        EXPECT_TRUE(closeTo(image.getPixelAt(c.firstEmptyX + 2, 70), darkgrey));
     }
-    const auto image = view.createComponentSnapshot(view.getLocalBounds());
-    EXPECT_GT(countPixels(image, {100, 60, 200, 40},
-                          [](juce::Colour c) { return closeTo(c, juce::Colours::lightblue, 24); }),
-              20);
 }
 
 TEST_F(WaveformViewTest, DroppedFilesAreRememberedAndAnnounced)

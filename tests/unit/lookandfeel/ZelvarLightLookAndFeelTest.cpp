@@ -1,5 +1,6 @@
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
 #include "support/PixelChecks.h"
+#include "support/PretendMonitor.h"
 #include "support/ScopedDefaultTheme.h"
 
 #include <gtest/gtest.h>
@@ -325,4 +326,51 @@ TEST_F(ZelvarLightDrawing, FrontTabIsOverlaidWithYellowAndEveryTabIs120Wide)
         }
     }
     bar.setLookAndFeel(nullptr);
+}
+
+// The framework's alert drawing starts the icon beyond the box's top-left corner, so the box edges
+// cut it off; the theme draws it whole, inside the box, left of the text.
+TEST_F(ZelvarLightDrawing, AlertBoxIconLiesWhollyInsideTheBox)
+{
+    const PretendMonitor monitor;
+    for (const auto type : {juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::InfoIcon})
+    {
+        SCOPED_TRACE((int)type);
+        juce::AlertWindow alert("Save playlist", "The playlist could not be written to /nowhere/list.xml.",
+                                type);
+        alert.addButton("OK", 1);
+        alert.setLookAndFeel(&theme);
+        ASSERT_GT(alert.getWidth(), 100);
+        const auto image = alert.createComponentSnapshot(alert.getLocalBounds());
+        const auto ground = alert.findColour(juce::AlertWindow::backgroundColourId);
+
+        // The icon's pixels: neither the ground, nor the text's white, nor the orange outline, in the
+        // space left of the text (the window keeps 80 pixels for the icon).
+        const auto isIcon = [ground](juce::Colour c)
+        {
+            return !pixels::closeTo(c, ground, 12) && c.getSaturation() > 0.3f &&
+                   !pixels::closeTo(c, juce::Colours::orange, 30);
+        };
+        juce::Rectangle<int> found;
+        int count = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (isIcon(image.getPixelAt(x, y)))
+                {
+                    found = count++ == 0 ? juce::Rectangle<int>(x, y, 1, 1)
+                                         : found.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+                }
+        const auto expected = ZelvarLightLookAndFeel::getAlertIconArea(alert.getLocalBounds()).toNearestInt();
+        EXPECT_GT(count, expected.getWidth() * expected.getHeight() / 3) << "the icon is drawn whole";
+        EXPECT_GE(found.getX(), 4);
+        EXPECT_GE(found.getY(), 4);
+        EXPECT_NEAR(found.getWidth(), expected.getWidth(), 3);
+        EXPECT_NEAR(found.getHeight(), expected.getHeight(), 3);
+        const auto folder = pixels::evidenceFolder();
+        folder.createDirectory();
+        pixels::savePng(image, folder.getChildFile(type == juce::MessageBoxIconType::WarningIcon
+                                                       ? "alert-warning.png"
+                                                       : "alert-info.png"));
+        alert.setLookAndFeel(nullptr);
+    }
 }

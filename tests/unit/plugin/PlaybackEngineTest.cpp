@@ -525,3 +525,150 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
         }
     }
 }
+
+//==================================================================================================
+// CLEAR keeps the current index; a shorter playlist loaded after it must not leave PLAY lit in
+// silence with nothing current.
+TEST(PlaybackStart, AnIndexLeftPastTheListMakesTheFirstTrackCurrentAndPlayable)
+{
+    EngineRig rig(512);
+    for (int track = 0; track < 15; ++track)
+        rig.addTrack(track, oneSecond / 10);
+    rig.processor.selectTrack(14);
+    rig.processor.clearPlaylist();
+    for (int track = 20; track < 24; ++track)
+        rig.addTrack(track, oneSecond);
+
+    EXPECT_EQ(rig.processor.getCurrentIndex(), -1) << "an index past the list is no current track";
+    EXPECT_EQ(rig.processor.getCurrentEntry(), nullptr);
+
+    rig.processor.togglePlay();
+    const auto timeline = rig.renderBlocks(4);
+    EXPECT_EQ(rig.processor.getCurrentIndex(), 0);
+    EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 20, 0));
+}
+
+TEST(PlaybackStart, NextAndPreviousFromAnIndexPastTheListStartAtTheFirstTrack)
+{
+    for (const auto action : {NextTrack, PreviousTrack})
+    {
+        EngineRig rig(512);
+        for (int track = 0; track < 6; ++track)
+            rig.addTrack(track, oneSecond / 10);
+        rig.processor.selectTrack(5);
+        rig.processor.clearPlaylist();
+        rig.addTrack(7, oneSecond / 10);
+        rig.addTrack(8, oneSecond / 10);
+
+        rig.processor.performAction(action);
+        if (action == NextTrack)
+            EXPECT_EQ(rig.processor.getCurrentIndex(), 0) << "next from no track is the first";
+        else
+            EXPECT_TRUE(rig.processor.stopped.load()) << "previous from no track is before the first";
+    }
+}
+
+//==================================================================================================
+// Auto-advance moves over tracks that cannot be read: after the gap of the track that ended, the
+// next readable track plays at its cue. Past the last track there is none, and playback stops.
+TEST(UnreadableTrack, AutoAdvanceSkipsToTheNextReadableTrackAfterTheGap)
+{
+    struct Case
+    {
+        const char* what;
+        bool realtime;
+    };
+    for (const auto& c : {Case{"exact run", false}, Case{"real-time run", true}})
+    {
+        SCOPED_TRACE(c.what);
+        EngineRig rig(512, EngineRig::fileRate, c.realtime);
+        rig.addTrack(0, oneSecond / 2);
+        rig.processor.addFile(rig.trackFile(1)); // never written: missing
+        ASSERT_TRUE(rig.trackFile(2).replaceWithText("not audio"));
+        rig.processor.addFile(rig.trackFile(2));
+        rig.addTrack(3, oneSecond).setCue(0.25f);
+        ASSERT_EQ(rig.processor.getNumEntries(), 4);
+        rig.processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.25f);
+        rig.processor.togglePlay();
+
+        std::vector<Heard> timeline;
+        for (int block = 0; block < (int)(2 * oneSecond / 512); ++block)
+        {
+            if (c.realtime)
+                rig.waitForStreaming();
+            const auto heard = rig.renderHeard();
+            timeline.insert(timeline.end(), heard.begin(), heard.end());
+        }
+
+        const auto start = firstOfTrack(timeline, 3);
+        ASSERT_GE(start, 0) << "the readable track after the unreadable ones never started";
+        EXPECT_EQ(rig.processor.getCurrentIndex(), 3);
+        EXPECT_FALSE(rig.processor.stopped.load());
+        // Track 0's end plus the gap, within a block or two for the skips.
+        const auto threshold = (long)(oneSecond * 3 / 4);
+        EXPECT_GE(start + lookAhead, threshold);
+        EXPECT_LT(start + lookAhead, threshold + 3 * 512);
+        EXPECT_TRUE(isRun(timeline, 0, (size_t)oneSecond / 2, 0, 0));
+        EXPECT_TRUE(allSilent(timeline, (size_t)oneSecond / 2, (size_t)start));
+        EXPECT_TRUE(isRun(timeline, (size_t)start, 4096, 3, 11025));
+    }
+}
+
+TEST(UnreadableTrack, AutoAdvanceOntoAnUnreadableLastTrackStops)
+{
+    for (const auto realtime : {false, true})
+    {
+        SCOPED_TRACE(realtime ? "real-time run" : "exact run");
+        EngineRig rig(512, EngineRig::fileRate, realtime);
+        rig.addTrack(0, oneSecond / 4);
+        rig.processor.addFile(rig.trackFile(1));
+        rig.processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);
+        rig.processor.togglePlay();
+
+        for (int block = 0; block < 60 && !rig.processor.stopped.load(); ++block)
+        {
+            if (realtime)
+                rig.waitForStreaming();
+            rig.render();
+        }
+        EXPECT_TRUE(rig.processor.stopped.load()) << "nothing readable follows";
+        EXPECT_EQ(rig.processor.getCurrentIndex(), 1);
+    }
+}
+
+// The user's own choice of an unreadable track is waited for (the loader retries it), also while
+// playing and also when auto-advance had chosen the track before it.
+TEST(UnreadableTrack, ASelectionByTheUserWaitsForTheFileInsteadOfSkipping)
+{
+    EngineRig rig(512, EngineRig::fileRate, true);
+    rig.addTrack(0, oneSecond / 10);
+    rig.processor.addFile(rig.trackFile(1));
+    rig.addTrack(2, oneSecond);
+    rig.processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);
+    rig.processor.togglePlay();
+    for (int block = 0; block < 40; ++block)
+    {
+        rig.waitForStreaming();
+        rig.render();
+    }
+    ASSERT_EQ(rig.processor.getCurrentIndex(), 2) << "auto-advance skipped the missing track";
+
+    rig.processor.selectTrack(1);
+    for (int block = 0; block < 40; ++block)
+    {
+        rig.waitForStreaming();
+        EXPECT_TRUE(allSilent(rig.renderHeard()));
+    }
+    EXPECT_EQ(rig.processor.getCurrentIndex(), 1);
+    EXPECT_FALSE(rig.processor.stopped.load());
+
+    ASSERT_TRUE(rig.writeTrack(1, oneSecond));
+    std::vector<Heard> heard;
+    for (int attempt = 0; attempt < 100 && allSilent(heard); ++attempt)
+    {
+        juce::Thread::sleep(20);
+        rig.waitForStreaming();
+        heard = rig.renderHeard();
+    }
+    EXPECT_TRUE(isRun(heard, 0, 512, 1, 0));
+}

@@ -23,6 +23,45 @@ TEST(ProcessorIdentity, ReportsWhatTheHostSees)
     EXPECT_EQ(processor.getProgramName(5), "Default");
 }
 
+// The standalone needs no input (it would open an input device and show JUCE's "input is muted"
+// banner for it); every plug-in format keeps the mono input bus hosts have always seen. The sound
+// is the same either way.
+TEST(ProcessorIdentity, TheStandaloneHasNoInputAndPlaysTheSame)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType type;
+        int inputs;
+    };
+    for (const auto& c :
+         {Case{juce::AudioProcessor::wrapperType_Standalone, 0},
+          Case{juce::AudioProcessor::wrapperType_VST3, 1}, Case{juce::AudioProcessor::wrapperType_LV2, 1},
+          Case{juce::AudioProcessor::wrapperType_Undefined, 1}})
+    {
+        SCOPED_TRACE((int)c.type);
+        juce::AudioProcessor::setTypeOfNextNewPlugin(c.type);
+        ReplayProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+        EXPECT_EQ(processor.getMainBusNumInputChannels(), c.inputs);
+        EXPECT_EQ(processor.getTotalNumInputChannels(), c.inputs);
+        EXPECT_EQ(processor.getMainBusNumOutputChannels(), 2);
+
+        fixtures::TempFolder folder;
+        const auto file = folder.file("one.wav");
+        ASSERT_TRUE(fixtures::writeAudioFile(file, 44100.0, 2, 4096, fixtures::constant(0.25f), 24));
+        processor.addFile(file);
+        processor.setRateAndBufferSizeDetails(44100.0, 512);
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+        processor.togglePlay();
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+        EXPECT_NEAR(buffer.getSample(0, 100), 0.25f, 1.0e-4f);
+        EXPECT_NEAR(buffer.getSample(1, 100), 0.25f, 1.0e-4f);
+    }
+}
+
 TEST(ProcessorParameters, FollowTheIndexRules)
 {
     ReplayProcessor processor;

@@ -29,8 +29,24 @@ const SelectionCase selectionCases[] = {
     {"two past the end stops", 5, 2, 3, {Outcome::stop, -1}},
     {"far beyond the end stops", 1000, 0, 3, {Outcome::stop, -1}},
     {"a negative request stops", -7, 2, 3, {Outcome::stop, -1}},
+    // CLEAR keeps the index; a shorter list loaded after it leaves the index pointing past it.
+    {"the first entry when the current index is past the list", 0, 14, 4, {Outcome::select, 0}},
+    {"one past the end while the index points there selects the last", 4, 4, 4, {Outcome::select, 3}},
 };
 } // namespace
+
+TEST(TrackSelection, AnIndexOutsideTheListMeansNoCurrentTrack)
+{
+    const struct
+    {
+        int index;
+        int numEntries;
+        int expected;
+    } cases[] = {{-1, 4, -1}, {0, 4, 0}, {3, 4, 3}, {4, 4, -1}, {14, 4, -1}, {0, 0, -1}, {-5, 2, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TrackSelection::currentOf(c.index, c.numEntries), c.expected)
+            << "index " << c.index << " of " << c.numEntries;
+}
 
 TEST(TrackSelection, FollowsOneSetOfRangeRulesForEveryCaller)
 {

@@ -394,16 +394,20 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
     audio.sendMidi(0xb0, 0x10, 0x7f);
     ASSERT_TRUE(audio.waitFor([&] { return isCurrent(2) && audio.lastHeardTrack() == 2; }));
 
-    // Entries added and removed while playing: two at other rates, then the first two removed
-    // (which moves the playing entry's index), one selected and played, one added and cleared away.
+    // Entries added and removed while playing: two at other rates with a missing file between them
+    // (auto-advance moves over it), then the first two removed (which moves the playing entry's
+    // index), one selected and played, one added and cleared away.
     processor.addFile(track3);
+    processor.addFile(track4.getSiblingFile("never written.wav"));
     processor.addFile(track4);
     processor.removeEntry(0);
     processor.removeEntry(0);
     EXPECT_EQ(processor.getCurrentIndex(), 0);
     processor.selectTrack(1);
     ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 3; }));
-    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 4; })) << "auto-advance to 22.05 kHz";
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 4; }))
+        << "auto-advance over the missing file to 22.05 kHz";
+    EXPECT_EQ(processor.getCurrentIndex(), 3);
     processor.addFile(track0);
     processor.removeEntry(processor.getNumEntries() - 1);
 

@@ -1,0 +1,28 @@
+#include "editor/EntryAvailability.h"
+
+#include "plugin/ReplayProcessor.h"
+
+EntryAvailability::State EntryAvailability::of(const PlaylistEntry& entry, const ReplayProcessor& processor)
+{
+    if (!juce::File(entry.getPath()).existsAsFile())
+        return State::missing;
+    // An entry whose file no reader opened when it was added has neither rate nor length.
+    const auto unreadableWhenAdded = entry.getSampleRate() <= 0.0f;
+    if (unreadableWhenAdded || processor.hasFailedToOpen(entry))
+        return State::unreadable;
+    return State::readable;
+}
+
+juce::String EntryAvailability::describe(State state)
+{
+    switch (state)
+    {
+        case State::missing:
+            return "missing";
+        case State::unreadable:
+            return "unreadable";
+        case State::readable:
+            break;
+    }
+    return {};
+}
