@@ -119,9 +119,9 @@ EffectsComponent::EffectsComponent(ReplayProcessor& owner)
 
     // Return must not click the button pressed last (LOOP again), and Space, F9 and F10 go to the
     // editor: no button takes the keyboard focus.
-    for (auto* button :
-         std::initializer_list<juce::Button*>{nextButton.get(), prevButton.get(), playButton.get(),
-                                              repeatButton.get(), cueButton.get(), midiButton.get()})
+    for (auto* button : std::initializer_list<juce::Button*>{
+             nextButton.get(), prevButton.get(), playButton.get(), repeatButton.get(), cueButton.get(),
+             midiButton.get(), hostButton.get()})
     {
         button->setWantsKeyboardFocus(false);
         button->setMouseClickGrabsKeyboardFocus(false);

@@ -38,14 +38,14 @@ TEST(RestoredPlaylistView, TheTableShowsARestoredListWithAMissingFile)
     EXPECT_TRUE(pumpMessagesUntil([&] { return table.getSelectedRow() == 2; }))
         << "the current track is selected";
 
-    // The missing entry's row still shows its path.
+    // The missing entry's row still shows its path (in dimmed text).
     auto cell = windowtest::transparentImage(200, 20);
     {
         juce::Graphics g(cell);
         rig.editor->getPlaylistTableModel().paintCell(g, 1, ReplayProcessorEditor::fileColumn, 200, 20,
                                                       false);
     }
-    EXPECT_GT(countPixels(cell, {0, 0, 199, 20}, [](juce::Colour c) { return c.getAlpha() > 128; }), 10);
+    EXPECT_GT(countPixels(cell, {0, 0, 199, 20}, [](juce::Colour c) { return c.getAlpha() > 64; }), 10);
 
     const auto folder = pixels::evidenceFolder();
     ASSERT_TRUE(folder.createDirectory());

@@ -181,12 +181,13 @@ const EdgeCase edgeCases[] = {
      [](EngineRig& rig) { rig.processor.removeEntry(1); },
      [](EngineRig&, const std::vector<EngineRig::Heard>& later)
      { EXPECT_TRUE(isRun(later, 0, later.size(), 2, later.front().index)); }},
-    {"the next track unreadable: the fade ends in silence",
+    // The engine chose it, as auto-advance does: it moves on to the next track that can be read.
+    {"the next track unreadable: the one after it comes in",
      [](EngineRig& rig) { ASSERT_TRUE(rig.trackFile(1).deleteFile()); }, [](EngineRig&) {},
      [](EngineRig& rig, const std::vector<EngineRig::Heard>& later)
      {
-         EXPECT_EQ(rig.processor.currentIndex.load(), 1);
-         EXPECT_TRUE(std::all_of(later.begin(), later.end(), [](const auto& h) { return h.isSilence(); }));
+         EXPECT_EQ(rig.processor.currentIndex.load(), 2);
+         EXPECT_TRUE(isRun(later, 0, later.size(), 2, later.front().index));
      }},
 };
 } // namespace
@@ -205,7 +206,8 @@ TEST(Crossfade, EdgeCasesEndInOneCleanTrack)
 
         // Into the middle of the first crossfade: both tracks sound.
         renderStereo(rig, (int)(1.75 * rate) / blockSize);
-        EXPECT_EQ(rig.processor.currentIndex.load(), 1);
+        // (An unreadable second track is moved over at once, as auto-advance does.)
+        EXPECT_EQ(rig.processor.currentIndex.load(), rig.trackFile(1).existsAsFile() ? 1 : 2);
         edge.act(rig);
         // Every fade the action starts (5 ms) or leaves running (the crossfade's rest) is over.
         renderStereo(rig, (int)(0.3 * rate) / blockSize);

@@ -46,6 +46,8 @@ TEST(HostTransport, OffByDefaultAndThePlayHeadIsNeverAsked)
 TEST(HostTransport, HostStartPlaysInTheSameBlockAndHostStopPauses)
 {
     EngineRig rig(512);
+    // Where the host's start and stop land, block by block: without the 5 ms pause ramp.
+    rig.useHardCuts();
     rig.addTrack(0, 44100).setCue(0.25f);
     ScriptedPlayHead head;
     rig.processor.setPlayHead(&head);

@@ -641,6 +641,8 @@ TEST(UnreadableTrack, AutoAdvanceOntoAnUnreadableLastTrackStops)
 TEST(UnreadableTrack, ASelectionByTheUserWaitsForTheFileInsteadOfSkipping)
 {
     EngineRig rig(512, EngineRig::fileRate, true);
+    // Silence from the first block after the user's choice: no ramp out of the track that played.
+    rig.useHardCuts();
     rig.addTrack(0, oneSecond / 10);
     rig.processor.addFile(rig.trackFile(1));
     rig.addTrack(2, oneSecond);
