@@ -93,9 +93,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zelvarlabs.example/reelbox")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps sees only linked libraries. JUCE opens the X11 libraries by name when a window
 # opens (the standalone, the plug-ins' editors), which dpkg-shlibdeps cannot see; the renderer's
-# plot draws its titles with a system font. Recommended: every desktop has them, and the renderer
-# and the plug-ins' audio run without them.
+# plot draws its titles with a system font; the standalone opens JACK by name when it is chosen as
+# its device type. Recommended: every desktop has them, and the renderer and the plug-ins' audio
+# run without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxss1, fonts-dejavu-core")
+    "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxss1, fonts-dejavu-core, libjack-jackd2-0 | libjack0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
