@@ -1,7 +1,5 @@
 #include "playlist/ResampledRun.h"
 
-#include "playlist/ResamplerPool.h"
-
 #include <soxr.h>
 
 #include <algorithm>
@@ -26,6 +24,11 @@ int blocksFor(juce::int64 anchor, juce::int64 fileLength, juce::int64 num, juce:
     const auto outputFrames = (inputFrames * den + num - 1) / num;
     return (int)((outputFrames + AudioBlock::frames - 1) >> AudioBlock::shift);
 }
+
+unsigned long recipeFor(ResamplingQuality quality)
+{
+    return quality == ResamplingQuality::veryHigh ? SOXR_VHQ : SOXR_HQ;
+}
 } // namespace
 
 ResampledRun::ResampledRun(juce::int64 anchorFrame, juce::int64 fileLength, int fileSampleRate,
@@ -49,7 +52,8 @@ ResampledRun::~ResampledRun()
 {
     for (int i = 0; i < numBlocks; ++i)
         delete table[(size_t)i].load();
-    ResamplerPool::release(resampler, fileRate, outputRate, quality);
+    if (resampler != nullptr)
+        soxr_delete(resampler);
 }
 
 juce::int64 ResampledRun::outputFrameFor(juce::int64 fileFrame) const noexcept
@@ -73,7 +77,8 @@ const AudioBlock* ResampledRun::getBlock(int index) const noexcept
 //==================================================================================================
 void ResampledRun::rewind() noexcept
 {
-    ResamplerPool::release(resampler, fileRate, outputRate, quality);
+    if (resampler != nullptr)
+        soxr_delete(resampler);
     resampler = nullptr;
     producedBlocks = 0;
     nextInputFrame = anchor - preRollUnits * num;
@@ -84,8 +89,18 @@ void ResampledRun::rewind() noexcept
 
 void ResampledRun::startResampler()
 {
-    // Cleared or new: either makes a rewound run exactly as a new one (see ResamplerPool).
-    resampler = ResamplerPool::acquire(fileRate, outputRate, quality);
+    // A fresh instance rather than soxr_clear, so that a rewound run is made exactly as a new one.
+    const auto io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+    const auto recipe = soxr_quality_spec(recipeFor(quality), 0);
+    // One thread: the loader's own, and no thread pool behind it.
+    const auto runtime = soxr_runtime_spec(1);
+    soxr_error_t error = nullptr;
+    resampler = soxr_create((double)fileRate, (double)outputRate, 2, &error, &io, &recipe, &runtime);
+    if (error != nullptr && resampler != nullptr)
+    {
+        soxr_delete(resampler);
+        resampler = nullptr;
+    }
 }
 
 AudioBlock* ResampledRun::produceNext(Input& input, AudioBlock* storage)

@@ -73,8 +73,8 @@ public:
     // Produces the next block in order into storage and publishes it. Returns storage when it was
     // not used (the block is still resident from before a rewind, or the run has no more blocks).
     AudioBlock* produceNext(Input& input, AudioBlock* storage);
-    // Starts producing again from the anchor (resident blocks stay). Also gives the resampler (about
-    // 200 KB at High quality) of a run that has made what it is wanted for back to ResamplerPool.
+    // Starts producing again from the anchor (resident blocks stay). Also frees the resampler (about
+    // 200 KB at High quality) of a run that has made what it is wanted for.
     void rewind() noexcept;
     bool hasResampler() const noexcept { return resampler != nullptr; }
     // Unpublishes a block and returns it (null if it was not resident).
