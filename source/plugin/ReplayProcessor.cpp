@@ -277,12 +277,26 @@ void ReplayProcessor::updateLoudness()
             continue;
         loudnessAnalyzer.request(entry->getEntryId(), entry->getPath());
     }
+    forgetLoudnessRequestsOfRemovedEntries();
 
     // The track that plays and the one after it go first: a big playlist takes a while.
     const auto current = currentIndex.load();
     for (const auto index : {current + 1, current})
         if (auto* entry = playlist.get(index); entry != nullptr && !entry->isLoudnessMeasured())
             loudnessAnalyzer.prioritize(entry->getEntryId());
+}
+
+void ReplayProcessor::forgetLoudnessRequestsOfRemovedEntries()
+{
+    // Every add and every restore makes new entries: without this the set grew for as long as the
+    // instance lived.
+    if (loudnessRequested.size() <= (size_t)playlist.size())
+        return;
+    std::unordered_set<juce::uint64> present;
+    for (int i = 0; i < playlist.size(); ++i)
+        present.insert(playlist.get(i)->getEntryId());
+    for (auto it = loudnessRequested.begin(); it != loudnessRequested.end();)
+        it = present.count(*it) != 0 ? std::next(it) : loudnessRequested.erase(it);
 }
 
 bool ReplayProcessor::waitForLoudness(int timeoutMs)

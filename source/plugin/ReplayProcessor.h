@@ -171,6 +171,7 @@ private:
     void timerCallback() override;
     // Message thread: the restored playlist's entries replace the list in one publish.
     void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
+    void forgetLoudnessRequestsOfRemovedEntries();
     // Creates a parameter owned by the AudioProcessor base, in the host's parameter order.
     HostParameter& addHostParameter(const juce::String& name, float initialValue);
 
@@ -181,7 +182,7 @@ private:
     juce::AudioFormatManager formatManager;
     std::unique_ptr<SettingsStore> settingsStore;
     LoudnessAnalyzer loudnessAnalyzer{formatManager};
-    // Entries already handed to the analyzer. Message thread.
+    // Entries of the playlist already handed to the analyzer. Message thread.
     std::unordered_set<juce::uint64> loudnessRequested;
     int loudnessRevision = 0;
     // The audio thread is inside a block while this is odd (see ReaderEpoch).
