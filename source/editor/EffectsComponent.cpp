@@ -19,6 +19,28 @@ void setLabelEditorColours(juce::Label& label)
     label.setColour(juce::TextEditor::textColourId, juce::Colour(0xff000000));
     label.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
 }
+
+// The panel's rotary knob: orange rim, cyan value in a dark box below.
+void styleKnob(juce::Slider& knob)
+{
+    knob.setSliderStyle(juce::Slider::Rotary);
+    knob.setTextBoxStyle(juce::Slider::TextBoxBelow, true, 80, 10);
+    knob.setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(0xff808080));
+    knob.setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(0xfff7931d));
+    knob.setColour(juce::Slider::textBoxTextColourId, juce::Colour(0xff5f9ea0));
+    knob.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(0xff161616));
+    knob.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0xfff7931d));
+}
+
+// The grey caption above a knob.
+void styleCaption(juce::Label& caption)
+{
+    caption.setFont(juce::Font(ZelvarLightLookAndFeel::getThemeTypefaceName(), 15.0f, juce::Font::plain));
+    caption.setJustificationType(juce::Justification::centred);
+    caption.setEditable(false, false, false);
+    caption.setColour(juce::Label::textColourId, juce::Colour(0xff808080));
+    setLabelEditorColours(caption);
+}
 } // namespace
 
 EffectsComponent::EffectsComponent(ReplayProcessor& owner)
@@ -27,13 +49,7 @@ EffectsComponent::EffectsComponent(ReplayProcessor& owner)
 {
     volSlider = std::make_unique<juce::Slider>("volSlider");
     volSlider->setRange(minimumVolumeDb, maximumVolumeDb, 1.0);
-    volSlider->setSliderStyle(juce::Slider::Rotary);
-    volSlider->setTextBoxStyle(juce::Slider::TextBoxBelow, true, 80, 10);
-    volSlider->setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(0xff808080));
-    volSlider->setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(0xfff7931d));
-    volSlider->setColour(juce::Slider::textBoxTextColourId, juce::Colour(0xff5f9ea0));
-    volSlider->setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(0xff161616));
-    volSlider->setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0xfff7931d));
+    styleKnob(*volSlider);
     // The knob opens where the sound is. Without notification, so that a gain between whole
     // decibels is not snapped to the knob's step before the user touches it.
     volSlider->setValue(juce::Decibels::gainToDecibels(processor.outputGain.load()),
@@ -42,12 +58,46 @@ EffectsComponent::EffectsComponent(ReplayProcessor& owner)
     addAndMakeVisible(*volSlider);
 
     volLabel = std::make_unique<juce::Label>("new label", "VOL");
-    volLabel->setFont(juce::Font(ZelvarLightLookAndFeel::getThemeTypefaceName(), 15.0f, juce::Font::plain));
-    volLabel->setJustificationType(juce::Justification::centred);
-    volLabel->setEditable(false, false, false);
-    volLabel->setColour(juce::Label::textColourId, juce::Colour(0xff808080));
-    setLabelEditorColours(*volLabel);
+    styleCaption(*volLabel);
     addAndMakeVisible(*volLabel);
+
+    // TARGET and XFADE write the processor only when the user turns them; refresh() sets them
+    // without notification, so that a restored project's values are shown and never rewritten.
+    targetSlider = std::make_unique<juce::Slider>("targetSlider");
+    targetSlider->setRange(targetOffPosition, highestTargetLufs, 1.0);
+    styleKnob(*targetSlider);
+    targetSlider->textFromValueFunction = [](double value)
+    { return value <= targetOffPosition ? juce::String("off") : juce::String((int)value) + " LUFS"; };
+    targetSlider->updateText();
+    targetSlider->setTooltip("Play every track at this loudness (EBU R128), true peak held at -1 dBTP");
+    targetSlider->addListener(this);
+    addAndMakeVisible(*targetSlider);
+
+    targetLabel = std::make_unique<juce::Label>("targetLabel", "TARGET");
+    styleCaption(*targetLabel);
+    addAndMakeVisible(*targetLabel);
+
+    crossfadeSlider = std::make_unique<juce::Slider>("crossfadeSlider");
+    crossfadeSlider->setRange(0.0, longestCrossfadeSeconds, 0.1);
+    styleKnob(*crossfadeSlider);
+    crossfadeSlider->textFromValueFunction = [](double value)
+    { return value <= 0.0 ? juce::String("off") : juce::String(value, 1) + " s"; };
+    crossfadeSlider->updateText();
+    crossfadeSlider->setTooltip("Crossfade between tracks (0: the gap applies)");
+    crossfadeSlider->addListener(this);
+    addAndMakeVisible(*crossfadeSlider);
+
+    crossfadeLabel = std::make_unique<juce::Label>("crossfadeLabel", "XFADE");
+    styleCaption(*crossfadeLabel);
+    addAndMakeVisible(*crossfadeLabel);
+
+    // Space, F9 and F10 go to the editor whichever knob was turned last.
+    for (auto* knob : {volSlider.get(), targetSlider.get(), crossfadeSlider.get()})
+    {
+        knob->setWantsKeyboardFocus(false);
+        knob->setMouseClickGrabsKeyboardFocus(false);
+    }
+    showMixSettings();
 
     const juce::Font smallMonospaced(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain);
 
@@ -144,6 +194,10 @@ EffectsComponent::~EffectsComponent()
     cueButton.reset();
     midiLabel.reset();
     midiButton.reset();
+    targetSlider.reset();
+    targetLabel.reset();
+    crossfadeSlider.reset();
+    crossfadeLabel.reset();
 }
 
 //==================================================================================================
@@ -175,6 +229,22 @@ juce::Colour EffectsComponent::midiIndicatorColour(bool midiArrived, bool learni
     return juce::Colour(learning ? 0xffff4444 : 0xff808080);
 }
 
+double EffectsComponent::targetKnobPosition(bool enabled, float targetLufs)
+{
+    if (!enabled)
+        return targetOffPosition;
+    return std::isfinite(targetLufs) ? juce::jlimit(lowestTargetLufs, highestTargetLufs, (double)targetLufs)
+                                     : lowestTargetLufs;
+}
+
+void EffectsComponent::showMixSettings()
+{
+    targetSlider->setValue(
+        targetKnobPosition(processor.isLoudnessTargetEnabled(), processor.getLoudnessTargetLufs()),
+        juce::dontSendNotification);
+    crossfadeSlider->setValue(processor.getCrossfadeSeconds(), juce::dontSendNotification);
+}
+
 void EffectsComponent::refresh()
 {
     // Without a current entry (none set, cleared, or deleted by the playlist) every time reads zero:
@@ -191,6 +261,7 @@ void EffectsComponent::refresh()
     playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
     repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
     hostButton->setToggleState(processor.followHost.load(), juce::dontSendNotification);
+    showMixSettings();
 
     // Read and cleared in one step, so that MIDI arriving in between is shown in the next period.
     const auto midiArrived = processor.midiActivity.exchange(false);
@@ -227,6 +298,11 @@ void EffectsComponent::resized()
     cueButton->setBounds(204, h - 72, 60, 60);
     // Right of the display, which the narrowest editor leaves no room before.
     hostButton->setBounds(w - 196, h - 72, 60, 60);
+    // Between the display and HOST: at the narrowest editor (700) they end 4 pixels after the display.
+    targetSlider->setBounds(w - 298, h - 66, 48, 60);
+    targetLabel->setBounds(w - 298, h - 78, 48, 8);
+    crossfadeSlider->setBounds(w - 248, h - 66, 48, 60);
+    crossfadeLabel->setBounds(w - 248, h - 78, 48, 8);
     midiLabel->setBounds(w - 128, h - 54, 60, 12);
     midiButton->setBounds(w - 128, h - 42, 60, 24);
 }
@@ -274,4 +350,12 @@ void EffectsComponent::sliderValueChanged(juce::Slider* slider)
 {
     if (slider == volSlider.get())
         processor.outputGain = gainForVolume(slider->getValue());
+    else if (slider == crossfadeSlider.get())
+        processor.setCrossfadeSeconds((float)slider->getValue());
+    else if (slider == targetSlider.get())
+    {
+        // "off" keeps the stored target level: only the switch goes off.
+        const auto on = slider->getValue() > targetOffPosition;
+        processor.setLoudnessTarget(on, on ? (float)slider->getValue() : processor.getLoudnessTargetLufs());
+    }
 }

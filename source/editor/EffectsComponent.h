@@ -10,12 +10,13 @@ class PlaylistEntry;
 class ReplayProcessor;
 
 // The transport strip along the bottom of the editor: next/previous, PLAY, LOOP, CUE and HOST (follow
-// the host's transport) buttons, a
-// five-line POS/LEN/CUE/A/B display, the MIDI indicator with the LEARN toggle, and the VOL knob.
-// It keeps no transport state of its own: every refresh re-reads the processor.
+// the host's transport) buttons, a five-line POS/LEN/CUE/A/B display, the TARGET (loudness target)
+// and XFADE (crossfade) knobs, the MIDI indicator with the LEARN toggle, and the VOL knob.
+// It keeps no transport or mix state of its own: every refresh re-reads the processor.
 //
 // Threads: message thread only. It writes the processor's atomics (stopped, looping, outputGain,
-// followHost) and its MIDI learn state (published to the audio thread as immutable tables, see MidiLearnMap).
+// followHost, the mix settings) and its MIDI learn state (published to the audio thread as immutable
+// tables, see MidiLearnMap).
 // CUE moves the position through the processor, which leaves it as a request that the audio thread
 // takes up at its next block; nothing here waits for the audio thread or makes it wait.
 class EffectsComponent : public juce::Component, public juce::Slider::Listener, public juce::Button::Listener
@@ -29,7 +30,8 @@ public:
     void setCurrentEntry(PlaylistEntry* entry) { currentEntry.reset(entry); }
     PlaylistEntry* getCurrentEntry() { return currentEntry.get(); }
 
-    // Re-reads the processor: the display, PLAY, LOOP, HOST and the MIDI indicator. Called every 200 ms.
+    // Re-reads the processor: the display, PLAY, LOOP, HOST, TARGET, XFADE and the MIDI indicator.
+    // Called every 200 ms.
     void refresh();
 
     // "mm:ss:mmm" of a time in seconds; minutes are not folded into hours, the milliseconds are
@@ -38,6 +40,14 @@ public:
     // The output gain for a VOL setting in decibels, limited to 0..3.
     static float gainForVolume(double decibels);
     static juce::Colour midiIndicatorColour(bool midiArrived, bool learning);
+    // The TARGET knob runs from its "off" position up through the loudness targets in LUFS.
+    static constexpr double targetOffPosition = -41.0;
+    static constexpr double lowestTargetLufs = -40.0;
+    static constexpr double highestTargetLufs = -5.0;
+    static constexpr double longestCrossfadeSeconds = 10.0;
+    // Where the TARGET knob stands for the processor's setting; a target beyond the knob's range
+    // shows at its nearest end, never as "off".
+    static double targetKnobPosition(bool enabled, float targetLufs);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -59,6 +69,12 @@ private:
     std::unique_ptr<juce::ToggleButton> hostButton;
     std::unique_ptr<juce::Label> midiLabel;
     std::unique_ptr<juce::ToggleButton> midiButton;
+    std::unique_ptr<juce::Slider> targetSlider;
+    std::unique_ptr<juce::Label> targetLabel;
+    std::unique_ptr<juce::Slider> crossfadeSlider;
+    std::unique_ptr<juce::Label> crossfadeLabel;
+
+    void showMixSettings();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectsComponent)
 };

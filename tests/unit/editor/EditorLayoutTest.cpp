@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using windowtest::EditorRig;
 using Command = ReplayProcessorEditor::Command;
 
@@ -80,6 +82,63 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayout,
                          ::testing::Values(LayoutCase{800, 500, 184}, LayoutCase{700, 400, 84},
                                            LayoutCase{1200, 600, 284}, LayoutCase{2560, 1600, 1284},
                                            LayoutCase{1500, 300, 0}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+// TARGET and XFADE, knobs and captions, lie inside the transport panel where the window shows it and
+// overlap none of the panel's other parts, at the smallest and the largest window.
+class MixKnobLayout : public ::testing::TestWithParam<LayoutCase>
+{
+};
+
+TEST_P(MixKnobLayout, KnobsLieInsideTheVisiblePanelAndOverlapNothing)
+{
+    const auto [w, h, unused] = GetParam();
+    EditorRig rig;
+    rig.editor.reset();
+    restoreEditorSize(rig.processor, w, h);
+    rig.open();
+    auto& editor = *rig.editor;
+    ASSERT_EQ(editor.getBounds(), juce::Rectangle<int>(0, 0, w, h));
+    auto& panel = editor.getTransportPanel();
+    const auto visiblePanel = panel.getBounds().getIntersection(editor.getLocalBounds());
+
+    std::vector<juce::Component*> knobParts;
+    for (const auto* name : {"targetSlider", "targetLabel", "crossfadeSlider", "crossfadeLabel"})
+    {
+        juce::Component* part = nullptr;
+        for (auto* c : panel.getChildren())
+            if (c->getName() == name)
+                part = c;
+        ASSERT_NE(part, nullptr) << name;
+        ASSERT_TRUE(part->isVisible()) << name;
+        knobParts.push_back(part);
+    }
+    for (auto* part : knobParts)
+    {
+        SCOPED_TRACE(part->getName().toStdString());
+        EXPECT_TRUE(visiblePanel.contains(part->getBounds() + panel.getPosition()))
+            << part->getBounds().toString();
+        EXPECT_GE(part->getWidth(), 40);
+        for (auto* other : panel.getChildren())
+        {
+            if (other != part && other->isVisible())
+            {
+                EXPECT_FALSE(part->getBounds().intersects(other->getBounds()))
+                    << other->getName() << " at " << other->getBounds().toString();
+            }
+        }
+        // Nor under the window's own parts (the resize corner, the waveform).
+        const auto inEditor = part->getBounds() + panel.getPosition();
+        EXPECT_FALSE(inEditor.intersects(editor.getResizeCorner().getBounds()));
+        EXPECT_FALSE(inEditor.intersects(editor.getWaveformView().getBounds()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MixKnobLayout,
+                         ::testing::Values(LayoutCase{700, 400}, LayoutCase{2560, 1600}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

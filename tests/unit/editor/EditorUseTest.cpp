@@ -92,6 +92,37 @@ TEST(EditorKeys, ReturnClicksNoButtonAndTheShortcutsWorkAfterAnyClick)
         button->removeListener(&counter);
 }
 
+// The TARGET and XFADE knobs never take the keyboard focus: after one is turned with the mouse,
+// Space, F9 and F10 still reach the editor.
+TEST(EditorKeys, TheShortcutsWorkAfterTheMixKnobsAreTurned)
+{
+    EditorRig rig;
+    auto* entry = rig.addTrack("a.wav");
+    auto& editor = *rig.editor;
+    entry->setCue(0.5f);
+    for (const auto* name : {"targetSlider", "crossfadeSlider"})
+    {
+        SCOPED_TRACE(name);
+        auto* knob =
+            dynamic_cast<juce::Slider*>(editortest::findChildNamed(editor.getTransportPanel(), name));
+        ASSERT_NE(knob, nullptr);
+        auto* focused = focusAfterClickOn(*knob, &editor);
+        EXPECT_EQ(focused, &editor) << "a click leaves the focus where it was";
+        EXPECT_FALSE(knob->getWantsKeyboardFocus()) << "nor does Tab bring it to the knob";
+        knob->setValue(knob->getMaximum(), juce::sendNotificationSync);
+
+        const auto stopped = rig.processor.stopped.load();
+        const auto looping = rig.processor.looping.load();
+        EXPECT_TRUE(deliverKey(editor, focused, juce::KeyPress(juce::KeyPress::spaceKey)));
+        EXPECT_TRUE(deliverKey(editor, focused, juce::KeyPress(juce::KeyPress::F9Key)));
+        EXPECT_NE(rig.processor.stopped.load(), stopped);
+        EXPECT_NE(rig.processor.looping.load(), looping);
+        rig.processor.setEntryPosition(entry, 1.5f);
+        EXPECT_TRUE(deliverKey(editor, focused, juce::KeyPress(juce::KeyPress::F10Key)));
+        EXPECT_FLOAT_EQ(entry->getPosition(), 0.5f);
+    }
+}
+
 // The scan box vanishes when the scan is over; a click meant for its Cancel button at that moment
 // must not land on the table behind it and make another track current.
 TEST(ScanBox, ItsAreaSwallowsClicksForAMomentAfterTheScanIsOver)

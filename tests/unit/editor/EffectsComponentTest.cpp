@@ -138,7 +138,9 @@ TEST_F(TransportPanel, LaysOutItsChildrenFromTheBottomAndRightEdges)
         {"new button", {8, 38, 60, 30}},     {"playButton", {72, 8, 60, 60}},
         {"repeatButton", {136, 8, 60, 60}},  {"cueButton", {204, 8, 60, 60}},
         {"midiLabel", {676, 26, 60, 12}},    {"midiButton", {676, 38, 60, 24}},
-        {"hostButton", {608, 8, 60, 60}},
+        {"hostButton", {608, 8, 60, 60}},    {"targetSlider", {506, 14, 48, 60}},
+        {"targetLabel", {506, 2, 48, 8}},    {"crossfadeSlider", {556, 14, 48, 60}},
+        {"crossfadeLabel", {556, 2, 48, 8}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(child<juce::Component>(panel, c.name).getBounds(), c.bounds) << c.name;
@@ -299,6 +301,121 @@ TEST_F(TransportPanel, VolumeKnobOpensAtTheCurrentGainAndDrivesIt)
     EXPECT_EQ(knob.getTextFromValue(-12.0), "-12 dB");
 }
 
+// XFADE and TARGET as the user turns them: the processor's mix settings follow, with "off" at the
+// knobs' lowest positions.
+TEST_F(TransportPanel, MixKnobsWriteTheCrossfadeAndTheLoudnessTarget)
+{
+    EffectsComponent panel(processor);
+    auto& crossfade = child<juce::Slider>(panel, "crossfadeSlider");
+    auto& target = child<juce::Slider>(panel, "targetSlider");
+    EXPECT_EQ(crossfade.getTooltip(), "Crossfade between tracks (0: the gap applies)");
+    EXPECT_EQ(target.getTooltip(), "Play every track at this loudness (EBU R128), true peak held at -1 dBTP");
+    EXPECT_EQ(child<juce::Label>(panel, "crossfadeLabel").getText(), "XFADE");
+    EXPECT_EQ(child<juce::Label>(panel, "targetLabel").getText(), "TARGET");
+
+    struct CrossfadeCase
+    {
+        double knob;
+        float seconds;
+        const char* text;
+    };
+    for (const auto& c : {CrossfadeCase{3.0, 3.0f, "3.0 s"}, CrossfadeCase{0.0, 0.0f, "off"},
+                          CrossfadeCase{0.5, 0.5f, "0.5 s"}, CrossfadeCase{10.0, 10.0f, "10.0 s"},
+                          CrossfadeCase{0.0, 0.0f, "off"}})
+    {
+        crossfade.setValue(c.knob, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ(processor.getCrossfadeSeconds(), c.seconds) << c.knob;
+        EXPECT_EQ(crossfade.getTextFromValue(crossfade.getValue()), c.text) << c.knob;
+    }
+
+    struct TargetCase
+    {
+        double knob;
+        bool enabled;
+        float lufs;
+        const char* text;
+    };
+    // Off keeps the level last set: only the switch goes off.
+    for (const auto& c :
+         {TargetCase{-23.0, true, -23.0f, "-23 LUFS"}, TargetCase{-41.0, false, -23.0f, "off"},
+          TargetCase{-18.0, true, -18.0f, "-18 LUFS"}, TargetCase{-16.0, true, -16.0f, "-16 LUFS"},
+          TargetCase{-14.0, true, -14.0f, "-14 LUFS"}, TargetCase{-40.0, true, -40.0f, "-40 LUFS"},
+          TargetCase{-41.0, false, -40.0f, "off"}})
+    {
+        target.setValue(c.knob, juce::sendNotificationSync);
+        EXPECT_EQ(processor.isLoudnessTargetEnabled(), c.enabled) << c.knob;
+        EXPECT_FLOAT_EQ(processor.getLoudnessTargetLufs(), c.lufs) << c.knob;
+        EXPECT_EQ(target.getTextFromValue(target.getValue()), c.text) << c.knob;
+    }
+}
+
+// A setting changed elsewhere (a restored project, the host) shows at the next refresh, and showing
+// it writes nothing back.
+TEST_F(TransportPanel, MixKnobsShowTheProcessorsSettingsAfterRefresh)
+{
+    EffectsComponent panel(processor);
+    auto& crossfade = child<juce::Slider>(panel, "crossfadeSlider");
+    auto& target = child<juce::Slider>(panel, "targetSlider");
+    EXPECT_EQ(crossfade.getTextFromValue(crossfade.getValue()), "off") << "a new instance";
+    EXPECT_EQ(target.getTextFromValue(target.getValue()), "off") << "a new instance";
+
+    struct Case
+    {
+        float seconds;
+        bool enabled;
+        float lufs;
+        const char* crossfadeText;
+        const char* targetText;
+    };
+    const Case cases[] = {
+        {2.5f, true, -23.0f, "2.5 s", "-23 LUFS"},
+        {0.0f, false, -23.0f, "off", "off"},
+        {7.0f, true, -14.0f, "7.0 s", "-14 LUFS"},
+        {0.1f, true, -18.0f, "0.1 s", "-18 LUFS"},
+        {0.0f, true, -16.0f, "off", "-16 LUFS"},
+        {4.0f, false, -16.0f, "4.0 s", "off"},
+        // Beyond the knobs' ranges: the nearest end, and a target that is on never reads "off".
+        {30.0f, true, -70.0f, "10.0 s", "-40 LUFS"},
+        {1.0f, true, 0.0f, "1.0 s", "-5 LUFS"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.seconds) + " s, target " + (c.enabled ? "on " : "off ") +
+                     juce::String(c.lufs));
+        processor.setCrossfadeSeconds(c.seconds);
+        processor.setLoudnessTarget(c.enabled, c.lufs);
+        panel.refresh();
+        EXPECT_EQ(crossfade.getTextFromValue(crossfade.getValue()), c.crossfadeText);
+        EXPECT_EQ(target.getTextFromValue(target.getValue()), c.targetText);
+        EXPECT_FLOAT_EQ(processor.getCrossfadeSeconds(), c.seconds);
+        EXPECT_EQ(processor.isLoudnessTargetEnabled(), c.enabled);
+        EXPECT_FLOAT_EQ(processor.getLoudnessTargetLufs(), c.lufs);
+    }
+
+    // A project restored from its state chunk.
+    juce::MemoryBlock chunk;
+    {
+        ReplayProcessor saved;
+        saved.setCrossfadeSeconds(6.0f);
+        saved.setLoudnessTarget(true, -18.0f);
+        saved.getStateInformation(chunk);
+    }
+    processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
+    panel.refresh();
+    EXPECT_EQ(crossfade.getTextFromValue(crossfade.getValue()), "6.0 s");
+    EXPECT_EQ(target.getTextFromValue(target.getValue()), "-18 LUFS");
+}
+
+// The panel opens with the processor's mix settings, before its first refresh.
+TEST_F(TransportPanel, MixKnobsOpenAtTheProcessorsSettings)
+{
+    processor.setCrossfadeSeconds(1.5f);
+    processor.setLoudnessTarget(true, -23.0f);
+    EffectsComponent panel(processor);
+    EXPECT_DOUBLE_EQ(child<juce::Slider>(panel, "crossfadeSlider").getValue(), 1.5);
+    EXPECT_DOUBLE_EQ(child<juce::Slider>(panel, "targetSlider").getValue(), -23.0);
+}
+
 TEST_F(TransportPanel, CaptionAndButtonTextsDrawVisiblePixels)
 {
     const editortest::ScopedDefaultTheme theme;
@@ -319,4 +436,32 @@ TEST_F(TransportPanel, CaptionAndButtonTextsDrawVisiblePixels)
     EXPECT_GT(
         countPixels(image, play, [](juce::Colour c) { return c.getGreen() > 150 && c.getBlue() > 150; }), 10);
     EXPECT_GT(countPixels(image, image.getBounds(), differs), 100);
+}
+
+// At the narrowest editor's width, the TARGET and XFADE captions draw grey and their value boxes
+// "off" in cyan, each inside its own bounds.
+TEST_F(TransportPanel, MixKnobCaptionsAndValuesDrawVisiblePixels)
+{
+    const editortest::ScopedDefaultTheme theme;
+    EffectsComponent panel(processor);
+    panel.setSize(700, 80);
+    const auto image = panel.createComponentSnapshot(panel.getLocalBounds());
+
+    for (const auto* name : {"targetLabel", "crossfadeLabel"})
+        EXPECT_GT(countPixels(image, child<juce::Label>(panel, name).getBounds(),
+                              [](juce::Colour c) { return c.getBrightness() > 0.3f; }),
+                  5)
+            << name;
+    for (const auto* name : {"targetSlider", "crossfadeSlider"})
+    {
+        const auto knob = child<juce::Slider>(panel, name).getBounds();
+        const auto valueBox = knob.withTop(knob.getBottom() - 10).reduced(2, 1);
+        const auto cyan = [](juce::Colour c)
+        { return c.getBlue() > 100 && c.getGreen() > 100 && c.getRed() < 140; };
+        EXPECT_GT(countPixels(image, valueBox, cyan), 3) << name;
+        // The rim of the knob above it, in orange.
+        const auto orange = [](juce::Colour c)
+        { return c.getRed() > 200 && c.getGreen() > 100 && c.getBlue() < 80; };
+        EXPECT_GT(countPixels(image, knob.withHeight(knob.getHeight() - 12), orange), 10) << name;
+    }
 }
