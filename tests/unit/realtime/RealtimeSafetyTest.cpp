@@ -200,6 +200,19 @@ protected:
     fixtures::TempFolder temp;
 };
 
+// Each kind apart, so that a failure names what the audio thread did.
+void expectNoForbiddenCall(const ThreadCalls& totals)
+{
+    EXPECT_EQ(totals.mallocs, 0) << totals;
+    EXPECT_EQ(totals.frees, 0) << totals;
+    EXPECT_EQ(totals.news, 0) << totals;
+    EXPECT_EQ(totals.deletes, 0) << totals;
+    EXPECT_EQ(totals.fileCalls(), 0) << totals;
+    EXPECT_EQ(totals.mutexLocks, 0) << totals;
+    EXPECT_EQ(totals.mutexTries, 0) << totals;
+    EXPECT_EQ(totals.waits, 0) << totals;
+    EXPECT_EQ(totals.yields, 0) << totals;
+}
 } // namespace
 
 // The counter must see what it claims to count, or a zero below would prove nothing.
@@ -472,15 +485,7 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
         EXPECT_GT(totals.deletes + totals.frees, 0) << totals;
         return;
     }
-    EXPECT_EQ(totals.mallocs, 0) << totals;
-    EXPECT_EQ(totals.frees, 0) << totals;
-    EXPECT_EQ(totals.news, 0) << totals;
-    EXPECT_EQ(totals.deletes, 0) << totals;
-    EXPECT_EQ(totals.fileCalls(), 0) << totals;
-    EXPECT_EQ(totals.mutexLocks, 0) << totals;
-    EXPECT_EQ(totals.mutexTries, 0) << totals;
-    EXPECT_EQ(totals.waits, 0) << totals;
-    EXPECT_EQ(totals.yields, 0) << totals;
+    expectNoForbiddenCall(totals);
 }
 
 INSTANTIATE_TEST_SUITE_P(RunKinds, ScriptedSession, ::testing::Values(true, false),
@@ -635,13 +640,5 @@ TEST_P(ScriptedSession, RampsFadesAndCrossfadesMakeNoForbiddenCallInARealtimeRun
         EXPECT_GT(totals.fileCalls(), 0) << totals;
         return;
     }
-    EXPECT_EQ(totals.mallocs, 0) << totals;
-    EXPECT_EQ(totals.frees, 0) << totals;
-    EXPECT_EQ(totals.news, 0) << totals;
-    EXPECT_EQ(totals.deletes, 0) << totals;
-    EXPECT_EQ(totals.fileCalls(), 0) << totals;
-    EXPECT_EQ(totals.mutexLocks, 0) << totals;
-    EXPECT_EQ(totals.mutexTries, 0) << totals;
-    EXPECT_EQ(totals.waits, 0) << totals;
-    EXPECT_EQ(totals.yields, 0) << totals;
+    expectNoForbiddenCall(totals);
 }
