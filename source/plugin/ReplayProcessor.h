@@ -184,6 +184,7 @@ private:
     LoudnessAnalyzer loudnessAnalyzer{formatManager};
     // Entries of the playlist already handed to the analyzer. Message thread.
     std::unordered_set<juce::uint64> loudnessRequested;
+    // See getLoudnessRevision. Message thread.
     int loudnessRevision = 0;
     // The audio thread is inside a block while this is odd (see ReaderEpoch).
     ReaderEpoch audioEpoch;
