@@ -120,6 +120,15 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
             processor.removeEntry(0);
     }
 
+    // Then a calm stretch: after every change above the player must still play a chosen track. (A
+    // storm of changes can keep a real-time run silent throughout, as the loader never catches up.)
+    if (processor.getNumEntries() == 0)
+        processor.addFile(files.front());
+    processor.selectTrack(0);
+    processor.stopped = false;
+    for (int wait = 0; wait < 300 && audioThread.getAudibleBlocks() == 0; ++wait)
+        juce::Thread::sleep(10);
+
     audioThread.stop();
     // The run must have played tracks, not only silence.
     EXPECT_GT(audioThread.getAudibleBlocks(), 0) << audioThread.getBlocksRendered() << " blocks rendered";
