@@ -73,8 +73,11 @@ run_ardour() { # label script marker
             REELBOX_EXPORT_SECONDS=$export_seconds timeout 300 ardour7-lua "$2" >"$sandbox/$1.log" 2>&1
         status=$?
         if grep -q "^$3\$" "$sandbox/$1.log"; then
-            ((status != 0)) && echo "$1: Ardour ended with status $status after its work (attempt $attempt)"
-            return 0
+            ((status == 0)) && return 0
+            echo "$1: Ardour ended with status $status after its work (attempt $attempt)"
+            # The plug-in writes data.xml as it closes: an export whose teardown aborted is run again.
+            [[ "$1" != export ]] && return 0
+            continue
         fi
         echo "$1: attempt $attempt ended with status $status before its work; output:"
         grep -v "midnam\|patchfile\|^\^\|^$" "$sandbox/$1.log" | tail -n 5 | sed 's/^/  | /'
