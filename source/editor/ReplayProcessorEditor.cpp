@@ -296,6 +296,7 @@ void ReplayProcessorEditor::timerCallback()
     }
 
     transportPanel.refresh();
+    waveformView->lookWhilePaused();
 }
 
 bool ReplayProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Component*)

@@ -9,9 +9,8 @@ namespace
 {
 constexpr int scrollbarHeight = 14;
 // While the track plays the view follows it smoothly; while paused only a jump (CUE, F10, a drag,
-// the loader's position) can move it, and a slower look is enough.
+// the loader's position) can move it, and the editor's slower timer looks (lookWhilePaused).
 constexpr int playingIntervalMs = 25;
-constexpr int pausedIntervalMs = 200;
 constexpr double minimumSpanSeconds = 1.0;
 constexpr float maximumZoom = 0.99f;
 constexpr float wheelZoomStep = 0.1f;
@@ -45,7 +44,11 @@ public:
         if (view == nullptr)
             return;
         if (auto* target = entry.get())
+        {
             applyMenuChoice(*target, result, time);
+            // A moved point needs its pad decoded; a paused loader would look only later.
+            view->processor.wakeLoader();
+        }
     }
 
 private:
@@ -210,9 +213,16 @@ void WaveformView::timerCallback()
     const auto span = visibleRange.getLength();
     setRange({position - span / 2.0, position + span / 2.0});
 
-    const auto interval = processor.stopped.load() ? pausedIntervalMs : playingIntervalMs;
-    if (getTimerInterval() != interval)
-        startTimer(interval);
+    if (processor.stopped.load())
+        stopTimer();
+    else if (getTimerInterval() != playingIntervalMs)
+        startTimer(playingIntervalMs);
+}
+
+void WaveformView::lookWhilePaused()
+{
+    if (entry.get() != nullptr && !isTimerRunning())
+        timerCallback();
 }
 
 juce::String WaveformView::getMessageText() const
@@ -385,7 +395,7 @@ void WaveformView::mouseDrag(const juce::MouseEvent& e)
     const auto secondsPerPixel = visibleRange.getLength() / (double)getWidth();
     const auto position = (double)positionAtMouseDown - (double)dx * secondsPerPixel;
     processor.setEntryPosition(shown, (float)juce::jlimit(0.0, (double)shown->getLength(), position));
-    // The view follows at once, also while paused, when it looks only every 200 ms.
+    // The view follows at once, also while paused, when the editor looks only every 200 ms.
     timerCallback();
 }
 

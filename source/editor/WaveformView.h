@@ -54,6 +54,10 @@ public:
     void setEntry(PlaylistEntry* newEntry);
     // The entry shown, or null (also once the playlist has deleted it).
     PlaylistEntry* getEntry() { return entry.get(); }
+    // The editor's timer calls this. While the track is paused the view has no timer of its own
+    // (one less wake-up of an idle window): this is when it sees play start or a jump (CUE, MIDI,
+    // the host) move the position.
+    void lookWhilePaused();
 
     // 0 shows the whole track, larger values show less of it, never less than one second.
     void setZoomFactor(double amount);

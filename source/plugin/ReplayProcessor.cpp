@@ -38,7 +38,9 @@ ReplayProcessor::ReplayProcessor(SettingsStore::Access storeAccess)
     ReelboxFormats::registerAll(formatManager);
     settingsStore->load(PluginFolder::getSettingsStoreFile());
     streamer.startLoading();
-    startTimer(100);
+    // Loudness results, MIDI bindings and retired entries wait at most this long; a paused window
+    // wakes no more often than it must.
+    startTimer(200);
 }
 
 ReplayProcessor::~ReplayProcessor()

@@ -163,6 +163,9 @@ public:
     // The store of every file's points (data.xml). Message thread.
     SettingsStore& getSettingsStore() { return *settingsStore; }
 
+    // Message thread: an entry's points moved (cue, A, B); the loader decodes their pads now rather
+    // than at its next slow look while paused.
+    void wakeLoader() { streamer.wake(); }
     // Tests and benchmarks: waits until the loader has prepared everything it currently wants.
     bool waitForStreaming(int timeoutMs = 5000) { return streamer.waitUntilSettled(timeoutMs); }
     TrackStreamer::Statistics getStreamingStatistics() { return streamer.getStatistics(); }
