@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The standalone's CPU use while it shows a paused track: starts it on a virtual display (Xvfb)
 # with a home folder of its own, adds a generated 60 s WAV through +FILE (the zenity chooser,
-# driven by xdotool), makes it current by clicking its row, and reads the process's user + system
-# time from /proc/<pid>/stat over the interval.
+# driven by xdotool), makes it current by clicking its row, and reads the sum of its
+# threads' time on a CPU (/proc/<pid>/task/*/schedstat) over the interval.
 #
 #   bench/standalone-idle-cpu.sh build/Reelbox_artefacts/Release/Standalone/Reelbox [seconds]
 #
@@ -66,12 +66,13 @@ xdotool mousemove 1270 1010
 sleep 3
 
 if [[ -n "${REELBOX_IDLE_HOLD:-}" ]]; then echo "pid $app_pid"; sleep "$REELBOX_IDLE_HOLD"; fi
-ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
+# Time on a CPU, in nanoseconds, summed over the process's threads (schedstat is exact; the tick
+# counts of /proc/<pid>/stat are sampled and scatter by a tenth of a percent over a minute).
+cpu_ns() { cat /proc/"$app_pid"/task/*/schedstat | awk '{sum += $1} END {printf "%d", sum}'; }
+before=$(cpu_ns)
 sleep "$seconds"
-after=$(ticks)
-echo "$(basename "$app"): $((after - before)) ticks of 1/$hz s in $seconds s = $(echo "scale=2; 100 * ($after - $before) / ($hz * $seconds)" | bc) % of one core"
+after=$(cpu_ns)
+echo "$(basename "$app"): $(echo "scale=3; ($after - $before) / 1000000" | bc) ms on a CPU in $seconds s = $(echo "scale=2; ($after - $before) / ($seconds * 10000000)" | bc) % of one core"
 if [[ -n "${REELBOX_IDLE_SCREENSHOT:-}" ]]; then
     xwd -root -silent > "$REELBOX_IDLE_SCREENSHOT"
 fi

@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-crosextra-carlito fonts-dejavu-core zenity
     lilv-utils jalv jackd2 lv2-dev sox bc clang-format python3
-    xvfb xdotool x11-apps dpkg-dev file lintian
+    xvfb xdotool x11-apps x11-utils openbox dpkg-dev file lintian
 )
 if [[ "${REELBOX_WITH_HOSTS:-1}" == "1" ]]; then
     packages+=(ardour)

@@ -1,5 +1,6 @@
 #include "editor/ReplayProcessorEditor.h"
 
+#include "editor/DisplayRefreshFallback.h"
 #include "editor/NativeEditorDialogs.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/ReelboxFormats.h"
@@ -83,6 +84,7 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
         dialogs = std::make_unique<NativeEditorDialogs>(*this);
 
     juce::Desktop::getInstance().setDefaultLookAndFeel(&lookAndFeel);
+    DisplayRefreshFallback::apply();
     ReelboxFormats::registerAll(thumbnailFormats);
 
     waveformView = std::make_unique<WaveformView>(replayProcessor, thumbnailFormats);
@@ -142,6 +144,9 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     // The wrappers learn the limits from the editor's constrainer: a host then resizes within them
     // (and knows the editor can be resized at all) instead of taking the current size as fixed.
     setConstrainer(&constrainer);
+    // JUCE's LV2 wrapper passes the limits on to no host; this tells the host's window directly.
+    if (replayProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        hostWindowLimits = std::make_unique<HostWindowLimits>(*this, constrainer, *resizeCorner);
 
     // Above everything but the about panel; shown only while the processor's scan runs.
     addChildComponent(scanProgress);
@@ -152,7 +157,7 @@ ReplayProcessorEditor::ReplayProcessorEditor(ReplayProcessor& owner,
     aboutPanel.setVisible(false);
     keepFocusAway(scanProgress.getCancelButton());
     keepFocusAway(aboutPanel.getOkButton());
-    tooltipWindow = std::make_unique<juce::TooltipWindow>(this);
+    tooltips = std::make_unique<HoverTooltips>(*this);
 
     // The stored size is taken as it is, even outside the limits of the user's corner drags; only a
     // side of 0 or less (a damaged chunk) would open a window nobody can use or resize, and takes

@@ -6,6 +6,8 @@
 #include "editor/EditorDialogs.h"
 #include "editor/EffectsComponent.h"
 #include "editor/EntryAvailability.h"
+#include "editor/HostWindowLimits.h"
+#include "editor/HoverTooltips.h"
 #include "editor/PlaylistTable.h"
 #include "editor/PlaylistTableModel.h"
 #include "editor/ScanProgressWindow.h"
@@ -109,7 +111,8 @@ public:
     ScanProgressWindow& getScanProgressWindow() { return scanProgress; }
     juce::ResizableCornerComponent& getResizeCorner() { return *resizeCorner; }
     juce::ComponentBoundsConstrainer& getSizeConstrainer() { return constrainer; }
-    juce::TooltipWindow& getTooltipWindow() { return *tooltipWindow; }
+    juce::TooltipWindow& getTooltipWindow() { return tooltips->getWindow(); }
+    HoverTooltips& getHoverTooltips() { return *tooltips; }
     ConfigFile& getConfig() { return settings; }
     int getLastTrackIndex() const { return lastTrackIndex; }
 
@@ -163,13 +166,15 @@ private:
     ZelvarLightLookAndFeel lookAndFeel;
     // Shows the buttons' tooltips (after the framework's usual delay) inside the editor's window,
     // above every other child.
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<HoverTooltips> tooltips;
     std::unique_ptr<WaveformView> waveformView;
     PlaylistTableModel tableModel{replayProcessor};
     std::unique_ptr<PlaylistTable> playlistTable;
     std::unique_ptr<DamagedStoreNotice> storeNotice;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
     juce::ComponentBoundsConstrainer constrainer;
+    // Only inside an LV2 host.
+    std::unique_ptr<HostWindowLimits> hostWindowLimits;
     std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;
     EffectsComponent transportPanel;
     int lastTrackIndex = -1;

@@ -11,14 +11,14 @@ namespace
 {
 // Blocks decoded per pass before the loader looks at the wanted tracks again.
 constexpr int blocksPerPass = 8;
-// While audio plays the loader looks for work this often. When the play position stands still (a
-// paused track) or no audio runs, nothing it could do becomes due without a wake() from the message
-// thread, except a jump or a start made by the audio thread itself (MIDI, the host's transport),
-// whose landing place and read-ahead are already decoded (a pad of a second, three seconds ahead
-// of a paused position): the loader then looks far less often, which keeps an idle window cheap.
+// While audio runs the loader looks for work this often. When no audio has run for a while (a
+// standalone without a device, a host that stopped calling), nothing it could do becomes due without
+// a wake() from the message thread, except what the audio thread asks for once it runs again, when
+// a pad of a second and three seconds of read-ahead are decoded: it then looks far less often, which
+// keeps an idle window cheap.
 constexpr int activePollMs = 2;
-constexpr int quietPollMs = 50;
-constexpr juce::uint32 quietAfterMs = 200;
+constexpr int idlePollMs = 100;
+constexpr juce::uint32 audioIdleAfterMs = 200;
 
 juce::int64 framesFor(const TrackStream& stream, double seconds)
 {
@@ -275,9 +275,7 @@ void TrackStreamer::run()
             lastAudioBlocks = blocks;
             lastAudioSeenMs = now;
         }
-        const bool audioRuns = now - lastAudioSeenMs < quietAfterMs;
-        const bool positionMoves = now - lastMoveSeenMs < quietAfterMs;
-        waitForWork(audioRuns && positionMoves ? activePollMs : quietPollMs);
+        waitForWork(now - lastAudioSeenMs < audioIdleAfterMs ? activePollMs : idlePollMs);
     }
 }
 
@@ -316,7 +314,6 @@ bool TrackStreamer::runPass()
         const std::lock_guard<std::mutex> lock(mutex);
         collectRangesLocked(hostRate, quality);
         evictUnneededLocked();
-        notePlayPositionLocked();
     }
 
     if (!worked)
@@ -367,18 +364,6 @@ bool TrackStreamer::openMissingStreams(float hostRate, int blockSize, Resampling
     }
     failedOpens.publish();
     return worked;
-}
-
-void TrackStreamer::notePlayPositionLocked()
-{
-    const auto* playing = playingStreamLocked();
-    const auto position = playing != nullptr ? playing->getPositionToLoad() : -1;
-    if (playing != lastPlayingStream || position != lastPlayPosition)
-    {
-        lastPlayingStream = playing;
-        lastPlayPosition = position;
-        lastMoveSeenMs = juce::Time::getMillisecondCounter();
-    }
 }
 
 //==================================================================================================

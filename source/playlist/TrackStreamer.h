@@ -33,12 +33,12 @@
 //
 // Sizes, from bench/StreamingBenchmark. Decoding one block (8192 frames, 64 KiB of stereo float) of
 // a 16-bit WAV from the page cache takes 25 to 35 us, and the loader looks for work every 2 ms
-// while audio plays, so a jump to a place nobody could foresee (a drag) is silent for about one host
-// block. While the play position stands still or no audio runs it looks every 50 ms (a paused
-// window then costs next to nothing); what the message thread changes wakes it at once. A pad of one second
-// is far more than the loader needs to take over after any jump the engine makes by itself; three seconds of
-// read-ahead ride out a disk that is slow or busy for that long. At 44.1 kHz a playing track with its pads
-// and its neighbours' pads holds 30 to 55 blocks (2 to 3.5 MB).
+// while audio runs, so a jump to a place nobody could foresee (a drag) is silent for about one host
+// block; while no audio runs it looks every 100 ms, and what the message thread changes wakes it. A
+// pad of one second is far more than the loader needs to take over after any jump the engine makes
+// by itself; three seconds of read-ahead ride out a disk that is slow or busy for that long. At
+// 44.1 kHz a playing track with its pads and its neighbours' pads holds 30 to 55 blocks (2 to 3.5
+// MB).
 //
 // Threads and ownership
 //  - The loader thread runs passes; it holds `mutex` while it touches the registry or decodes one
@@ -183,8 +183,6 @@ private:
     const WantedTrack* wantedTrackFor(const TrackStream& stream) const noexcept;
     bool decodeMostUrgentLocked();
     void evictUnneededLocked();
-    // Remembers when the playing stream or its position last changed (the loader polls fast only then).
-    void notePlayPositionLocked();
     void reclaimLocked();
     void deleteAtOnceLocked(TrackStream* stream);
 
@@ -221,10 +219,6 @@ private:
     FailedOpens failedOpens;
     juce::uint32 lastAudioBlocks = 0;
     juce::uint32 lastAudioSeenMs = 0;
-    // Only compared, never followed: the stream may be gone.
-    const TrackStream* lastPlayingStream = nullptr;
-    juce::int64 lastPlayPosition = -1;
-    juce::uint32 lastMoveSeenMs = 0;
 
     std::atomic<juce::uint64> passesStarted{0};
     std::atomic<juce::uint64> lastIdlePass{0};
