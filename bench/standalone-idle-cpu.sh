@@ -9,6 +9,10 @@
 # Needs Xvfb, xdotool, zenity and sox (scripts/install-dependencies.sh). REELBOX_IDLE_HOLD=<seconds>
 # prints the pid and keeps the paused window that long before measuring (to look at its threads);
 # REELBOX_IDLE_SCREENSHOT=<file.xwd> saves the screen afterwards (xwd, from x11-apps).
+#
+# The reference, an empty JUCE window (target reelbox_empty_window), is measured with
+#   REELBOX_IDLE_NO_TRACK=1 bench/standalone-idle-cpu.sh build/bench/reelbox_empty_window
+# and REELBOX_IDLE_APP_ARGS=--refresh-fallback for the repaint rate the editor sets.
 set -euo pipefail
 
 app=$(realpath "$1")
@@ -28,7 +32,8 @@ Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 export DISPLAY=$display
-HOME=$work/home XDG_CONFIG_HOME=$work/home/.config "$app" >/dev/null 2>&1 &
+# shellcheck disable=SC2086 # the arguments are words
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config "$app" ${REELBOX_IDLE_APP_ARGS:-} >/dev/null 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 
@@ -40,27 +45,29 @@ for _ in $(seq 50); do
 done
 [[ -n "$window" ]] || { echo "no window" >&2; exit 1; }
 sleep 2
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# The editor (800 x 500 at first start) fills the window's bottom, one border pixel above its edge.
-editor_x=$X
-editor_y=$((Y + HEIGHT - 501))
+if [[ -z "${REELBOX_IDLE_NO_TRACK:-}" ]]; then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The editor (800 x 500 at first start) fills the window's bottom, one border pixel above its edge.
+    editor_x=$X
+    editor_y=$((Y + HEIGHT - 501))
 
-xdotool mousemove $((editor_x + 98)) $((editor_y + 19)) click 1 # +FILE
-chooser=""
-for _ in $(seq 50); do
-    chooser=$(xdotool search --name 'Choose a file' 2>/dev/null | head -1 || true)
-    [[ -n "$chooser" ]] && break
-    sleep 0.2
-done
-[[ -n "$chooser" ]] || { echo "no chooser" >&2; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$chooser"
-xdotool key --window "$chooser" ctrl+l
-sleep 0.5
-xdotool type --window "$chooser" --delay 20 "$work/tone.wav"
-xdotool key --window "$chooser" Return
-sleep 2
-xdotool mousemove $((editor_x + 200)) $((editor_y + 68)) click 1 # the first row
+    xdotool mousemove $((editor_x + 98)) $((editor_y + 19)) click 1 # +FILE
+    chooser=""
+    for _ in $(seq 50); do
+        chooser=$(xdotool search --name 'Choose a file' 2>/dev/null | head -1 || true)
+        [[ -n "$chooser" ]] && break
+        sleep 0.2
+    done
+    [[ -n "$chooser" ]] || { echo "no chooser" >&2; exit 1; }
+    sleep 1
+    xdotool windowfocus --sync "$chooser"
+    xdotool key --window "$chooser" ctrl+l
+    sleep 0.5
+    xdotool type --window "$chooser" --delay 20 "$work/tone.wav"
+    xdotool key --window "$chooser" Return
+    sleep 2
+    xdotool mousemove $((editor_x + 200)) $((editor_y + 68)) click 1 # the first row
+fi
 # The pointer leaves the window, so that no hover effect or tooltip counts.
 xdotool mousemove 1270 1010
 sleep 3

@@ -4,7 +4,7 @@
 #  - size: the host's window, made larger with the editor's corner, can be made smaller again with
 #    its own edge, down to the editor's smallest size (700 x 400) and no further;
 #  - focus: after the +FILE chooser closes, keys reach the editor without a click into it.
-# Runs in a throw-away HOME. With REELBOX_EVIDENCE=<folder> it saves screenshots (xwd) there.
+# Runs in a throw-away HOME. With REELBOX_EVIDENCE=<folder> it saves screenshots (PNG) there.
 #
 # Usage: check_lv2_window.sh LV2_FOLDER (the folder that holds Reelbox.lv2)
 
@@ -15,12 +15,13 @@ if [[ $# -ne 1 ]]; then
     exit 2
 fi
 lv2_folder=$(realpath -e "$1") || exit 2
+script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 readonly uri="https://zelvarlabs.example/plugins/reelbox"
 readonly minimum_width=700 minimum_height=400
 
-for tool in Xvfb openbox jalv.gtk3 jackd jack_wait xdotool xwininfo xprop xwd zenity sox timeout; do
+for tool in Xvfb openbox jalv.gtk3 jackd jack_wait xdotool xwininfo xprop xwd zenity sox python3 timeout; do
     command -v "$tool" >/dev/null 2>&1 || {
-        echo "missing tool: $tool (Debian packages: xvfb openbox jalv jackd2 xdotool x11-utils x11-apps zenity sox)" >&2
+        echo "missing tool: $tool (Debian packages: xvfb openbox jalv jackd2 xdotool x11-utils x11-apps zenity sox python3)" >&2
         exit 1
     }
 done
@@ -75,7 +76,11 @@ editor_size() { # host window id -> "W H" of the embedded editor, or nothing
     child=$(editor_window "$1")
     [[ -n "$child" ]] && xwininfo -id "$child" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}'
 }
-screenshot() { [[ -n "${REELBOX_EVIDENCE:-}" ]] && mkdir -p "$REELBOX_EVIDENCE" && xwd -root -silent >"$REELBOX_EVIDENCE/$1.xwd"; }
+screenshot() { # name -> <evidence folder>/<name>.png
+    [[ -n "${REELBOX_EVIDENCE:-}" ]] || return 0
+    mkdir -p "$REELBOX_EVIDENCE"
+    xwd -root -silent >"$sandbox/screen.xwd" && python3 "$script_dir/xwd_to_png.py" "$sandbox/screen.xwd" "$REELBOX_EVIDENCE/$1.png"
+}
 
 display=:$((100 + $$ % 400))
 Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
