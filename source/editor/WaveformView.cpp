@@ -46,7 +46,7 @@ public:
         if (auto* target = entry.get())
         {
             applyMenuChoice(*target, result, time);
-            // A moved point needs its pad decoded; while no track plays the loader looks only later.
+            // A moved point needs its pad decoded; with no audio running the loader looks only later.
             view->processor.wakeLoader();
         }
     }

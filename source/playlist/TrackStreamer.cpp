@@ -11,15 +11,14 @@ namespace
 {
 // Blocks decoded per pass before the loader looks at the wanted tracks again.
 constexpr int blocksPerPass = 8;
-// While a track plays the loader looks for work this often. When none has played for a while (the
-// player paused, a standalone without a device, a host that stopped calling), nothing it could do
-// becomes due without a wake() from the message thread, except a start or a jump the audio thread
-// makes itself (MIDI, the host's transport), whose landing place and read-ahead are decoded already
-// (a pad of a second, three seconds ahead of the paused position): it then looks far less often,
-// which keeps an idle window and a paused plug-in cheap.
+// While audio runs the loader looks for work this often. When no audio has run for a while (a
+// standalone without a device, a host that stopped calling), nothing it could do becomes due without
+// a wake() from the message thread, except what the audio thread asks for once it runs again, when
+// a pad of a second and three seconds of read-ahead are decoded: it then looks far less often, which
+// keeps an idle window cheap.
 constexpr int activePollMs = 2;
 constexpr int idlePollMs = 100;
-constexpr juce::uint32 idleAfterMs = 200;
+constexpr juce::uint32 audioIdleAfterMs = 200;
 
 juce::int64 framesFor(const TrackStream& stream, double seconds)
 {
@@ -88,6 +87,7 @@ void TrackStreamer::publishHostFormat(float sampleRate, int blockSize, Resamplin
         hostSampleRate.store(sampleRate, std::memory_order_relaxed);
     if (blockSize > hostBlockSize.load(std::memory_order_relaxed))
         hostBlockSize.store(blockSize, std::memory_order_relaxed);
+    audioBlocks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TrackStreamer::noteMissingFrames(int frames) noexcept
@@ -268,14 +268,14 @@ void TrackStreamer::run()
         if (runPass())
             continue;
 
-        const auto blocks = playingBlocks.load(std::memory_order_relaxed);
+        const auto blocks = audioBlocks.load(std::memory_order_relaxed);
         const auto now = juce::Time::getMillisecondCounter();
-        if (blocks != lastPlayingBlocks)
+        if (blocks != lastAudioBlocks)
         {
-            lastPlayingBlocks = blocks;
-            lastPlayingSeenMs = now;
+            lastAudioBlocks = blocks;
+            lastAudioSeenMs = now;
         }
-        waitForWork(now - lastPlayingSeenMs < idleAfterMs ? activePollMs : idlePollMs);
+        waitForWork(now - lastAudioSeenMs < audioIdleAfterMs ? activePollMs : idlePollMs);
     }
 }
 

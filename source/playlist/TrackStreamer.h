@@ -34,7 +34,7 @@
 // Sizes, from bench/StreamingBenchmark. Decoding one block (8192 frames, 64 KiB of stereo float) of
 // a 16-bit WAV from the page cache takes 25 to 35 us, and the loader looks for work every 2 ms
 // while audio runs, so a jump to a place nobody could foresee (a drag) is silent for about one host
-// block; while no track plays it looks every 100 ms, and what the message thread changes wakes it. A
+// block; while no audio runs it looks every 100 ms, and what the message thread changes wakes it. A
 // pad of one second is far more than the loader needs to take over after any jump the engine makes
 // by itself; three seconds of read-ahead ride out a disk that is slow or busy for that long. At
 // 44.1 kHz a playing track with its pads and its neighbours' pads holds 30 to 55 blocks (2 to 3.5
@@ -105,11 +105,9 @@ public:
     // never closes it either and reads ahead on it. Named before the next stream is adopted, so
     // that one of the two names always covers it.
     void setOutgoingStream(TrackStream* stream) noexcept { outgoingStream.store(stream); }
-    // The host's rate, block size and the resampling quality as the audio thread last saw them.
+    // The host's rate, block size and the resampling quality as the audio thread last saw them;
+    // also tells the loader that audio is running.
     void publishHostFormat(float sampleRate, int blockSize, ResamplingQuality quality) noexcept;
-    // Audio thread: a block in which a track plays (not paused). The loader looks for work often
-    // only while these come.
-    void notePlayingBlock() noexcept { playingBlocks.fetch_add(1, std::memory_order_relaxed); }
     // Counts input frames that a real-time block found missing (for diagnostics).
     void noteMissingFrames(int frames) noexcept;
     // Whether the loader's last attempt to open this entry's file failed (it retries every
@@ -205,7 +203,7 @@ private:
     std::atomic<float> hostSampleRate{0.0f};
     std::atomic<int> hostBlockSize{0};
     std::atomic<ResamplingQuality> hostQuality{ResamplingQuality::standard};
-    std::atomic<juce::uint32> playingBlocks{0};
+    std::atomic<juce::uint32> audioBlocks{0};
     std::atomic<juce::int64> missingFrames{0};
 
     std::mutex mutex;
@@ -219,8 +217,8 @@ private:
     // Loader thread only (its hasFailed is for any thread).
     std::vector<WantedTrack> wanted;
     FailedOpens failedOpens;
-    juce::uint32 lastPlayingBlocks = 0;
-    juce::uint32 lastPlayingSeenMs = 0;
+    juce::uint32 lastAudioBlocks = 0;
+    juce::uint32 lastAudioSeenMs = 0;
 
     std::atomic<juce::uint64> passesStarted{0};
     std::atomic<juce::uint64> lastIdlePass{0};

@@ -65,10 +65,7 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
     if (transport.stopped.load())
         pause(block);
     else
-    {
-        streamer.notePlayingBlock();
         renderCurrent(buffer, block, consistent, index);
-    }
 
     if (buffer.getNumChannels() > 0 && !othersMixed)
         mixOthers(buffer, block);

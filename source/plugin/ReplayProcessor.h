@@ -164,7 +164,7 @@ public:
     SettingsStore& getSettingsStore() { return *settingsStore; }
 
     // Message thread: an entry's points moved (cue, A, B); the loader decodes their pads now rather
-    // than at its next slow look while no track plays.
+    // than at its next slow look while no audio runs.
     void wakeLoader() { streamer.wake(); }
     // Tests and benchmarks: waits until the loader has prepared everything it currently wants.
     bool waitForStreaming(int timeoutMs = 5000) { return streamer.waitUntilSettled(timeoutMs); }

@@ -209,30 +209,3 @@ TEST(RealtimeEngine, UnreadableFileIsRetriedAndStartsAtItsCue)
     }
     EXPECT_TRUE(isRun(heard, 0, 512, 0, 2205));
 }
-
-// A paused player's loader looks for work only every 100 ms, and a start made on the audio thread
-// (a MIDI note, the host's transport) does not wake it: what the start plays must already be there.
-// Paused for half a second of blocks at a host's pace, it resumes where it stopped, from its very
-// first block, and without a missing frame.
-TEST(RealtimeEngine, AStartAfterALongPauseIsHeardFromItsFirstBlock)
-{
-    EngineRig rig(512, EngineRig::fileRate, true);
-    rig.useHardCuts();
-    rig.addTrack(0, 10 * oneSecond);
-    rig.render();
-    rig.processor.togglePlay();
-    rig.waitForStreaming();
-    const auto beforePause = rig.renderBlocks(20);
-    ASSERT_FALSE(beforePause.back().isSilence());
-
-    rig.processor.stopped = true;
-    for (int block = 0; block < 50; ++block)
-    {
-        rig.render();
-        juce::Thread::sleep(10);
-    }
-    rig.processor.stopped = false;
-    const auto resumed = rig.renderBlocks(40);
-    EXPECT_TRUE(isRun(resumed, 0, resumed.size(), 0, beforePause.back().index + 1));
-    EXPECT_EQ(rig.processor.getStreamingStatistics().missingFrames, 0);
-}
