@@ -8,7 +8,9 @@
 // every resize with the current size alone; a host that reads the hints (suil, and so jalv and every
 // GTK host) then takes the last size as the minimum, and a window the user enlarged can never be made
 // smaller again. After each move or resize of that window this writes the editor's real limits
-// (its constrainer's, in the window's own pixels) into its hints.
+// (its constrainer's, in the window's own pixels) into its hints. A GTK host grows its window only for
+// a larger minimum, so while the user drags the editor's corner the minimum is the size asked for,
+// and the real one is written (and the host made to read it) once the drag is over.
 //
 // Threads: message thread.
 class HostWindowLimits : private juce::ComponentListener, private juce::MouseListener, private juce::Timer

@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "editor/DisplayRefreshFallback.h"
@@ -12,12 +13,10 @@ using windowtest::EditorRig;
 
 namespace
 {
+// The pointer over `target` (no button down).
 juce::MouseEvent pointerAt(juce::Component& target, juce::Point<float> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target,
-                            now, position, now, 0, false);
+    return editortest::mouseEvent(target, position, position);
 }
 } // namespace
 

@@ -14,6 +14,17 @@
 
 namespace editortest
 {
+// A mouse event on `target` from the main mouse source, as the framework would deliver it; a drag
+// when the position differs from where the button went down.
+inline juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> position,
+                                   juce::Point<float> downPosition, juce::ModifierKeys modifiers = {})
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target,
+                            now, downPosition, now, 1, position != downPosition);
+}
+
 // A processor with a playlist of short WAV files written for the test.
 struct ProcessorWithTracks
 {

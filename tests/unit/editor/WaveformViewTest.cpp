@@ -9,18 +9,10 @@
 using editortest::blended;
 using editortest::closeTo;
 using editortest::countPixels;
+using editortest::mouseEvent;
 
 namespace
 {
-juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> position,
-                            juce::Point<float> downPosition, juce::ModifierKeys modifiers = {})
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target,
-                            now, downPosition, now, 1, position != downPosition);
-}
-
 void wheel(WaveformView& view, float deltaY, float deltaX = 0.0f)
 {
     juce::MouseWheelDetails details{};
