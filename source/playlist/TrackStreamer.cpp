@@ -11,14 +11,17 @@ namespace
 {
 // Blocks decoded per pass before the loader looks at the wanted tracks again.
 constexpr int blocksPerPass = 8;
-// While audio runs the loader looks for work this often. When no audio has run for a while (a
-// standalone without a device, a host that stopped calling), nothing it could do becomes due without
-// a wake() from the message thread, except what the audio thread asks for once it runs again, when
-// a pad of a second and three seconds of read-ahead are decoded: it then looks far less often, which
-// keeps an idle window cheap.
+// While audio runs the loader looks for work every 2 ms, and for two seconds after it stopped every
+// 10 ms (a host that pauses its calls for a moment, an edit that holds the audio thread). When no
+// audio has run for longer (a standalone without a device, a host that stopped calling), nothing it
+// could do becomes due without a wake() from the message thread, except what the audio thread asks
+// for once it runs again, when a pad of a second and three seconds of read-ahead are decoded: it
+// then looks every 100 ms, which keeps an idle window cheap.
 constexpr int activePollMs = 2;
-constexpr int idlePollMs = 100;
+constexpr int idlePollMs = 10;
+constexpr int quietPollMs = 100;
 constexpr juce::uint32 audioIdleAfterMs = 200;
+constexpr juce::uint32 audioQuietAfterMs = 2000;
 
 juce::int64 framesFor(const TrackStream& stream, double seconds)
 {
@@ -275,7 +278,10 @@ void TrackStreamer::run()
             lastAudioBlocks = blocks;
             lastAudioSeenMs = now;
         }
-        waitForWork(now - lastAudioSeenMs < audioIdleAfterMs ? activePollMs : idlePollMs);
+        const auto sinceAudio = now - lastAudioSeenMs;
+        waitForWork(sinceAudio < audioIdleAfterMs    ? activePollMs
+                    : sinceAudio < audioQuietAfterMs ? idlePollMs
+                                                     : quietPollMs);
     }
 }
 

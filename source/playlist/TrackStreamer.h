@@ -34,11 +34,11 @@
 // Sizes, from bench/StreamingBenchmark. Decoding one block (8192 frames, 64 KiB of stereo float) of
 // a 16-bit WAV from the page cache takes 25 to 35 us, and the loader looks for work every 2 ms
 // while audio runs, so a jump to a place nobody could foresee (a drag) is silent for about one host
-// block; while no audio runs it looks every 100 ms, and what the message thread changes wakes it. A
-// pad of one second is far more than the loader needs to take over after any jump the engine makes
-// by itself; three seconds of read-ahead ride out a disk that is slow or busy for that long. At
-// 44.1 kHz a playing track with its pads and its neighbours' pads holds 30 to 55 blocks (2 to 3.5
-// MB).
+// block; once no audio has run for two seconds it looks every 100 ms, and what the message thread
+// changes wakes it. A pad of one second is far more than the loader needs to take over after any
+// jump the engine makes by itself; three seconds of read-ahead ride out a disk that is slow or busy
+// for that long. At 44.1 kHz a playing track with its pads and its neighbours' pads holds 30 to 55
+// blocks (2 to 3.5 MB).
 //
 // Threads and ownership
 //  - The loader thread runs passes; it holds `mutex` while it touches the registry or decodes one
