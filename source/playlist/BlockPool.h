@@ -32,6 +32,9 @@ public:
     void retire(TrackStream::Block* block);
     // Makes the retired blocks that the audio thread can no longer reach free again.
     void reclaim();
+    // The blocks held for reuse: free ones and those still waiting out the grace period. At most
+    // maxFreeBlocks of them outlive a reclaim that finds the audio thread gone past them.
+    size_t getSpareBlocks() const noexcept { return freeBlocks.size() + retired.size(); }
 
 private:
     struct Retired

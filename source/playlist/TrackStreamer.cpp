@@ -258,6 +258,7 @@ TrackStreamer::Statistics TrackStreamer::getStatistics()
                 if (const auto* run = stream->getRun(i))
                     statistics.residentBlocks += (int)run->getResidentBlocks().size();
         }
+    statistics.spareBlocks = (int)blockPool.getSpareBlocks();
     statistics.blocksDecoded = blocksDecoded;
     statistics.missingFrames = missingFrames.load();
     return statistics;

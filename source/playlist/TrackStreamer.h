@@ -138,6 +138,8 @@ public:
     {
         int openStreams = 0;
         int residentBlocks = 0;
+        // Decoded blocks' memory held for reuse (see BlockPool), not holding audio of any stream.
+        int spareBlocks = 0;
         juce::int64 blocksDecoded = 0;
         juce::int64 missingFrames = 0;
     };

@@ -5,9 +5,11 @@
 // blocks, a point lost when two instances merge their saves.
 //
 // REELBOX_SOAK_HOURS sets the simulated duration (default 24).
+#include "LiveHeap.h"
 #include "ThreadCallCounter.h"
 
 #include "common/PluginFolder.h"
+#include "playlist/AudioBlock.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
 
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +54,42 @@ long residentKilobytes()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
+}
+
+// A memory reading at one checkpoint: what the process holds on the heap (exact, see LiveHeap),
+// the part of it that is decoded audio, what glibc's statistics say is in use across its arenas
+// (mallinfo2) and what the system counts as resident.
+struct MemoryReading
+{
+    long long liveHeapBytes = -1;
+    long long decodedAudioBytes = -1;
+    long long mallinfoInUseBytes = -1;
+    long residentKilobytes = -1;
+
+    // Everything the program keeps apart from decoded audio.
+    long long heldBytes() const { return liveHeapBytes - decodedAudioBytes; }
+};
+
+// The gate. Decoded audio is bounded by the loader's design (what it keeps decoded around the
+// positions it is told of, plus at most BlockPool::maxFreeBlocks spare blocks) and varies between
+// two readings of one same state: where the audio thread stopped for the reading decides how many
+// blocks of read-ahead are held, and the recent traffic how many spare blocks wait in the pool (0 to
+// 10 in one run, 64 KiB each). Everything else on the heap read the same at every checkpoint of a
+// run within a few hundred bytes; a leak of any size once per edit adds at least 32 bytes (the
+// smallest chunk) times the day's 28 800 edits, over 900 kB. So that part is held tight. The
+// resident size also counts the free space glibc keeps in the arenas of the threads that allocate
+// (loader, analyzer, restore and scan jobs) and the decoded audio: it is kept as a looser second
+// figure, for a leak outside the heap (mapped memory, threads' stacks).
+constexpr long long heldBytesLimit = 64 * 1024;
+constexpr long residentLimitKilobytes = 4096;
+
+// REELBOX_SOAK_LEAK_BYTES keeps that many bytes per edit, never freed: the way to show that the gate
+// catches a real leak.
+size_t injectedLeakBytes()
+{
+    if (const char* text = std::getenv("REELBOX_SOAK_LEAK_BYTES"); text != nullptr && *text != 0)
+        return (size_t)std::atol(text);
+    return 0;
 }
 
 double soakHours()
@@ -261,7 +300,9 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
     juce::Random random(20240611);
     std::atomic<long> editsDone{0};
     std::atomic<long> editSerial{0};
-    long resident[2] = {-1, -1};
+    MemoryReading memory[2];
+    const auto leakBytes = injectedLeakBytes();
+    std::vector<std::unique_ptr<char[]>> leaked;
     long editsMade = 0;
     double wallSeconds = 0.0;
     ThreadCalls calls;
@@ -303,9 +344,30 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
             lastSet[entry->getPath()] = {entry->getCue(), entry->getLoopStart(), entry->getLoopEnd()};
         };
 
+        // The loader keeps a second decoded at every point the engine may jump to by itself, so what it
+        // holds depends on where the points are: the edits set them at random, which moved the live
+        // heap at a checkpoint by up to 1.7 MB (in steps of one decoded block) with nothing leaked.
+        // Every checkpoint sets the same points, so that the two readings compare one same state.
+        auto setCheckpointPoints = [&](ReplayProcessor& processor)
+        {
+            for (int i = 0; i < processor.getNumEntries(); ++i)
+            {
+                auto* entry = processor.getEntry(i);
+                entry->setCue(0.5f);
+                entry->setLoopStart(1.0f);
+                entry->setLoopEnd(2.5f);
+                lastSet[entry->getPath()] = {0.5f, 1.0f, 2.5f};
+            }
+        };
+
         auto edit = [&](long round)
         {
             const EditScope scope(editSerial);
+            if (leakBytes > 0)
+            {
+                leaked.push_back(std::make_unique<char[]>(leakBytes));
+                leaked.back()[0] = 1;
+            }
             switch (round % 7)
             {
                 case 0: // add a file that is not in the playlist
@@ -397,6 +459,7 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
                     a.addFile(filesA[(size_t)i]);
                 for (auto* processor : {&a, &b})
                 {
+                    setCheckpointPoints(*processor);
                     processor->selectTrack(0);
                     processor->stopped = false;
                 }
@@ -409,9 +472,20 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
                 settle();
             }
             malloc_trim(0);
-            const auto kilobytes = residentKilobytes();
+            MemoryReading reading;
+            reading.liveHeapBytes = LiveHeap::bytes();
+            reading.decodedAudioBytes = 0;
+            for (auto* processor : {&a, &b})
+            {
+                const auto statistics = processor->getStreamingStatistics();
+                reading.decodedAudioBytes += (long long)(statistics.residentBlocks + statistics.spareBlocks) *
+                                             (long long)sizeof(AudioBlock);
+            }
+            const auto info = mallinfo2();
+            reading.mallinfoInUseBytes = (long long)(info.uordblks + info.hblkhd);
+            reading.residentKilobytes = residentKilobytes();
             audio.hold = false;
-            return kilobytes;
+            return reading;
         };
 
         const auto started = std::chrono::steady_clock::now();
@@ -427,9 +501,9 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
             ++editsMade;
             editsDone.store(round + 1);
             if (round + 1 == warmUpEdits)
-                resident[0] = checkpoint(audio);
+                memory[0] = checkpoint(audio);
             if (round + 1 == lastEdit)
-                resident[1] = checkpoint(audio);
+                memory[1] = checkpoint(audio);
         }
         audio.join();
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -447,8 +521,18 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
     std::cout << "soak: " << hours << " h simulated (" << blocks << " blocks of " << blockSize << " at "
               << hostRate << " Hz, " << audible << " audible) in " << wallSeconds << " s wall, " << editsMade
               << " edits\n"
-              << "soak: VmRSS " << resident[0] << " kB after warm-up, " << resident[1] << " kB at the end ("
-              << (resident[1] - resident[0]) << " kB)\n"
+              << "soak: live heap " << memory[0].liveHeapBytes << " B after warm-up, "
+              << memory[1].liveHeapBytes << " B at the end ("
+              << (memory[1].liveHeapBytes - memory[0].liveHeapBytes) << " B), of which decoded audio "
+              << memory[0].decodedAudioBytes << " B and " << memory[1].decodedAudioBytes
+              << " B; held apart from it " << memory[0].heldBytes() << " B and " << memory[1].heldBytes()
+              << " B (" << (memory[1].heldBytes() - memory[0].heldBytes()) << " B)\n"
+              << "soak: mallinfo2 in use " << memory[0].mallinfoInUseBytes << " B after warm-up, "
+              << memory[1].mallinfoInUseBytes << " B at the end ("
+              << (memory[1].mallinfoInUseBytes - memory[0].mallinfoInUseBytes) << " B)\n"
+              << "soak: VmRSS " << memory[0].residentKilobytes << " kB after warm-up, "
+              << memory[1].residentKilobytes << " kB at the end ("
+              << (memory[1].residentKilobytes - memory[0].residentKilobytes) << " kB)\n"
               << "soak: audio thread: " << describe(calls) << "\n"
               << "soak: missing frames: " << steadyMissing << " in " << steadyIntervals
               << " steady intervals, " << editedMissing << " in " << editedIntervals
@@ -457,8 +541,14 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
     RecordProperty("blocks", std::to_string(blocks));
     RecordProperty("wallSeconds", std::to_string(wallSeconds));
     RecordProperty("edits", std::to_string(editsMade));
-    RecordProperty("rssStartKb", std::to_string(resident[0]));
-    RecordProperty("rssEndKb", std::to_string(resident[1]));
+    RecordProperty("liveHeapStartBytes", std::to_string(memory[0].liveHeapBytes));
+    RecordProperty("liveHeapEndBytes", std::to_string(memory[1].liveHeapBytes));
+    RecordProperty("decodedAudioStartBytes", std::to_string(memory[0].decodedAudioBytes));
+    RecordProperty("decodedAudioEndBytes", std::to_string(memory[1].decodedAudioBytes));
+    RecordProperty("mallinfoInUseStartBytes", std::to_string(memory[0].mallinfoInUseBytes));
+    RecordProperty("mallinfoInUseEndBytes", std::to_string(memory[1].mallinfoInUseBytes));
+    RecordProperty("rssStartKb", std::to_string(memory[0].residentKilobytes));
+    RecordProperty("rssEndKb", std::to_string(memory[1].residentKilobytes));
     RecordProperty("audioThreadCalls", describe(calls));
     RecordProperty("steadyMissingFrames", std::to_string(steadyMissing));
     RecordProperty("editedMissingFrames", std::to_string(editedMissing));
@@ -466,8 +556,14 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
     EXPECT_EQ(blocks, totalBlocks);
     EXPECT_GT(audible, blocks / 2) << "the processors must have been playing most of the time";
     EXPECT_GT(editsMade, 10);
-    ASSERT_GT(resident[0], 0);
-    EXPECT_LE(resident[1] - resident[0], 1024) << "kB of resident memory grown";
+    ASSERT_GT(memory[0].residentKilobytes, 0);
+    if (LiveHeap::isCounted())
+    {
+        EXPECT_LE(memory[1].heldBytes() - memory[0].heldBytes(), heldBytesLimit)
+            << "bytes of heap grown, decoded audio apart";
+    }
+    EXPECT_LE(memory[1].residentKilobytes - memory[0].residentKilobytes, residentLimitKilobytes)
+        << "kB of resident memory grown";
     EXPECT_EQ(steadyMissing, 0) << "frames missing while no edit touched the playback";
     EXPECT_EQ(timeouts, 0);
 

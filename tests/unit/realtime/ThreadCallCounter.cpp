@@ -1,11 +1,15 @@
 #include "ThreadCallCounter.h"
 
+#include "LiveHeap.h"
+
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <new>
 #include <pthread.h>
 #include <sched.h>
@@ -75,6 +79,16 @@ bool ThreadCallCounter::isAvailable()
     return false;
 }
 
+long long LiveHeap::bytes()
+{
+    return 0;
+}
+
+bool LiveHeap::isCounted()
+{
+    return false;
+}
+
 // Where the C library cannot be interposed, C++ allocations are still counted: the array and
 // nothrow forms of the standard library forward to these.
 void* operator new(std::size_t size)
@@ -121,42 +135,106 @@ extern "C"
     void* __libc_realloc(void* memory, std::size_t size);
     void* __libc_memalign(std::size_t alignment, std::size_t size);
     void __libc_free(void* memory);
+}
 
+namespace
+{
+// The live heap: every byte handed out and not yet given back, by the allocator's own count of
+// each block (malloc_usable_size), so that a reading does not depend on how glibc spreads its
+// free space over its arenas.
+std::atomic<long long> liveHeapBytes{0};
+
+void* ledgerMalloc(std::size_t size) noexcept
+{
+    auto* memory = __libc_malloc(size);
+    if (memory != nullptr)
+        liveHeapBytes.fetch_add((long long)malloc_usable_size(memory), std::memory_order_relaxed);
+    return memory;
+}
+
+void* ledgerCalloc(std::size_t count, std::size_t size) noexcept
+{
+    auto* memory = __libc_calloc(count, size);
+    if (memory != nullptr)
+        liveHeapBytes.fetch_add((long long)malloc_usable_size(memory), std::memory_order_relaxed);
+    return memory;
+}
+
+void* ledgerMemalign(std::size_t alignment, std::size_t size) noexcept
+{
+    auto* memory = __libc_memalign(alignment, size);
+    if (memory != nullptr)
+        liveHeapBytes.fetch_add((long long)malloc_usable_size(memory), std::memory_order_relaxed);
+    return memory;
+}
+
+void ledgerFree(void* memory) noexcept
+{
+    if (memory != nullptr)
+        liveHeapBytes.fetch_sub((long long)malloc_usable_size(memory), std::memory_order_relaxed);
+    __libc_free(memory);
+}
+
+void* ledgerRealloc(void* memory, std::size_t size) noexcept
+{
+    const auto before = memory != nullptr ? (long long)malloc_usable_size(memory) : 0;
+    auto* moved = __libc_realloc(memory, size);
+    // A failed realloc keeps the old block; a realloc to size 0 frees it.
+    if (moved != nullptr)
+        liveHeapBytes.fetch_add((long long)malloc_usable_size(moved) - before, std::memory_order_relaxed);
+    else if (size == 0)
+        liveHeapBytes.fetch_sub(before, std::memory_order_relaxed);
+    return moved;
+}
+} // namespace
+
+long long LiveHeap::bytes()
+{
+    return liveHeapBytes.load();
+}
+
+bool LiveHeap::isCounted()
+{
+    return true;
+}
+
+extern "C"
+{
     //==============================================================================================
     void* malloc(std::size_t size) noexcept
     {
         note(&ThreadCalls::mallocs);
-        return __libc_malloc(size);
+        return ledgerMalloc(size);
     }
 
     void* calloc(std::size_t count, std::size_t size) noexcept
     {
         note(&ThreadCalls::mallocs);
-        return __libc_calloc(count, size);
+        return ledgerCalloc(count, size);
     }
 
     void* realloc(void* memory, std::size_t size) noexcept
     {
         note(&ThreadCalls::mallocs);
-        return __libc_realloc(memory, size);
+        return ledgerRealloc(memory, size);
     }
 
     void* memalign(std::size_t alignment, std::size_t size) noexcept
     {
         note(&ThreadCalls::mallocs);
-        return __libc_memalign(alignment, size);
+        return ledgerMemalign(alignment, size);
     }
 
     void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept
     {
         note(&ThreadCalls::mallocs);
-        return __libc_memalign(alignment, size);
+        return ledgerMemalign(alignment, size);
     }
 
     int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexcept
     {
         note(&ThreadCalls::mallocs);
-        *result = __libc_memalign(alignment, size);
+        *result = ledgerMemalign(alignment, size);
         return *result == nullptr && size > 0 ? 12 /* ENOMEM */ : 0;
     }
 
@@ -164,7 +242,7 @@ extern "C"
     {
         if (memory != nullptr)
             note(&ThreadCalls::frees);
-        __libc_free(memory);
+        ledgerFree(memory);
     }
 
     //==============================================================================================
@@ -461,7 +539,7 @@ extern "C"
 void* operator new(std::size_t size)
 {
     note(&ThreadCalls::news);
-    if (auto* memory = __libc_malloc(size == 0 ? 1 : size))
+    if (auto* memory = ledgerMalloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
 }
@@ -474,7 +552,7 @@ void* operator new[](std::size_t size)
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     note(&ThreadCalls::news);
-    return __libc_malloc(size == 0 ? 1 : size);
+    return ledgerMalloc(size == 0 ? 1 : size);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
@@ -485,7 +563,7 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
     note(&ThreadCalls::news);
-    if (auto* memory = __libc_memalign((std::size_t)alignment, size == 0 ? 1 : size))
+    if (auto* memory = ledgerMemalign((std::size_t)alignment, size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
 }
@@ -499,7 +577,7 @@ void operator delete(void* memory) noexcept
 {
     if (memory != nullptr)
         note(&ThreadCalls::deletes);
-    __libc_free(memory);
+    ledgerFree(memory);
 }
 
 void operator delete[](void* memory) noexcept
