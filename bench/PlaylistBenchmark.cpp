@@ -60,7 +60,7 @@ static void BM_CreateEntryForTaggedWav(benchmark::State& state)
     formats.registerBasicFormats();
     SettingsStore store;
     const auto path = file.getFullPathName();
-    if (PlaylistEntry(path, &formats, &store).getTitle().isEmpty())
+    if (PlaylistEntry(PlaylistEntry::readFileInfo(path, formats), &store).getTitle().isEmpty())
     {
         state.SkipWithError("the tag was not read");
         return;
@@ -70,7 +70,8 @@ static void BM_CreateEntryForTaggedWav(benchmark::State& state)
     created.reserve(256);
     for (auto _ : state)
     {
-        created.push_back(std::make_unique<PlaylistEntry>(path, &formats, &store));
+        created.push_back(
+            std::make_unique<PlaylistEntry>(PlaylistEntry::readFileInfo(path, formats), &store));
         if (created.size() == 256)
         {
             // Deleting stores the points: not part of creating an entry.

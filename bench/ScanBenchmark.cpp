@@ -188,7 +188,7 @@ static void BM_ScanEntryCreation(benchmark::State& state)
     {
         for (const auto& path : tree.paths)
         {
-            const PlaylistEntry entry(path, &formats, &store);
+            const PlaylistEntry entry(PlaylistEntry::readFileInfo(path, formats), &store);
             benchmark::DoNotOptimize(entry.getLength());
         }
     }

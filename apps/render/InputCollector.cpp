@@ -157,6 +157,5 @@ void InputCollector::addCandidate(const Candidate& candidate)
     }
     if (verdict.warning.isNotEmpty())
         warnings.push_back({path, verdict.warning});
-    processor.appendEntry(
-        std::make_unique<PlaylistEntry>(info, &processor.getFormatManager(), &processor.getSettingsStore()));
+    processor.appendEntry(std::make_unique<PlaylistEntry>(info, &processor.getSettingsStore()));
 }

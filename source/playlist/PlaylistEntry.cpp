@@ -63,46 +63,8 @@ PlaylistEntry::FileInfo PlaylistEntry::readFileInfo(const juce::String& filePath
     return info;
 }
 
-PlaylistEntry::PlaylistEntry(const juce::String& filePath, juce::AudioFormatManager* manager,
-                             SettingsStore* store)
-    : PlaylistEntry(readFileInfo(filePath, *manager), manager, store)
-{
-}
-
-PlaylistEntry::PlaylistEntry(const FileInfo& info, juce::AudioFormatManager*, SettingsStore* store)
-    : settingsStore(store)
-    , entryId(takeEntryId())
-    , path(info.path)
-{
-    if (!info.readable)
-        return;
-
-    readable = true;
-    title = info.title;
-    artist = info.artist;
-    sampleRate = info.sampleRate;
-    length = info.length;
-    fileSize = info.fileSize;
-    modifiedMs = info.modifiedMs;
-
-    if (settingsStore != nullptr)
-    {
-        const auto points = settingsStore->lookup(getSettingsKey());
-        cue = points.cue;
-        loopStart = points.loopStart;
-        loopEnd = points.loopEnd;
-        fadeIn = points.fadeIn;
-        fadeOut = points.fadeOut;
-        settingsLoaded = true;
-
-        SettingsStore::Loudness cached;
-        if (settingsStore->lookupLoudness(getSettingsKey(), info.fileSize, info.modifiedMs, cached))
-            setLoudness(cached.integratedLufs, cached.truePeakDb);
-    }
-    position = cue.load();
-}
-
-PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store, const SettingsStore::Points& carried)
+PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
+                             const std::optional<SettingsStore::Points>& carried)
     : settingsStore(store)
     , entryId(takeEntryId())
     , path(info.path)
@@ -114,20 +76,37 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store, const S
         artist = info.artist;
         sampleRate = info.sampleRate;
         length = info.length;
+        fileSize = info.fileSize;
+        modifiedMs = info.modifiedMs;
     }
 
-    auto points = carried;
-    if (settingsStore != nullptr)
+    if (settingsStore != nullptr && (readable || carried.has_value()))
     {
-        if (const auto known = settingsStore->find(getSettingsKey()))
-            points = *known;
+        const auto key = getSettingsKey();
+        const auto record = settingsStore->recall(key, fileSize, modifiedMs);
+        SettingsStore::Points points;
+        if (record.points.has_value())
+            points = *record.points;
+        else if (carried.has_value())
+            settingsStore->store(key, path, points = *carried);
         else
-            settingsStore->store(getSettingsKey(), path, points);
+            points = settingsStore->lookup(key);
+        cue = points.cue;
+        loopStart = points.loopStart;
+        loopEnd = points.loopEnd;
+        fadeIn = points.fadeIn;
+        fadeOut = points.fadeOut;
         settingsLoaded = true;
+
+        if (record.loudness.has_value())
+            setLoudness(record.loudness->integratedLufs, record.loudness->truePeakDb);
     }
-    cue = points.cue;
-    loopStart = points.loopStart;
-    loopEnd = points.loopEnd;
+    else if (carried.has_value())
+    {
+        cue = carried->cue;
+        loopStart = carried->loopStart;
+        loopEnd = carried->loopEnd;
+    }
     position = cue.load();
 }
 

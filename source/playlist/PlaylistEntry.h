@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 // One track of the playlist: the file, its tags, its length and rate, its cue and loop points
 // (kept in the settings store) and, while it is being played, its source.
@@ -39,15 +40,16 @@ public:
     // Any thread: the format manager is only read.
     static FileInfo readFileInfo(const juce::String& path, juce::AudioFormatManager& formatManager);
 
-    PlaylistEntry(const juce::String& path, juce::AudioFormatManager* formatManager, SettingsStore* store);
-    // Message thread: an entry from information read earlier; looks up its stored points.
-    PlaylistEntry(const FileInfo& info, juce::AudioFormatManager* formatManager, SettingsStore* store);
-    // Message thread: an entry restored from a project, which carries the points it had there. The
-    // settings store's points win where it knows the file; elsewhere (the project came from another
-    // machine or user) the carried points are used and written into the store. An entry whose file
-    // is missing or unreadable keeps its path and these points too, so that it is saved back as it
-    // came and plays with them once the file is there.
-    PlaylistEntry(const FileInfo& info, SettingsStore* store, const SettingsStore::Points& carried);
+    // Message thread: the one way to make an entry, from information read earlier. The settings
+    // store's record for the file gives its points (fades included) and its cached loudness. Where
+    // the store has no points for it, the points `carried` with the file (by a restored project)
+    // are used and written into the store; with none carried, the entry starts at zero and the store
+    // learns the file. An entry whose file is missing or unreadable keeps its path; with carried
+    // points it keeps those too, so that it is saved back as it came and plays with them once the
+    // file is there. Without carried points it loads nothing, so that its zeros never overwrite what
+    // an earlier run stored for the file.
+    explicit PlaylistEntry(const FileInfo& info, SettingsStore* store,
+                           const std::optional<SettingsStore::Points>& carried = std::nullopt);
     // Stores the points (unless they were never loaded and never set, or were stored already).
     ~PlaylistEntry();
 

@@ -127,7 +127,14 @@ std::optional<SettingsStore::Points> SettingsStore::find(const juce::String& key
     const auto* element = findElement(key);
     if (element == nullptr || !element->hasAttribute("cue"))
         return std::nullopt;
-    return Points{readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2")};
+    return Points{readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
+                  readPoint(*element, "fadein"), readPoint(*element, "fadeout")};
+}
+
+SettingsStore::Record SettingsStore::recall(const juce::String& key, juce::int64 fileSize,
+                                            juce::int64 modifiedMs) const
+{
+    return {find(key), findLoudness(key, fileSize, modifiedMs)};
 }
 
 void SettingsStore::store(const juce::String& key, const juce::String& path, const Points& points)
@@ -148,17 +155,16 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
     writeAttributes(*element, path, points);
 }
 
-bool SettingsStore::lookupLoudness(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs,
-                                   Loudness& loudness) const
+std::optional<SettingsStore::Loudness>
+SettingsStore::findLoudness(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs) const
 {
     const auto* element = findElement(key);
     if (element == nullptr || !element->hasAttribute("lufs") || fileSize < 0)
-        return false;
+        return std::nullopt;
     if (element->getStringAttribute("size").getLargeIntValue() != fileSize ||
         element->getStringAttribute("mtime").getLargeIntValue() != modifiedMs)
-        return false;
-    loudness = {readPoint(*element, "lufs"), readPoint(*element, "truepeak"), fileSize, modifiedMs};
-    return true;
+        return std::nullopt;
+    return Loudness{readPoint(*element, "lufs"), readPoint(*element, "truepeak"), fileSize, modifiedMs};
 }
 
 void SettingsStore::storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness)

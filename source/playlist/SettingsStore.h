@@ -68,18 +68,23 @@ public:
     // for the key when there is none (read-only: appends nothing).
     Points lookup(const juce::String& key);
 
-    // The points stored for the key, or nothing when no points were ever stored for it (no element,
-    // or only the empty one a lookup appended). Appends nothing.
+    // The points (fades included) stored for the key, or nothing when no points were ever stored
+    // for it (no element, or only the empty one a lookup appended). Appends nothing.
     std::optional<Points> find(const juce::String& key) const;
+
+    // Everything the store holds for a file: its points (see find) and its cached loudness when it
+    // was measured on the file as it is now (this size and modification time). Appends nothing.
+    struct Record
+    {
+        std::optional<Points> points;
+        std::optional<Loudness> loudness;
+    };
+    Record recall(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs) const;
 
     // Store at entry deletion: writes "name", "cue", "p1", "p2" into the key's element. Ignored by
     // a read-only store.
     void store(const juce::String& key, const juce::String& path, const Points& points);
 
-    // The cached loudness for the key when it was measured on a file of this size and modification
-    // time; false otherwise (none cached, or the file changed since).
-    bool lookupLoudness(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs,
-                        Loudness& loudness) const;
     // Writes "lufs", "truepeak", "size", "mtime" into the key's element (after the points). Ignored
     // by a read-only store.
     void storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness);
@@ -98,6 +103,10 @@ public:
 
 private:
     juce::XmlElement* findElement(const juce::String& key) const;
+    // The cached loudness for the key when it was measured on a file of this size and modification
+    // time; nothing otherwise (none cached, or the file changed since).
+    std::optional<Loudness> findLoudness(const juce::String& key, juce::int64 fileSize,
+                                         juce::int64 modifiedMs) const;
     juce::XmlElement* appendElement(const juce::String& key);
     // Moves the elements appended since the last call under the root, in one pass.
     void attachAppended() const;

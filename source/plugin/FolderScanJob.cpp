@@ -118,8 +118,7 @@ void FolderScanJob::appendReadEntries()
 
     for (const auto& info : batch)
     {
-        processor.appendEntry(std::make_unique<PlaylistEntry>(info, &processor.getFormatManager(),
-                                                              &processor.getSettingsStore()));
+        processor.appendEntry(std::make_unique<PlaylistEntry>(info, &processor.getSettingsStore()));
         ++numEntriesAdded;
     }
 }

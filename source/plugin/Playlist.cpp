@@ -41,7 +41,8 @@ void Playlist::addFile(const juce::File& file)
 {
     juce::WildcardFileFilter filter(formats.getWildcardForAllFormats(), {}, "Audio");
     if (filter.isFileSuitable(file))
-        append(std::make_unique<PlaylistEntry>(file.getFullPathName(), &formats, &store));
+        append(std::make_unique<PlaylistEntry>(PlaylistEntry::readFileInfo(file.getFullPathName(), formats),
+                                               &store));
 }
 
 void Playlist::addDirectory(const juce::File& dir)

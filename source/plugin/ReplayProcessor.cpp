@@ -265,7 +265,10 @@ void ReplayProcessor::updateLoudness()
             continue;
         for (int i = 0; i < playlist.size(); ++i)
             if (auto* entry = playlist.get(i); entry->getEntryId() == done.entryId)
+            {
                 entry->setLoudness(done.result.integratedLufs, done.result.truePeakDb);
+                ++loudnessRevision;
+            }
         settingsStore->storeLoudness(
             SettingsStore::keyForPath(done.path), done.path,
             {done.result.integratedLufs, done.result.truePeakDb, done.fileSize, done.modifiedMs});

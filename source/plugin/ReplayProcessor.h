@@ -151,7 +151,8 @@ public:
     // Loudness (message thread): hands finished measurements to their entries and to data.xml, and
     // asks the background analyzer for the entries not measured yet. The processor's timer calls it.
     void updateLoudness();
-    // Counts the updates that gave entries a measurement, so that a view knows when to show them.
+    // Counts the measurements handed to entries (by the background analyzer or measureLoudnessNow),
+    // so that a view knows when to show them. Message thread.
     int getLoudnessRevision() const { return loudnessRevision; }
     // Tests: waits for the analyzer, then updates.
     bool waitForLoudness(int timeoutMs = 10000);

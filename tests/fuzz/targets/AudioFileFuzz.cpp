@@ -23,7 +23,7 @@ int fuzzAudioFile(const std::uint8_t* data, std::size_t size)
     {
         const auto file = fuzzsandbox::writeInput(name, data, size);
         SettingsStore store;
-        PlaylistEntry entry(file.getFullPathName(), formatManager, &store);
+        PlaylistEntry entry(PlaylistEntry::readFileInfo(file.getFullPathName(), *formatManager), &store);
 
         // A length is never more than the file holds.
         juce::FileInputStream stream(file);

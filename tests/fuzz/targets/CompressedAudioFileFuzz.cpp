@@ -24,7 +24,7 @@ int fuzzCompressedAudioFile(const std::uint8_t* data, std::size_t size)
 
     const auto file = fuzzsandbox::writeInput("audio/input.flac", data, size);
     SettingsStore store;
-    PlaylistEntry entry(file.getFullPathName(), formatManager, &store);
+    PlaylistEntry entry(PlaylistEntry::readFileInfo(file.getFullPathName(), *formatManager), &store);
 
     auto reader = AudioFileGuard::createCheckedReader(*formatManager, file);
     if ((reader != nullptr) != (entry.getLength() > 0.0f))

@@ -79,7 +79,7 @@ int fuzzSettingsStore(const std::uint8_t* data, std::size_t size)
     {
         const auto path = trackFile().getFullPathName();
         store.store(SettingsStore::keyForPath(path), path, store.lookup(keys[0]));
-        PlaylistEntry entry(path, &formatManager(), &store);
+        PlaylistEntry entry(PlaylistEntry::readFileInfo(path, formatManager()), &store);
         const EntryStream stream(entry, formatManager(), 48000.0f, 256);
         if (auto* source = stream.get())
         {

@@ -394,7 +394,7 @@ TEST_F(AudioFileGuardTest, PlaybackOfATruncatedFileEndsWhereTheFileEnds)
     const auto file = write("cut.wav", bytes);
 
     SettingsStore store;
-    PlaylistEntry entry(file.getFullPathName(), &formatManager, &store);
+    PlaylistEntry entry(PlaylistEntry::readFileInfo(file.getFullPathName(), formatManager), &store);
     EXPECT_FLOAT_EQ(entry.getLength(), 441.0f / 44100.0f);
 
     const auto stream =

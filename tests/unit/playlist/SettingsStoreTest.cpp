@@ -47,7 +47,7 @@ TEST(SettingsKey, DigestCoversAsManyBytesAsThePathHasCharacters)
         const auto path = juce::String::fromUTF8(c.utf8Path);
         EXPECT_EQ(SettingsStore::keyForPath(path), c.key) << c.utf8Path;
         // The entry names its element the same way, whatever the file holds.
-        PlaylistEntry entry(path, &formats, nullptr);
+        PlaylistEntry entry(PlaylistEntry::readFileInfo(path, formats), nullptr);
         EXPECT_EQ(entry.getSettingsKey(), c.key) << c.utf8Path;
     }
 }

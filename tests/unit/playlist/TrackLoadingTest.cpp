@@ -12,7 +12,8 @@ protected:
 
     std::unique_ptr<PlaylistEntry> entryFor(const juce::File& file)
     {
-        return std::make_unique<PlaylistEntry>(file.getFullPathName(), &formats, &store);
+        return std::make_unique<PlaylistEntry>(PlaylistEntry::readFileInfo(file.getFullPathName(), formats),
+                                               &store);
     }
 
     static float peak(const juce::AudioBuffer<float>& buffer)

@@ -1,0 +1,118 @@
+#include "common/PluginFolder.h"
+#include "playlist/SettingsStore.h"
+#include "plugin/ReplayProcessor.h"
+#include "support/AudioFixtures.h"
+#include "support/PluginSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// A project reopened in a host, or the standalone reopened: the playlist comes back through the
+// state chunk while data.xml holds what the user set on each file. What the store holds must come
+// back with the entries (points, fades and the cached loudness), be heard, and be left as it was.
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int blockSize = 512;
+constexpr float level = 0.5f;
+constexpr float storedLufs = -31.25f;
+
+juce::MemoryBlock chunkListing(const std::vector<juce::File>& files)
+{
+    juce::String xml = "<MYPLUGINSETTINGS><playlist current=\"0\">";
+    for (const auto& file : files)
+        xml << "<file name=\"" << file.getFullPathName() << "\" cue=\"0\" p1=\"0\" p2=\"0\"/>";
+    xml << "</playlist></MYPLUGINSETTINGS>";
+    juce::MemoryOutputStream out;
+    out.writeInt(0x21324356);
+    out.writeInt((int)xml.getNumBytesAsUTF8());
+    out << xml;
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+
+// The left channel of the whole first track, played from the start with no gap after it.
+std::vector<float> playFirstTrack(ReplayProcessor& processor, juce::int64 numSamples)
+{
+    std::vector<float> heard;
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    processor.togglePlay();
+    while ((juce::int64)heard.size() < numSamples)
+    {
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+        for (int i = 0; i < blockSize; ++i)
+            heard.push_back(buffer.getSample(0, i));
+    }
+    heard.resize((size_t)numSamples);
+    return heard;
+}
+} // namespace
+
+TEST(ReopenedProject, PlaysTheStoredFadesKeepsDataXmlAndMeasuresNothingAgain)
+{
+    ASSERT_TRUE(sandbox::resetPluginFolder());
+    fixtures::TempFolder folder;
+    const auto numSamples = (juce::int64)(rate * 3.0);
+    const std::vector<juce::File> files{folder.file("first.wav"), folder.file("second.wav")};
+    for (const auto& file : files)
+        ASSERT_TRUE(fixtures::writeAudioFile(file, rate, 2, numSamples, fixtures::constant(level), 16));
+
+    // What an earlier session stored: a one-second fade in and out on each file, and its loudness
+    // (a value no measurement of these files gives, so that a second measurement shows).
+    const auto dataFile = PluginFolder::getSettingsStoreFile();
+    {
+        SettingsStore store;
+        store.load(dataFile);
+        for (const auto& file : files)
+        {
+            const auto key = SettingsStore::keyForPath(file.getFullPathName());
+            store.store(key, file.getFullPathName(), {0.0f, 0.0f, 0.0f, 1.0f, 1.0f});
+            store.storeLoudness(
+                key, file.getFullPathName(),
+                {storedLufs, -6.0f, file.getSize(), file.getLastModificationTime().toMilliseconds()});
+        }
+        ASSERT_TRUE(store.save(dataFile));
+    }
+    juce::MemoryBlock storedBytes;
+    ASSERT_TRUE(dataFile.loadFileAsData(storedBytes));
+
+    {
+        ReplayProcessor processor;
+        processor.setNonRealtime(true);
+        processor.setRateAndBufferSizeDetails(rate, blockSize);
+        const auto chunk = chunkListing(files);
+        processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
+        ASSERT_TRUE(processor.waitForRestore());
+        ASSERT_EQ(processor.getNumEntries(), 2);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_FLOAT_EQ(processor.getEntry(i)->getLoudness(), storedLufs) << "from the cache, at once";
+        }
+
+        const auto heard = playFirstTrack(processor, numSamples);
+        const auto at = [&](double seconds) { return heard[(size_t)(seconds * rate)]; };
+        EXPECT_LT(std::abs(at(0.0)), 0.01f) << "the fade-in starts from silence";
+        EXPECT_GT(at(0.5), 0.05f);
+        EXPECT_LT(at(0.5), level - 0.05f) << "halfway through the fade-in";
+        EXPECT_NEAR(at(1.5), level, 0.001f) << "full level between the fades";
+        EXPECT_GT(at(2.5), 0.05f);
+        EXPECT_LT(at(2.5), level - 0.05f) << "halfway through the fade-out";
+        EXPECT_LT(std::abs(heard.back()), 0.01f) << "the fade-out ends in silence";
+
+        // The analyzer has had its chance: the cached values stand.
+        processor.waitForLoudness();
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_FLOAT_EQ(processor.getEntry(i)->getLoudness(), storedLufs) << "measured again";
+        }
+    }
+
+    // The entries left with the processor and stored what they had: data.xml is as it was.
+    juce::MemoryBlock bytesAfter;
+    ASSERT_TRUE(dataFile.loadFileAsData(bytesAfter));
+    EXPECT_EQ(bytesAfter.toString(), storedBytes.toString());
+}
