@@ -1,3 +1,4 @@
+#include "common/StateChunk.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
@@ -34,12 +35,7 @@ juce::MemoryBlock chunkFor(const juce::Array<juce::File>& files)
     text << "</playlist></MYPLUGINSETTINGS>";
 
     const auto xml = text.toString();
-    juce::MemoryOutputStream chunk;
-    chunk.writeInt(0x21324356);
-    chunk.writeInt((int)xml.getNumBytesAsUTF8());
-    chunk << xml;
-    chunk.writeByte(0);
-    return chunk.getMemoryBlock();
+    return StateChunk::wrap(xml);
 }
 } // namespace
 

@@ -191,17 +191,3 @@ std::unique_ptr<juce::XmlElement> SafeXmlParser::parseText(const juce::String& t
         dropRepeatedAttributes(*element);
     return element;
 }
-
-std::unique_ptr<juce::XmlElement> SafeXmlParser::parseStateChunk(const void* data, int sizeInBytes)
-{
-    // The checks of AudioProcessor::getXmlFromBinary, whose parsing we replace.
-    constexpr juce::uint32 magic = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magic)
-        return nullptr;
-
-    const auto* bytes = static_cast<const char*>(data);
-    const auto storedLength = (int)juce::ByteOrder::littleEndianInt(bytes + 4);
-    if (storedLength <= 0)
-        return nullptr;
-    return parseText(juce::String::fromUTF8(bytes + 8, juce::jmin(sizeInBytes - 8, storedLength)));
-}

@@ -5,11 +5,11 @@
 #include <memory>
 
 // Parses the XML that reaches us from outside (data.xml, midi.map, ".config", playlist files, the
-// host's state chunk) without JUCE's document-type handling. A document type lets JUCE's parser
-// read any file a SYSTEM identifier names (endlessly for /dev/zero), and an entity whose value
-// refers back to itself makes it recurse until the stack overflows. None of our files has a
-// document type, so a document that declares one is refused whole. The words alone are not markup:
-// a comment, a text or an attribute value may hold them, and such a file may hold a user's points.
+// host's state chunk, through StateChunk) without JUCE's document-type handling. A document type lets JUCE's
+// parser read any file a SYSTEM identifier names (endlessly for /dev/zero), and an entity whose value refers
+// back to itself makes it recurse until the stack overflows. None of our files has a document type, so a
+// document that declares one is refused whole. The words alone are not markup: a comment, a text or an
+// attribute value may hold them, and such a file may hold a user's points.
 //
 // Threads: any; nothing is shared.
 struct SafeXmlParser
@@ -25,8 +25,4 @@ struct SafeXmlParser
     static std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file,
                                                        juce::int64 maxBytes = maxFileBytes);
     static std::unique_ptr<juce::XmlElement> parseText(const juce::String& text);
-
-    // The element of a state chunk written by AudioProcessor::copyXmlToBinary: magic number
-    // 0x21324356, the text's length, the UTF-8 text. Null for anything else, as getXmlFromBinary.
-    static std::unique_ptr<juce::XmlElement> parseStateChunk(const void* data, int sizeInBytes);
 };

@@ -2,18 +2,12 @@
 
 #include "common/NumberText.h"
 #include "common/PluginFolder.h"
-#include "common/SafeXmlParser.h"
+#include "common/StateChunk.h"
 #include "playlist/ReelboxFormats.h"
 #include "plugin/FolderScanJob.h"
 #include "plugin/MixSettingsState.h"
 
 #include <cmath>
-
-namespace
-{
-constexpr juce::uint32 stateMagic = 0x21324356;
-const char* const stateTag = "MYPLUGINSETTINGS";
-} // namespace
 
 std::atomic<ReplayProcessor::EditorFactory> ReplayProcessor::editorFactory{nullptr};
 
@@ -126,7 +120,7 @@ juce::String ReplayProcessor::getParameterValueText(int index) const
 juce::String ReplayProcessor::createStateXmlText() const
 {
     // JUCE's double attributes and copyXmlToBinary would write other number text and a declaration.
-    juce::XmlElement xml(stateTag);
+    juce::XmlElement xml(StateChunk::tagName);
     xml.setAttribute("uiWidth", juce::String(uiWidth));
     xml.setAttribute("uiHeight", juce::String(uiHeight));
     xml.setAttribute("gain", NumberText::format((double)gain.getValue()));
@@ -139,22 +133,13 @@ juce::String ReplayProcessor::createStateXmlText() const
 
 void ReplayProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    const auto text = createStateXmlText();
-    const auto numBytes = text.getNumBytesAsUTF8();
-
-    destData.setSize(8 + numBytes + 1, true);
-    auto* bytes = static_cast<char*>(destData.getData());
-    const auto magic = juce::ByteOrder::swapIfBigEndian(stateMagic);
-    const auto length = juce::ByteOrder::swapIfBigEndian((juce::uint32)numBytes);
-    std::memcpy(bytes, &magic, 4);
-    std::memcpy(bytes + 4, &length, 4);
-    text.copyToUTF8(bytes + 8, numBytes + 1);
+    StateChunk::wrap(createStateXmlText(), destData);
 }
 
 void ReplayProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    const auto xml = SafeXmlParser::parseStateChunk(data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(stateTag))
+    const auto xml = StateChunk::unwrap(data, sizeInBytes);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(StateChunk::tagName))
         return;
 
     // A damaged project may hold any number: a negative size, or one of millions of pixels for which

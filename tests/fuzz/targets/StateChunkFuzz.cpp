@@ -2,6 +2,7 @@
 #include "FuzzTargets.h"
 
 #include "common/SafeXmlParser.h"
+#include "common/StateChunk.h"
 #include "plugin/ReplayProcessor.h"
 
 #include <climits>
@@ -26,7 +27,7 @@ struct RestoredState
 // The chunk's "playlist" element as text (the four values are compared as numbers above).
 juce::String playlistTextOf(const juce::MemoryBlock& chunk)
 {
-    const auto xml = SafeXmlParser::parseStateChunk(chunk.getData(), (int)chunk.getSize());
+    const auto xml = StateChunk::unwrap(chunk.getData(), (int)chunk.getSize());
     if (xml == nullptr || xml->getNumChildElements() != 1)
         fuzzsandbox::fail("a saved chunk does not hold one playlist element");
     return xml->getChildElement(0)->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());

@@ -1,4 +1,5 @@
 #include "common/SafeXmlParser.h"
+#include "common/StateChunk.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/SettingsStore.h"
 #include "plugin/MidiLearnMap.h"
@@ -27,7 +28,7 @@ juce::String deeplyNested(int depth)
 juce::MemoryBlock stateChunk(const juce::String& text, std::optional<juce::uint32> storedLength = {})
 {
     juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
+    out.writeInt((int)StateChunk::magic);
     out.writeInt((int)storedLength.value_or((juce::uint32)text.getNumBytesAsUTF8()));
     out << text;
     out.writeByte(0);
@@ -132,31 +133,31 @@ TEST(SafeXmlParser, FilesAreBoundedAndMayBeUtf16)
     EXPECT_EQ(SafeXmlParser::parseFile(juce::File("/dev/zero")), nullptr);
 }
 
-TEST(SafeXmlParser, StateChunkFollowsTheFrameworksBinaryWrapper)
+TEST(StateChunk, FollowsTheFrameworksBinaryWrapperAndParsesSafely)
 {
     const juce::String text("<MYPLUGINSETTINGS gain=\"0.5\"/>");
     const auto whole = stateChunk(text);
 
-    const auto parsed = SafeXmlParser::parseStateChunk(whole.getData(), (int)whole.getSize());
+    const auto parsed = StateChunk::unwrap(whole.getData(), (int)whole.getSize());
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(parsed->getStringAttribute("gain"), "0.5");
 
     // A stored length beyond the chunk stops at the chunk's end.
     const auto tooLong = stateChunk(text, 100000);
-    const auto cut = SafeXmlParser::parseStateChunk(tooLong.getData(), (int)tooLong.getSize());
+    const auto cut = StateChunk::unwrap(tooLong.getData(), (int)tooLong.getSize());
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->getStringAttribute("gain"), "0.5");
 
     const auto negative = stateChunk(text, 0xfffffffbu);
-    EXPECT_EQ(SafeXmlParser::parseStateChunk(negative.getData(), (int)negative.getSize()), nullptr);
-    EXPECT_EQ(SafeXmlParser::parseStateChunk(whole.getData(), 8), nullptr);
+    EXPECT_EQ(StateChunk::unwrap(negative.getData(), (int)negative.getSize()), nullptr);
+    EXPECT_EQ(StateChunk::unwrap(whole.getData(), 8), nullptr);
     auto wrongMagic = whole;
     static_cast<char*>(wrongMagic.getData())[0] ^= 1;
-    EXPECT_EQ(SafeXmlParser::parseStateChunk(wrongMagic.getData(), (int)wrongMagic.getSize()), nullptr);
-    EXPECT_EQ(SafeXmlParser::parseStateChunk(nullptr, 100), nullptr);
+    EXPECT_EQ(StateChunk::unwrap(wrongMagic.getData(), (int)wrongMagic.getSize()), nullptr);
+    EXPECT_EQ(StateChunk::unwrap(nullptr, 100), nullptr);
 
     const auto hostile = stateChunk(selfReferencingEntity);
-    EXPECT_EQ(SafeXmlParser::parseStateChunk(hostile.getData(), (int)hostile.getSize()), nullptr);
+    EXPECT_EQ(StateChunk::unwrap(hostile.getData(), (int)hostile.getSize()), nullptr);
 }
 
 // Every reader of outside XML goes through the parser (the editor's ConfigFile is checked with the

@@ -1,5 +1,7 @@
 #include "WindowTestSupport.h"
 
+#include "common/StateChunk.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -23,12 +25,8 @@ TEST(RestoredPlaylistView, TheTableShowsARestoredListWithAMissingFile)
     for (const auto& file : {first, missing, last})
         xml += "<file name=\"" + file.getFullPathName() + "\" cue=\"1\" p1=\"0\" p2=\"0\"/>";
     xml += "</playlist></MYPLUGINSETTINGS>";
-    juce::MemoryOutputStream chunk;
-    chunk.writeInt(0x21324356);
-    chunk.writeInt((int)xml.getNumBytesAsUTF8());
-    chunk << xml;
-    chunk.writeByte(0);
-    rig.processor.setStateInformation(chunk.getData(), (int)chunk.getDataSize());
+    const auto chunk = StateChunk::wrap(xml);
+    rig.processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
 
     // The editor's timer notices the replaced list (one row more than before, and other entries).
     auto& table = rig.editor->getPlaylistTable();

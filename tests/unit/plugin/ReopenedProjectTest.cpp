@@ -1,4 +1,5 @@
 #include "common/PluginFolder.h"
+#include "common/StateChunk.h"
 #include "playlist/SettingsStore.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
@@ -24,12 +25,7 @@ juce::MemoryBlock chunkListing(const std::vector<juce::File>& files)
     for (const auto& file : files)
         xml << "<file name=\"" << file.getFullPathName() << "\" cue=\"0\" p1=\"0\" p2=\"0\"/>";
     xml << "</playlist></MYPLUGINSETTINGS>";
-    juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
-    out.writeInt((int)xml.getNumBytesAsUTF8());
-    out << xml;
-    out.writeByte(0);
-    return out.getMemoryBlock();
+    return StateChunk::wrap(xml);
 }
 
 // The left channel of the whole first track, played from the start with no gap after it.

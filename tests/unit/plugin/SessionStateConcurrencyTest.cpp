@@ -1,3 +1,4 @@
+#include "common/StateChunk.h"
 #include "plugin/ReplayProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/AudioThreadDriver.h"
@@ -20,13 +21,7 @@ juce::MemoryBlock chunkFor(const std::vector<juce::File>& files, int current)
     for (const auto& file : files)
         text += "<file name=\"" + file.getFullPathName() + "\" cue=\"0.01\" p1=\"0\" p2=\"0\"/>";
     text += "</playlist></MYPLUGINSETTINGS>";
-
-    juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
-    out.writeInt((int)text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte(0);
-    return out.getMemoryBlock();
+    return StateChunk::wrap(text);
 }
 } // namespace
 

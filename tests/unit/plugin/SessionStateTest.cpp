@@ -1,5 +1,6 @@
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
+#include "common/StateChunk.h"
 #include "plugin/FolderScanJob.h"
 #include "support/EngineRig.h"
 
@@ -15,19 +16,14 @@ using Heard = EngineRig::Heard;
 
 juce::MemoryBlock chunkWithText(const juce::String& xmlText)
 {
-    juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
-    out.writeInt((int)xmlText.getNumBytesAsUTF8());
-    out << xmlText;
-    out.writeByte(0);
-    return out.getMemoryBlock();
+    return StateChunk::wrap(xmlText);
 }
 
 juce::String chunkText(ReplayProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation(block);
-    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int)block.getSize() - 9);
+    return StateChunk::textOf(block);
 }
 
 void restore(ReplayProcessor& processor, const juce::String& xmlText)

@@ -1,3 +1,4 @@
+#include "common/StateChunk.h"
 #include "plugin/ReplayProcessor.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +7,7 @@ namespace
 {
 juce::MemoryBlock chunkWithText(const juce::String& text)
 {
-    juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
-    out.writeInt((int)text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte(0);
-    return out.getMemoryBlock();
+    return StateChunk::wrap(text);
 }
 
 // What a damaged or hostile project may hold: the restored values stay usable.

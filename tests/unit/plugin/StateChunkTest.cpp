@@ -1,3 +1,4 @@
+#include "common/StateChunk.h"
 #include "plugin/ReplayProcessor.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ juce::MemoryBlock chunkOf(ReplayProcessor& processor)
     return block;
 }
 
-juce::MemoryBlock chunkWithText(const juce::String& xmlText, juce::uint32 magic = 0x21324356)
+juce::MemoryBlock chunkWithText(const juce::String& xmlText, juce::uint32 magic = StateChunk::magic)
 {
     juce::MemoryBlock block;
     const auto numBytes = (juce::uint32)xmlText.getNumBytesAsUTF8();
