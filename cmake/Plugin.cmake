@@ -12,7 +12,7 @@ juce_add_plugin(Reelbox
     PRODUCT_NAME "Reelbox"
     COMPANY_NAME "ZelvarLabs"
     COMPANY_WEBSITE "https://zelvarlabs.example"
-    VERSION 2.1.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Zlvr
     PLUGIN_CODE rlbx
     IS_SYNTH TRUE
@@ -33,9 +33,10 @@ target_link_libraries(Reelbox PRIVATE reelbox_engine reelbox_ui reelbox_warnings
 # while the generated .ttl names the URI: hosts then fail to instantiate it.
 target_compile_definitions(Reelbox PUBLIC JucePlugin_LV2URI="${REELBOX_LV2_URI}")
 
-# The VST 2 interface reports 210 both as effect version and as vendor version; JUCE's wrapper would
-# report 0x020100 and its own decimal encoding of it.
+# The VST 2 interface reports REELBOX_VST2_VERSION (210 for 2.1.0) both as effect version and as
+# vendor version; JUCE's wrapper would report 0x020100 and its own decimal encoding of it.
 target_compile_definitions(Reelbox_VST PRIVATE JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
+target_include_directories(Reelbox_VST PRIVATE "${REELBOX_GENERATED_INCLUDE_DIR}")
 target_compile_options(Reelbox_VST PRIVATE -include "${CMAKE_SOURCE_DIR}/source/vst2/VstVersionOverride.h")
 
 # What each format's host looks up. The VST 2 wrapper defines main_plugin under the symbol name

@@ -1,5 +1,7 @@
 #include "render/RenderOptions.h"
 
+#include "ReelboxVersion.h"
+
 namespace
 {
 bool parseNumber(const juce::String& text, double& value)
@@ -151,7 +153,7 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
 
 juce::String RenderOptions::versionText()
 {
-    return "reelbox-render " REELBOX_VERSION "\n";
+    return "reelbox-render " REELBOX_VERSION_STRING "\n";
 }
 
 juce::String RenderOptions::helpText()

@@ -1,7 +1,9 @@
 #include "editor/AboutPanel.h"
 
+#include "ReelboxVersion.h"
+
 AboutPanel::AboutPanel()
-    : titleLabel("titleLabel", "Reelbox 2.1.0")
+    : titleLabel("titleLabel", "Reelbox " REELBOX_VERSION_STRING)
     , shortcutsLabel("shortcutsLabel", getShortcutsText())
     , okButton("okButton")
 {

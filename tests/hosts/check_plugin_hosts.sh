@@ -32,8 +32,9 @@ for ((i = 0; i < 4; ++i)); do
     expected_code_int=$(((expected_code_int << 8) | $(printf '%d' "'${expected_code:i:1}")))
 done
 readonly expected_code_int
-readonly expected_version="2.1.0"
-readonly expected_vst2_version=210
+# The project's version, passed by CTest (see tests/hosts/CMakeLists.txt).
+readonly expected_version="${REELBOX_EXPECTED_VERSION:?the project version}"
+readonly expected_vst2_version="${REELBOX_EXPECTED_VST2_VERSION:?the VST 2.4 version code}"
 readonly expected_lv2_uri="https://zelvarlabs.example/plugins/reelbox"
 readonly kPlugCategSynth=2
 

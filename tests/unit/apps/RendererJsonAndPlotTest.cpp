@@ -1,6 +1,7 @@
 // The renderer's output for scripts (--json, --version) and for eyes (--plot), checked against the
 // file it rendered: the JSON by the file's length and where each track's sound starts, the picture
 // by its pixels.
+#include "ReelboxVersion.h"
 #include "render/RenderPlot.h"
 #include "support/AudioFixtures.h"
 
@@ -315,7 +316,7 @@ TEST(RendererJson, VersionIsTheProjectsVersion)
 {
     const auto run = runForStdout({"--version"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.text, "reelbox-render " REELBOX_VERSION "\n");
+    EXPECT_EQ(run.text, "reelbox-render " REELBOX_VERSION_STRING "\n");
 }
 
 // The picture drawn straight from a file and the marks given: a crossfade (the kind the renderer

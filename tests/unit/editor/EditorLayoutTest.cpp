@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "ReelboxVersion.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -307,7 +308,7 @@ TEST(EditorWindow, AboutShowsThePanelOverEverythingAndOkHidesIt)
     auto& panel = rig.editor->getAboutPanel();
     rig.click(Command::aboutCommand);
     EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.getTitleLabel().getText(), "Reelbox 2.1.0");
+    EXPECT_EQ(panel.getTitleLabel().getText(), "Reelbox " REELBOX_VERSION_STRING);
     EXPECT_EQ(panel.getOkButton().getButtonText(), "OK");
     EXPECT_EQ(panel.getOkButton().getBounds(),
               juce::Rectangle<int>(panel.getWidth() - 160, panel.getHeight() - 80, 128, 64));
