@@ -1,4 +1,4 @@
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -70,7 +70,7 @@ void BM_EngineProcessBlock(benchmark::State& state)
     const sandbox::ScopedPluginHome home("reelbox-engine-bench-");
     const auto file = writeTrack(home);
 
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     processor.setRateAndBufferSizeDetails(hostRate, blockSize);
     processor.addFile(file);
     if (processor.getNumEntries() != 1)
@@ -78,7 +78,7 @@ void BM_EngineProcessBlock(benchmark::State& state)
         state.SkipWithError("cannot write the track");
         return;
     }
-    processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);
+    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
     processor.looping = true;
     processor.togglePlay();
 

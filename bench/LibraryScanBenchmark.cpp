@@ -1,4 +1,4 @@
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -69,7 +69,7 @@ static void BM_ScanNewFilesIntoEmptyStore(benchmark::State& state)
         state.PauseTiming();
         // No store at all: the scan grows it from empty.
         sandbox::resetPluginFolder();
-        auto processor = std::make_unique<ReplayProcessor>();
+        auto processor = std::make_unique<ReelboxProcessor>();
         state.ResumeTiming();
 
         processor->addDirectory(folder.root);

@@ -1,6 +1,6 @@
-#include "playlist/AudioFileGuard.h"
-#include "playlist/LoudnessMeter.h"
-#include "playlist/ReelboxFormats.h"
+#include "media/AudioFileGuard.h"
+#include "media/LoudnessMeter.h"
+#include "media/ReelboxFormats.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 

@@ -1,5 +1,5 @@
-#include "playlist/PlaylistEntry.h"
-#include "playlist/SettingsStore.h"
+#include "engine/PlaylistEntry.h"
+#include "media/SettingsStore.h"
 #include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "playlist/PlaylistFile.h"
+#include "media/PlaylistFile.h"
 #include "render/InputCollector.h"
 #include "render/PlaylistRenderer.h"
 
@@ -65,7 +65,7 @@ static void BM_RenderLoadAndReport(benchmark::State& state)
 
     for (auto _ : state)
     {
-        ReplayProcessor processor(SettingsStore::Access::readOnly);
+        ReelboxProcessor processor(SettingsStore::Access::readOnly);
         InputCollector inputs(processor, folder.root.getChildFile("out.wav"), noSignal);
         if (inputs.collect({folder.playlist.getFullPathName()}).isNotEmpty() ||
             processor.getNumEntries() != numEntries)

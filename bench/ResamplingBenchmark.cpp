@@ -1,6 +1,6 @@
-#include "playlist/ReelboxFormats.h"
-#include "playlist/TrackStream.h"
-#include "plugin/ReplayProcessor.h"
+#include "media/ReelboxFormats.h"
+#include "plugin/ReelboxProcessor.h"
+#include "streaming/TrackStream.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -118,7 +118,7 @@ std::vector<double> playThroughEngine(const ToneCase& tone, ResamplingQuality qu
         },
         32);
 
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     processor.setResamplingQuality(quality);
     processor.setNonRealtime(true);
     processor.setRateAndBufferSizeDetails(tone.hostRate, engineBlock);

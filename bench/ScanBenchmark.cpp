@@ -1,7 +1,7 @@
-#include "playlist/DirectoryScanner.h"
-#include "playlist/PlaylistEntry.h"
-#include "playlist/SettingsStore.h"
-#include "plugin/ReplayProcessor.h"
+#include "engine/PlaylistEntry.h"
+#include "media/DirectoryScanner.h"
+#include "media/SettingsStore.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -13,7 +13,7 @@
 
 // The cost of adding a folder tree, and where it goes: the ordered listing alone, TagLib's tag
 // reading and the audio reader's opening (the two file openings of every new entry), a whole
-// entry's creation, and the whole ReplayProcessor::addDirectory. Files per second of wall-clock
+// entry's creation, and the whole ReelboxProcessor::addDirectory. Files per second of wall-clock
 // time (the listing runs on the searcher thread), warm cache.
 namespace
 {
@@ -206,7 +206,7 @@ static void BM_ScanAddDirectory(benchmark::State& state)
     // The plug-in folder (data.xml and friends) goes to a folder of our own while a processor lives.
     const sandbox::ScopedPluginHome home("reelbox-scan-bench-home-");
     const ScopedSilentLog silence;
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
 
     for (auto _ : state)
     {

@@ -1,5 +1,5 @@
 #include "common/StateChunk.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -65,7 +65,7 @@ static void BM_RestoreLargePlaylist(benchmark::State& state)
     double restoreMs = 0.0, longestStallMs = 0.0, callMs = 0.0;
     for (auto _ : state)
     {
-        ReplayProcessor processor;
+        ReelboxProcessor processor;
         const auto start = Clock::now();
         processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
         callMs = millisecondsSince(start);
@@ -105,7 +105,7 @@ static void BM_ReadLargePlaylistOnOneThread(benchmark::State& state)
             return;
         }
     }
-    ReplayProcessor processor(SettingsStore::Access::readOnly);
+    ReelboxProcessor processor(SettingsStore::Access::readOnly);
     for (auto _ : state)
         for (const auto& file : files)
             benchmark::DoNotOptimize(

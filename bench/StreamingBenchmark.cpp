@@ -1,5 +1,5 @@
-#include "playlist/TrackStream.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
+#include "streaming/TrackStream.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -127,7 +127,7 @@ struct BlockTimes
 };
 
 // One timed processBlock.
-void timeBlock(ReplayProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+void timeBlock(ReelboxProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                BlockTimes& times, Before before)
 {
     const auto cpuStart = threadCpuMicroseconds();
@@ -150,7 +150,7 @@ struct Session
             processor.addFile(writeTrack(home, t));
         processor.setRateAndBufferSizeDetails(hostRate, blockSize);
         processor.prepareToPlay(hostRate, blockSize);
-        processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.0f);
+        processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
         processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
         processor.midiMap.setMessageKey(PreviousTrack, "b0 11 7f");
         processor.stopped = false;
@@ -174,7 +174,7 @@ struct Session
 
     const juce::ScopedJuceInitialiser_GUI juce; // the processor's timer needs a message manager
     const sandbox::ScopedPluginHome home{"reelbox-streaming-bench-"};
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     juce::AudioBuffer<float> buffer{2, blockSize};
     juce::MidiBuffer midi;
 };

@@ -1,8 +1,8 @@
 #include "render/InputCollector.h"
 
-#include "playlist/AudioFileGuard.h"
-#include "playlist/DirectoryScanner.h"
-#include "playlist/PlaylistFile.h"
+#include "media/AudioFileGuard.h"
+#include "media/DirectoryScanner.h"
+#include "media/PlaylistFile.h"
 #include "render/TrackFileCheck.h"
 
 #include <sys/stat.h>
@@ -37,7 +37,7 @@ struct FileIdentity
 };
 } // namespace
 
-InputCollector::InputCollector(ReplayProcessor& processorToFill, const juce::File& outputFile,
+InputCollector::InputCollector(ReelboxProcessor& processorToFill, const juce::File& outputFile,
                                const std::atomic<int>& signal)
     : processor(processorToFill)
     , output(outputFile)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 
 #include <atomic>
 #include <vector>
@@ -23,7 +23,7 @@ public:
         juce::String text;
     };
 
-    InputCollector(ReplayProcessor& processor, const juce::File& output, const std::atomic<int>& stopSignal);
+    InputCollector(ReelboxProcessor& processor, const juce::File& output, const std::atomic<int>& stopSignal);
 
     // An empty string when the inputs could be read (even when no track is playable); otherwise one
     // line for the user, and nothing has been added or written.
@@ -45,7 +45,7 @@ private:
     juce::String checkOutputIsNoInput(const std::vector<Candidate>& candidates) const;
     void addCandidate(const Candidate& candidate);
 
-    ReplayProcessor& processor;
+    ReelboxProcessor& processor;
     const juce::File output;
     const std::atomic<int>& stopSignal;
     // Inputs that must survive the render whatever they are: the playlist file besides the tracks.

@@ -1,8 +1,8 @@
 #include "render/PlaylistRenderer.h"
 
 #include "common/CheckedFileOutput.h"
-#include "plugin/LoudnessGain.h"
-#include "plugin/ReplayProcessor.h"
+#include "engine/LoudnessGain.h"
+#include "plugin/ReelboxProcessor.h"
 #include "render/InputCollector.h"
 #include "render/RenderPlot.h"
 #include "render/TrackFileCheck.h"
@@ -104,7 +104,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             return fail(result, 2, error);
 
     // The user's points are read, and the store is left exactly as it is.
-    ReplayProcessor processor(SettingsStore::Access::readOnly);
+    ReelboxProcessor processor(SettingsStore::Access::readOnly);
     if (processor.getSettingsStore().wasDamaged())
         result.warnings.push_back({{},
                                    "the plug-in's settings store does not parse; rendering without stored "
@@ -165,7 +165,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     processor.setResamplingQuality(options.quality);
     processor.setRateAndBufferSizeDetails(options.sampleRate, options.blockSize);
     processor.prepareToPlay(options.sampleRate, options.blockSize);
-    processor.setParameterValue(ReplayProcessor::delayParameterIndex, (float)options.gapSeconds);
+    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, (float)options.gapSeconds);
     // As the VOL knob: decibels to a linear gain of at most 3.
     processor.outputGain = juce::jmin(3.0f, juce::Decibels::decibelsToGain((float)options.gainDb, -100.0f));
     processor.looping = options.loop;

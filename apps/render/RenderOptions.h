@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playlist/ResamplingQuality.h"
+#include "streaming/ResamplingQuality.h"
 
 #include <juce_core/juce_core.h>
 

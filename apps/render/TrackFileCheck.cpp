@@ -1,6 +1,6 @@
 #include "render/TrackFileCheck.h"
 
-#include "playlist/AudioFileGuard.h"
+#include "media/AudioFileGuard.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "editor/CheckedEntryPointer.h"
 
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 
-CheckedEntryPointer::CheckedEntryPointer(const ReplayProcessor& owner)
+CheckedEntryPointer::CheckedEntryPointer(const ReelboxProcessor& owner)
     : processor(&owner)
 {
 }

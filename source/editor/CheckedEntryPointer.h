@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 class PlaylistEntry;
-class ReplayProcessor;
+class ReelboxProcessor;
 
 // A non-owning pointer to a playlist entry that is checked against the processor's playlist before
 // every use, so that a component never reads an entry the playlist has deleted, whatever order the
@@ -14,7 +14,7 @@ class ReplayProcessor;
 class CheckedEntryPointer
 {
 public:
-    explicit CheckedEntryPointer(const ReplayProcessor& processor);
+    explicit CheckedEntryPointer(const ReelboxProcessor& processor);
 
     void reset(PlaylistEntry* newEntry = nullptr);
 
@@ -27,7 +27,7 @@ public:
 private:
     bool isStillInPlaylist() const;
 
-    const ReplayProcessor* processor;
+    const ReelboxProcessor* processor;
     PlaylistEntry* entry = nullptr;
     juce::String path;
 };

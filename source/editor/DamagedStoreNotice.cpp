@@ -1,6 +1,6 @@
 #include "editor/DamagedStoreNotice.h"
 
-#include "playlist/SettingsStore.h"
+#include "media/SettingsStore.h"
 
 DamagedStoreNotice::DamagedStoreNotice(const SettingsStore& store)
     : juce::Label("damagedStoreNotice")

@@ -1,8 +1,8 @@
 #include "editor/EntryAvailability.h"
 
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 
-EntryAvailability::State EntryAvailability::of(const PlaylistEntry& entry, const ReplayProcessor& processor)
+EntryAvailability::State EntryAvailability::of(const PlaylistEntry& entry, const ReelboxProcessor& processor)
 {
     if (!juce::File(entry.getPath()).existsAsFile())
         return State::missing;

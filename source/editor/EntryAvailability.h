@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 class PlaylistEntry;
-class ReplayProcessor;
+class ReelboxProcessor;
 
 // Whether an entry's file can be played, as the table and the waveform view tell the user: a file
 // that is gone, or one that is there but that no reader (neither the entry's own look when it was
@@ -20,7 +20,7 @@ public:
         unreadable
     };
 
-    static State of(const PlaylistEntry& entry, const ReplayProcessor& processor);
+    static State of(const PlaylistEntry& entry, const ReelboxProcessor& processor);
     // "missing" / "unreadable", or empty for a readable file.
     static juce::String describe(State state);
 };

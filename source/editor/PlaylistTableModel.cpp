@@ -1,10 +1,10 @@
 #include "editor/PlaylistTableModel.h"
 
+#include "engine/LoudnessGain.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
-#include "plugin/LoudnessGain.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 
-PlaylistTableModel::PlaylistTableModel(ReplayProcessor& processorToShow)
+PlaylistTableModel::PlaylistTableModel(ReelboxProcessor& processorToShow)
     : processor(processorToShow)
 {
 }

@@ -7,7 +7,7 @@
 #include <functional>
 
 class PlaylistEntry;
-class ReplayProcessor;
+class ReelboxProcessor;
 
 // The rows of the editor's playlist table: each entry's path, title, artist and loudness, read from the
 // processor at every paint (the table keeps nothing of its own). The current track is marked in
@@ -27,7 +27,7 @@ public:
         lufsColumn = 4
     };
 
-    explicit PlaylistTableModel(ReplayProcessor& processor);
+    explicit PlaylistTableModel(ReelboxProcessor& processor);
 
     // The table it serves: its header says which column comes first, its theme gives the colours.
     void setTable(juce::TableListBox& tableToServe) { table = &tableToServe; }
@@ -52,7 +52,7 @@ private:
     // The row's state, looked at once per row paint (the background is painted before the cells).
     EntryAvailability::State availabilityOf(int row, const PlaylistEntry& entry, bool fresh);
 
-    ReplayProcessor& processor;
+    ReelboxProcessor& processor;
     juce::TableListBox* table = nullptr;
     int availabilityRow = -1;
     EntryAvailability::State rowAvailability = EntryAvailability::State::readable;

@@ -1,7 +1,7 @@
 #include "editor/ScanProgressWindow.h"
 
-#include "plugin/FolderScanJob.h"
-#include "plugin/ReplayProcessor.h"
+#include "engine/FolderScanJob.h"
+#include "plugin/ReelboxProcessor.h"
 
 namespace
 {
@@ -13,7 +13,7 @@ juce::String filesFoundText(int count)
 }
 } // namespace
 
-ScanProgressWindow::ScanProgressWindow(ReplayProcessor& owner)
+ScanProgressWindow::ScanProgressWindow(ReelboxProcessor& owner)
     : processor(owner)
     , titleLabel("scanTitleLabel")
     , statusLabel("scanStatusLabel")

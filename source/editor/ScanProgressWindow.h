@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class ReplayProcessor;
+class ReelboxProcessor;
 
 // The box the editor shows over its playlist while the processor's background scan
 // (FolderScanJob) runs: what is being added, the number of files found so far and a Cancel
@@ -17,7 +17,7 @@ class ReplayProcessor;
 class ScanProgressWindow : public juce::Component, public juce::Button::Listener, private juce::Timer
 {
 public:
-    explicit ScanProgressWindow(ReplayProcessor& processor);
+    explicit ScanProgressWindow(ReelboxProcessor& processor);
     ~ScanProgressWindow() override;
 
     // Runs on a poll in which entries were appended to the playlist.
@@ -45,7 +45,7 @@ private:
     void timerCallback() override { poll(); }
     void endClickGuard();
 
-    ReplayProcessor& processor;
+    ReelboxProcessor& processor;
     juce::Label titleLabel;
     juce::Label statusLabel;
     juce::TextButton cancelButton;

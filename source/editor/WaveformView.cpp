@@ -2,8 +2,8 @@
 
 #include "common/EqualPowerCurve.h"
 #include "editor/PlaylistTable.h"
-#include "playlist/CheckedAudioFileSource.h"
-#include "plugin/ReplayProcessor.h"
+#include "media/CheckedAudioFileSource.h"
+#include "plugin/ReelboxProcessor.h"
 
 namespace
 {
@@ -58,7 +58,7 @@ private:
 };
 
 //==================================================================================================
-WaveformView::WaveformView(ReplayProcessor& owner, juce::AudioFormatManager& formatManager)
+WaveformView::WaveformView(ReelboxProcessor& owner, juce::AudioFormatManager& formatManager)
     : processor(owner)
     , entry(owner)
     , thumbnail(512, formatManager, thumbnailCache)

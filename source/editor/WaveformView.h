@@ -9,7 +9,7 @@
 #include <memory>
 
 class PlaylistEntry;
-class ReplayProcessor;
+class ReelboxProcessor;
 
 // The waveform of one playlist entry, kept centred on its play position, with the position line,
 // the cue line and the A-B loop region drawn over it, and the file's fades shaded above their
@@ -47,7 +47,7 @@ public:
     };
 
     // The format manager is the editor's own (for the thumbnail), not the processor's.
-    WaveformView(ReplayProcessor& processor, juce::AudioFormatManager& formatManager);
+    WaveformView(ReelboxProcessor& processor, juce::AudioFormatManager& formatManager);
     ~WaveformView() override;
 
     // Shows the entry from its whole length (zoom 0), or nothing with null.
@@ -115,7 +115,7 @@ private:
     void paintFades(juce::Graphics& g, juce::Rectangle<float> area);
     static void moveMarker(juce::DrawableRectangle& marker, juce::Rectangle<float> area);
 
-    ReplayProcessor& processor;
+    ReelboxProcessor& processor;
 
     juce::ScrollBar scrollbar{false};
     CheckedEntryPointer entry;

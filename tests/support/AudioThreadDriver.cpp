@@ -1,6 +1,6 @@
 #include "support/AudioThreadDriver.h"
 
-AudioThreadDriver::AudioThreadDriver(ReplayProcessor& processor, int blockSize, Schedule schedule)
+AudioThreadDriver::AudioThreadDriver(ReelboxProcessor& processor, int blockSize, Schedule schedule)
     : thread([this, &processor, blockSize, schedule] { run(processor, blockSize, schedule); })
 {
 }
@@ -10,7 +10,7 @@ AudioThreadDriver::~AudioThreadDriver()
     stop();
 }
 
-void AudioThreadDriver::mapTransportNotes(ReplayProcessor& processor)
+void AudioThreadDriver::mapTransportNotes(ReelboxProcessor& processor)
 {
     processor.midiMap.setMessageKey(NextTrack, "90 3c 64");
     processor.midiMap.setMessageKey(PreviousTrack, "90 3e 64");
@@ -24,7 +24,7 @@ void AudioThreadDriver::stop()
         thread.join();
 }
 
-void AudioThreadDriver::run(ReplayProcessor& processor, int blockSize, Schedule schedule)
+void AudioThreadDriver::run(ReelboxProcessor& processor, int blockSize, Schedule schedule)
 {
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 
 #include <atomic>
 #include <thread>
@@ -21,11 +21,11 @@ public:
         int yieldEvery = 0;
     };
 
-    AudioThreadDriver(ReplayProcessor& processor, int blockSize, Schedule schedule);
+    AudioThreadDriver(ReelboxProcessor& processor, int blockSize, Schedule schedule);
     ~AudioThreadDriver();
 
     // Binds the notes the driver sends to the transport actions they stand for.
-    static void mapTransportNotes(ReplayProcessor& processor);
+    static void mapTransportNotes(ReelboxProcessor& processor);
 
     // Ends the thread and waits for it.
     void stop();
@@ -35,7 +35,7 @@ public:
     int getAudibleBlocks() const { return audibleBlocks.load(); }
 
 private:
-    void run(ReplayProcessor& processor, int blockSize, Schedule schedule);
+    void run(ReelboxProcessor& processor, int blockSize, Schedule schedule);
 
     std::atomic<bool> running{true};
     std::atomic<int> blocksRendered{0};

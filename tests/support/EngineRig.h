@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -69,7 +69,7 @@ private:
     const bool pluginFolderCleared = sandbox::resetPluginFolder();
 
 public:
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     juce::AudioBuffer<float> buffer;
 };
 

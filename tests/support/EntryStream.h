@@ -1,7 +1,7 @@
 #pragma once
 
-#include "playlist/PlaylistEntry.h"
-#include "playlist/TrackStream.h"
+#include "engine/PlaylistEntry.h"
+#include "streaming/TrackStream.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 
 #include "support/EntryStream.h"
 
-#include "playlist/AudioFileGuard.h"
-#include "playlist/PlaylistEntry.h"
-#include "playlist/ReelboxFormats.h"
+#include "engine/PlaylistEntry.h"
+#include "media/AudioFileGuard.h"
+#include "media/ReelboxFormats.h"
 
 // Any file named like a sound file: the entry reads its tags (TagLib) and its length and rate
 // (JUCE's reader behind our guard), then opens it for playback and plays a few resampled blocks.

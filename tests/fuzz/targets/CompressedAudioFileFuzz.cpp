@@ -3,9 +3,9 @@
 
 #include "support/EntryStream.h"
 
-#include "playlist/AudioFileGuard.h"
-#include "playlist/PlaylistEntry.h"
-#include "playlist/ReelboxFormats.h"
+#include "engine/PlaylistEntry.h"
+#include "media/AudioFileGuard.h"
+#include "media/ReelboxFormats.h"
 
 #include <cstring>
 

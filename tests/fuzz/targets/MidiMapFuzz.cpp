@@ -1,7 +1,7 @@
 #include "FuzzSandbox.h"
 #include "FuzzTargets.h"
 
-#include "plugin/MidiLearnMap.h"
+#include "engine/MidiLearnMap.h"
 
 // midi.map as found on disk, then MIDI from the host: the first two bytes give the length of the
 // file's part; the rest is a list of operations, each a control byte followed, for a message, by

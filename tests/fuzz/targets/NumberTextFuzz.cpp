@@ -2,7 +2,7 @@
 #include "FuzzTargets.h"
 
 #include "common/NumberText.h"
-#include "editor/EffectsComponent.h"
+#include "editor/TransportPanel.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,7 +41,7 @@ int fuzzNumberText(const std::uint8_t* data, std::size_t size)
             if (back != time)
                 fuzzsandbox::fail("a float does not survive being written and read");
         }
-        if (!isPlayTime(EffectsComponent::formatPlayTime(time)))
+        if (!isPlayTime(TransportPanel::formatPlayTime(time)))
             fuzzsandbox::fail("a play time is not shown as minutes, seconds and milliseconds");
     }
 

@@ -1,7 +1,7 @@
 #include "FuzzSandbox.h"
 #include "FuzzTargets.h"
 
-#include "playlist/PlaylistFile.h"
+#include "media/PlaylistFile.h"
 
 // A playlist file that someone else wrote.
 int fuzzPlaylistFile(const std::uint8_t* data, std::size_t size)

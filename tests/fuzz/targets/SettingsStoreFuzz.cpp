@@ -3,9 +3,9 @@
 
 #include "support/EntryStream.h"
 
-#include "playlist/PlaylistEntry.h"
-#include "playlist/ReelboxFormats.h"
-#include "playlist/SettingsStore.h"
+#include "engine/PlaylistEntry.h"
+#include "media/ReelboxFormats.h"
+#include "media/SettingsStore.h"
 
 namespace
 {

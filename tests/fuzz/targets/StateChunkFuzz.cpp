@@ -3,7 +3,7 @@
 
 #include "common/SafeXmlParser.h"
 #include "common/StateChunk.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 
 #include <climits>
 
@@ -33,11 +33,11 @@ juce::String playlistTextOf(const juce::MemoryBlock& chunk)
     return xml->getChildElement(0)->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
-RestoredState stateOf(ReplayProcessor& processor)
+RestoredState stateOf(ReelboxProcessor& processor)
 {
     return {processor.uiWidth, processor.uiHeight,
-            processor.getParameterValue(ReplayProcessor::gainParameterIndex),
-            processor.getParameterValue(ReplayProcessor::delayParameterIndex)};
+            processor.getParameterValue(ReelboxProcessor::gainParameterIndex),
+            processor.getParameterValue(ReelboxProcessor::delayParameterIndex)};
 }
 } // namespace
 
@@ -45,7 +45,7 @@ RestoredState stateOf(ReplayProcessor& processor)
 int fuzzStateChunk(const std::uint8_t* data, std::size_t size)
 {
     fuzzsandbox::folder();
-    static auto* processor = new ReplayProcessor();
+    static auto* processor = new ReelboxProcessor();
     if (size > INT_MAX)
         return 0;
 

@@ -1,7 +1,7 @@
 #include "FuzzSandbox.h"
 #include "FuzzTargets.h"
 
-#include "playlist/TextPlaylistFile.h"
+#include "media/TextPlaylistFile.h"
 
 namespace
 {

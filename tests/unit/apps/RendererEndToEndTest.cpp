@@ -1,7 +1,7 @@
 // Runs the built reelbox-render program as a user would, in the test's sandboxed HOME.
 #include "RendererProcess.h"
 #include "common/PluginFolder.h"
-#include "playlist/SettingsStore.h"
+#include "media/SettingsStore.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The renderer with awkward files, bad arguments and interruptions, run as a user runs it.
 #include "RendererProcess.h"
 #include "common/PluginFolder.h"
-#include "playlist/SettingsStore.h"
+#include "media/SettingsStore.h"
 #include "support/AudioFixtures.h"
 #include "support/FileFixtures.h"
 

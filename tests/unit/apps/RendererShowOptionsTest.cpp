@@ -1,7 +1,7 @@
 // The renderer's fades, crossfade and loudness matching, checked on the file it writes and on the
 // table it prints.
 #include "RendererProcess.h"
-#include "playlist/LoudnessMeter.h"
+#include "media/LoudnessMeter.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "common/SafeXmlParser.h"
 #include "common/StateChunk.h"
-#include "playlist/PlaylistFile.h"
-#include "playlist/SettingsStore.h"
-#include "plugin/MidiLearnMap.h"
-#include "plugin/ReplayProcessor.h"
+#include "engine/MidiLearnMap.h"
+#include "media/PlaylistFile.h"
+#include "media/SettingsStore.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/HostileXml.h"
 
@@ -187,7 +187,7 @@ TEST(SafeXmlParser, EveryReaderOfOurFilesSurvivesHostileDocuments)
         juce::StringArray paths;
         EXPECT_FALSE(PlaylistFile::load(listFile, paths));
 
-        ReplayProcessor processor;
+        ReelboxProcessor processor;
         const auto chunk =
             stateChunk(juce::String(hostile).replace("<r", "<MYPLUGINSETTINGS").replace(" a=", " uiWidth="));
         processor.setStateInformation(chunk.getData(), (int)chunk.getSize());

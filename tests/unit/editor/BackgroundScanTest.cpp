@@ -5,7 +5,7 @@
 using windowtest::EditorRig;
 using windowtest::pumpMessagesUntil;
 using windowtest::waitForScan;
-using Command = ReplayProcessorEditor::Command;
+using Command = ReelboxEditor::Command;
 
 namespace
 {
@@ -47,7 +47,7 @@ int threadCount()
 
 juce::StringArray synchronousScanOrder(const juce::File& folder)
 {
-    ReplayProcessor reference;
+    ReelboxProcessor reference;
     reference.addDirectory(folder);
     juce::StringArray paths;
     for (int i = 0; i < reference.getNumEntries(); ++i)
@@ -178,11 +178,10 @@ TEST(FolderScan, ProcessorDestroyedMidScanStopsItSafely)
         ASSERT_TRUE(fixtures::writeAudioFile(folder.file("f" + juce::String(i) + ".wav"), 8000.0, 1, 80,
                                              fixtures::constant(0.0f), 16));
 
-    const auto openEditor = [](ReplayProcessor& processor)
+    const auto openEditor = [](ReelboxProcessor& processor)
     {
-        return std::make_unique<ReplayProcessorEditor>(
-            processor,
-            std::make_unique<windowtest::FakeEditorDialogs>(std::make_shared<windowtest::DialogLog>()));
+        return std::make_unique<ReelboxEditor>(processor, std::make_unique<windowtest::FakeEditorDialogs>(
+                                                              std::make_shared<windowtest::DialogLog>()));
     };
     // The framework's shared timer thread starts (through a message) with the first timer anywhere,
     // and stays.
@@ -198,7 +197,7 @@ TEST(FolderScan, ProcessorDestroyedMidScanStopsItSafely)
     for (int round = 0; round < 5; ++round)
     {
         SCOPED_TRACE(round);
-        auto processor = std::make_unique<ReplayProcessor>();
+        auto processor = std::make_unique<ReelboxProcessor>();
         auto editor = openEditor(*processor);
         editor->addDroppedItems({folder.folder.getFullPathName()});
         juce::Thread::sleep(round * 3);

@@ -52,13 +52,13 @@ TEST(ConfigFile, TheEditorRemembersTheChoosersFoldersAcrossWindows)
 {
     windowtest::EditorRig rig;
     const auto track = rig.writeTrack("sub/one.wav");
-    rig.click(ReplayProcessorEditor::addFileCommand);
+    rig.click(ReelboxEditor::addFileCommand);
     rig.dialogs->answerFile(track);
     rig.editor.reset();
 
     rig.open();
     EXPECT_EQ(rig.editor->getConfig().get("LastUsedFile"), track.getParentDirectory().getFullPathName());
-    rig.click(ReplayProcessorEditor::addFileCommand);
+    rig.click(ReelboxEditor::addFileCommand);
     EXPECT_EQ(rig.dialogs->fileRequests.back().start, track.getParentDirectory());
 }
 

@@ -2,9 +2,9 @@
 #include "common/AudioFileOutput.h"
 #include "common/PluginFolder.h"
 #include "editor/ConfigFile.h"
-#include "playlist/SettingsStore.h"
-#include "plugin/MidiLearnMap.h"
-#include "plugin/ReplayProcessor.h"
+#include "engine/MidiLearnMap.h"
+#include "media/SettingsStore.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/FileFixtures.h"
 
@@ -59,7 +59,7 @@ SaveResult saveWithFileSizeLimit(const std::function<bool()>& save, rlim_t maxFi
 // What a writer works with. The processor is made in the parent: a child only calls the save.
 struct WriteContext
 {
-    ReplayProcessor& processor;
+    ReelboxProcessor& processor;
     juce::File target;
     int generation = 1; // 1: small content that is written first; 2: big enough to cross the limit
 };
@@ -191,7 +191,7 @@ protected:
     }
 
     fixtures::TempFolder folder;
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     juce::File target;
     juce::MemoryBlock previous; // bytes, as a sound file is no text
     juce::int64 bigSize = 0;

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "editor/EffectsComponent.h"
+#include "editor/TransportPanel.h"
 #include "editor/WaveformView.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ TEST(EditorEvidenceImages, TransportPanelAndWaveformOfATaggedTrackWithCueAndLoop
         juce::Thread::sleep(10);
     ASSERT_TRUE(view.getThumbnail().isFullyLoaded());
 
-    EffectsComponent panel(processor);
+    TransportPanel panel(processor);
     panel.setSize(800, 80);
     panel.setCurrentEntry(entry);
     panel.refresh();

@@ -96,7 +96,7 @@ TEST(EditorEvidence, WholeEditorWithATaggedPlaylistAndAPlayingTrack)
     EXPECT_NE(other.getPixelAt(table.getX() + 200, row1Y), juce::Colour(0xffa4a4a4));
 
     // The about panel over the editor.
-    editor.buttonClicked(&editor.getCommandButton(ReplayProcessorEditor::aboutCommand));
+    editor.buttonClicked(&editor.getCommandButton(ReelboxEditor::aboutCommand));
     ASSERT_TRUE(editor.getAboutPanel().isVisible());
     ASSERT_TRUE(pixels::savePng(editor.createComponentSnapshot(editor.getLocalBounds()),
                                 folder.getChildFile("editor-about.png")));

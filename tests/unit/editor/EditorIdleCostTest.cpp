@@ -28,7 +28,7 @@ TEST(EditorTooltips, TheTooltipWindowIsThereOnlyWhileThePointerIsOverTheEditor)
     auto& tooltips = editor.getHoverTooltips();
     EXPECT_FALSE(tooltips.hasWindow()) << "nobody points at a new editor";
 
-    auto& button = editor.getCommandButton(ReplayProcessorEditor::addFileCommand);
+    auto& button = editor.getCommandButton(ReelboxEditor::addFileCommand);
     auto& table = editor.getPlaylistTable();
     tooltips.mouseEnter(pointerAt(button, button.getLocalBounds().getCentre().toFloat()));
     ASSERT_TRUE(tooltips.hasWindow());

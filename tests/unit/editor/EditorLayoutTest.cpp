@@ -8,7 +8,7 @@
 #include <vector>
 
 using windowtest::EditorRig;
-using Command = ReplayProcessorEditor::Command;
+using Command = ReelboxEditor::Command;
 
 namespace
 {
@@ -21,7 +21,7 @@ struct LayoutCase
     int tableHeight = 0;
 };
 
-void restoreEditorSize(ReplayProcessor& processor, int width, int height)
+void restoreEditorSize(ReelboxProcessor& processor, int width, int height)
 {
     juce::XmlElement state("MYPLUGINSETTINGS");
     state.setAttribute("uiWidth", width);
@@ -69,14 +69,12 @@ TEST_P(EditorLayout, PlacesEveryPartByTheEditorsSize)
 
     // Columns: LUFS at its width, then 50 / 30 / 20 % of (table width - 80 - LUFS), truncated, never
     // below their minimums.
-    const auto space = (double)(w - 8 - 80 - ReplayProcessorEditor::lufsColumnWidth);
+    const auto space = (double)(w - 8 - 80 - ReelboxEditor::lufsColumnWidth);
     const auto& header = editor.getPlaylistTable().getHeader();
-    EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::fileColumn), juce::jmax(200, (int)(space * 0.5)));
-    EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::titleColumn), juce::jmax(100, (int)(space * 0.3)));
-    EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::artistColumn),
-              juce::jmax(100, (int)(space * 0.2)));
-    EXPECT_EQ(header.getColumnWidth(ReplayProcessorEditor::lufsColumn),
-              ReplayProcessorEditor::lufsColumnWidth);
+    EXPECT_EQ(header.getColumnWidth(ReelboxEditor::fileColumn), juce::jmax(200, (int)(space * 0.5)));
+    EXPECT_EQ(header.getColumnWidth(ReelboxEditor::titleColumn), juce::jmax(100, (int)(space * 0.3)));
+    EXPECT_EQ(header.getColumnWidth(ReelboxEditor::artistColumn), juce::jmax(100, (int)(space * 0.2)));
+    EXPECT_EQ(header.getColumnWidth(ReelboxEditor::lufsColumn), ReelboxEditor::lufsColumnWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayout,
@@ -339,15 +337,15 @@ TEST(EditorWindow, AboutShowsThePanelOverEverythingAndOkHidesIt)
 
 TEST(EditorWindow, IsWhatTheProcessorCreatesOnceThePlugInInstallsItAtTheStoredSize)
 {
-    ReplayProcessorEditor::installAsProcessorEditor();
-    ReplayProcessor processor;
+    ReelboxEditor::installAsProcessorEditor();
+    ReelboxProcessor processor;
     processor.uiWidth = 1000;
     processor.uiHeight = 420;
     ASSERT_TRUE(processor.hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    ASSERT_NE(dynamic_cast<ReplayProcessorEditor*>(editor.get()), nullptr);
+    ASSERT_NE(dynamic_cast<ReelboxEditor*>(editor.get()), nullptr);
     EXPECT_EQ(editor->getWidth(), 1000);
     EXPECT_EQ(editor->getHeight(), 420);
     editor.reset();
-    ReplayProcessor::setEditorFactory(nullptr);
+    ReelboxProcessor::setEditorFactory(nullptr);
 }

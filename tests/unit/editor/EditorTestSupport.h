@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PixelChecks.h"
 #include "support/ScopedDefaultTheme.h"
@@ -43,7 +43,7 @@ struct ProcessorWithTracks
     // Tracks get paths of their own, so that points stored in data.xml by an earlier test of the
     // same process never come back.
     const juce::String uniqueFolderName = juce::Uuid().toString();
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
 };
 
 using ::ScopedDefaultTheme;

@@ -14,7 +14,7 @@ struct ShownTrack
     PlaylistEntry* transportEntry;
 };
 
-ShownTrack shownTrack(ReplayProcessorEditor& editor)
+ShownTrack shownTrack(ReelboxEditor& editor)
 {
     return {editor.getPlaylistTable().getSelectedRow(0), editor.getWaveformView().getEntry(),
             editor.getTransportPanel().getCurrentEntry()};

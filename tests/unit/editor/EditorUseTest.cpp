@@ -10,7 +10,7 @@
 using windowtest::EditorRig;
 using windowtest::pumpMessagesUntil;
 using windowtest::waitForScan;
-using Command = ReplayProcessorEditor::Command;
+using Command = ReelboxEditor::Command;
 
 namespace
 {
@@ -33,7 +33,7 @@ juce::Component* focusAfterClickOn(juce::Component& clicked, juce::Component* fo
 
 // A key as the window delivers it: to the focused component, then up its parents, each one's key
 // listeners (the editor listens to itself) before its own keyPressed.
-bool deliverKey(ReplayProcessorEditor& editor, juce::Component* focused, const juce::KeyPress& key)
+bool deliverKey(ReelboxEditor& editor, juce::Component* focused, const juce::KeyPress& key)
 {
     for (auto* target = focused; target != nullptr; target = target->getParentComponent())
     {

@@ -22,7 +22,7 @@ void writeTracks(windowtest::EditorRig& rig, int count)
     }
 }
 
-void showAndWait(ReplayProcessorEditor& editor)
+void showAndWait(ReelboxEditor& editor)
 {
     editor.timerCallback();
     auto& view = editor.getWaveformView();
@@ -114,7 +114,7 @@ TEST(EditorWindowEvidence, ATooltipOverTheEditor)
 
     auto& editor = *rig.editor;
     auto& tip = editor.getTooltipWindow();
-    auto& button = editor.getCommandButton(ReplayProcessorEditor::addFileCommand);
+    auto& button = editor.getCommandButton(ReelboxEditor::addFileCommand);
     tip.displayTip(button.getScreenBounds().getBottomLeft() + juce::Point<int>(10, 12), button.getTooltip());
     ASSERT_TRUE(tip.isVisible());
     ASSERT_EQ(tip.getParentComponent(), &editor);

@@ -25,7 +25,7 @@ TEST(LoudnessColumn, TheCellShowsTheValueTheBackgroundAnalyzerDelivered)
     auto& table = rig.editor->getPlaylistTable();
     table.setBufferedToImage(true);
     // The cell in the editor's coordinates.
-    const auto cell = table.getCellPosition(ReplayProcessorEditor::lufsColumn, 0, true)
+    const auto cell = table.getCellPosition(ReelboxEditor::lufsColumn, 0, true)
                           .translated(table.getX(), table.getY())
                           .reduced(1, 2);
     // The screen: painted again after every message, as a window's peer repaints what was

@@ -1,4 +1,4 @@
-#include "editor/EffectsComponent.h"
+#include "editor/TransportPanel.h"
 #include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(MidiLearn, CueClickLeavesTheArmedTarget)
     rig.processor.togglePlay();
     rig.renderBlocks(4);
 
-    EffectsComponent panel(rig.processor);
+    TransportPanel panel(rig.processor);
     panel.setCurrentEntry(&entry);
     auto* learnButton = findButton(panel, "LEARN");
     auto* loopButton = findButton(panel, "LOOP");
@@ -65,7 +65,7 @@ TEST(MidiLearn, CueClickLeavesTheArmedTarget)
 TEST(MidiLearn, IndicatorTellsWhyAMessageTooLongWasNotLearned)
 {
     EngineRig rig(512);
-    EffectsComponent panel(rig.processor);
+    TransportPanel panel(rig.processor);
     juce::Label* indicator = nullptr;
     for (auto* child : panel.getChildren())
         if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getText() == "MIDI")

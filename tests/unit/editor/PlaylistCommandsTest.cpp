@@ -1,11 +1,11 @@
 #include "WindowTestSupport.h"
 
-#include "playlist/PlaylistFile.h"
+#include "media/PlaylistFile.h"
 
 #include <gtest/gtest.h>
 
 using windowtest::EditorRig;
-using Command = ReplayProcessorEditor::Command;
+using Command = ReelboxEditor::Command;
 using FileKind = EditorDialogs::FileKind;
 
 namespace
@@ -123,7 +123,7 @@ TEST(RowClicks, MakeTheClickedTrackCurrentAtOnce)
     const juce::MouseEvent click(mouse, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, rig.editor.get(),
                                  rig.editor.get(), juce::Time::getCurrentTime(), {},
                                  juce::Time::getCurrentTime(), 1, false);
-    rig.editor->getPlaylistTableModel().cellClicked(1, ReplayProcessorEditor::titleColumn, click);
+    rig.editor->getPlaylistTableModel().cellClicked(1, ReelboxEditor::titleColumn, click);
 
     EXPECT_EQ(rig.processor.getCurrentIndex(), 1);
     EXPECT_TRUE(rig.processor.stopped.load());
@@ -133,7 +133,7 @@ TEST(RowClicks, MakeTheClickedTrackCurrentAtOnce)
     rig.editor->timerCallback();
     EXPECT_EQ(rig.editor->getPlaylistTable().getSelectedRow(0), 1);
 
-    rig.editor->getPlaylistTableModel().cellDoubleClicked(0, ReplayProcessorEditor::fileColumn, click);
+    rig.editor->getPlaylistTableModel().cellDoubleClicked(0, ReelboxEditor::fileColumn, click);
     EXPECT_EQ(rig.processor.getCurrentIndex(), 0);
 }
 
@@ -316,7 +316,7 @@ TEST(SaveCommandChooser, ProposesTheLastSavedPlaylistsNameOrPlaylistXml)
     EXPECT_EQ(rig.dialogs->fileRequests.back().start.getFileName(), "friday show.xml");
 
     // A hand-edited name with a folder in it is not taken.
-    rig.editor->getConfig().set(ReplayProcessorEditor::lastSavedPlaylistNameKey, "../../etc/x.xml");
+    rig.editor->getConfig().set(ReelboxEditor::lastSavedPlaylistNameKey, "../../etc/x.xml");
     rig.click(Command::saveCommand);
     EXPECT_EQ(rig.dialogs->fileRequests.back().start.getFileName(), "playlist.xml");
 }

@@ -12,7 +12,7 @@ namespace
 constexpr int cellWidth = 200;
 constexpr int cellHeight = 20;
 
-juce::Image paintCell(ReplayProcessorEditor& editor, int row, int columnId)
+juce::Image paintCell(ReelboxEditor& editor, int row, int columnId)
 {
     auto image = transparentImage(cellWidth, cellHeight);
     juce::Graphics g(image);
@@ -148,17 +148,17 @@ TEST(PlaylistCells, LoudnessShowsRightAlignedOnceMeasured)
     };
 
     entry->setLoudness(std::nanf(""), std::nanf(""));
-    auto image = paintCell(*rig.editor, 0, ReplayProcessorEditor::lufsColumn);
+    auto image = paintCell(*rig.editor, 0, ReelboxEditor::lufsColumn);
     EXPECT_EQ(textPixels(image, 0, cellWidth - 1), 0) << "nothing before the measurement";
 
     entry->setLoudness(-14.2f, -3.0f);
-    image = paintCell(*rig.editor, 0, ReplayProcessorEditor::lufsColumn);
+    image = paintCell(*rig.editor, 0, ReelboxEditor::lufsColumn);
     EXPECT_GT(textPixels(image, cellWidth / 2, cellWidth - 1), 10) << "the value, on the right";
     EXPECT_EQ(textPixels(image, 0, cellWidth / 2), 0);
 
     // "-14.2" and "silent" are different texts.
     entry->setLoudness(-100.0f, -100.0f);
-    const auto silent = paintCell(*rig.editor, 0, ReplayProcessorEditor::lufsColumn);
+    const auto silent = paintCell(*rig.editor, 0, ReelboxEditor::lufsColumn);
     EXPECT_GT(textPixels(silent, cellWidth / 2, cellWidth - 1), 10);
     int differing = 0;
     for (int y = 0; y < cellHeight; ++y)

@@ -40,8 +40,7 @@ TEST(RestoredPlaylistView, TheTableShowsARestoredListWithAMissingFile)
     auto cell = windowtest::transparentImage(200, 20);
     {
         juce::Graphics g(cell);
-        rig.editor->getPlaylistTableModel().paintCell(g, 1, ReplayProcessorEditor::fileColumn, 200, 20,
-                                                      false);
+        rig.editor->getPlaylistTableModel().paintCell(g, 1, ReelboxEditor::fileColumn, 200, 20, false);
     }
     EXPECT_GT(countPixels(cell, {0, 0, 199, 20}, [](juce::Colour c) { return c.getAlpha() > 64; }), 10);
 

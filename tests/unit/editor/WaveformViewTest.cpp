@@ -49,7 +49,7 @@ class WaveformViewTest : public ::testing::Test
 {
 protected:
     editortest::ProcessorWithTracks tracks;
-    ReplayProcessor& processor = tracks.processor;
+    ReelboxProcessor& processor = tracks.processor;
     juce::AudioFormatManager formats;
 
     void SetUp() override { formats.registerBasicFormats(); }

@@ -2,9 +2,9 @@
 
 #include "common/PluginFolder.h"
 #include "editor/EditorDialogs.h"
-#include "editor/ReplayProcessorEditor.h"
-#include "plugin/FolderScanJob.h"
-#include "plugin/ReplayProcessor.h"
+#include "editor/ReelboxEditor.h"
+#include "engine/FolderScanJob.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PixelChecks.h"
 
@@ -115,8 +115,7 @@ struct EditorRig
 
     void open()
     {
-        editor =
-            std::make_unique<ReplayProcessorEditor>(processor, std::make_unique<FakeEditorDialogs>(dialogs));
+        editor = std::make_unique<ReelboxEditor>(processor, std::make_unique<FakeEditorDialogs>(dialogs));
     }
 
     // A short tagged mono WAV.
@@ -149,19 +148,16 @@ struct EditorRig
         return paths;
     }
 
-    void click(ReplayProcessorEditor::Command command)
-    {
-        editor->buttonClicked(&editor->getCommandButton(command));
-    }
+    void click(ReelboxEditor::Command command) { editor->buttonClicked(&editor->getCommandButton(command)); }
 
     fixtures::TempFolder folder;
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
-    std::unique_ptr<ReplayProcessorEditor> editor;
+    std::unique_ptr<ReelboxEditor> editor;
 };
 
 // Waits until the processor's background scan has appended everything it read.
-inline bool waitForScan(ReplayProcessor& processor)
+inline bool waitForScan(ReelboxProcessor& processor)
 {
     return pumpMessagesUntil([&processor]
                              { return processor.folderScan == nullptr || !processor.folderScan->isBusy(); });

@@ -1,12 +1,12 @@
 #include "common/PluginFolder.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
 
 TEST(ProcessorIdentity, ReportsWhatTheHostSees)
 {
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     EXPECT_EQ(processor.getName(), "Reelbox");
     EXPECT_TRUE(processor.acceptsMidi());
     EXPECT_FALSE(processor.producesMidi());
@@ -40,7 +40,7 @@ TEST(ProcessorIdentity, TheStandaloneHasNoInputAndPlaysTheSame)
     {
         SCOPED_TRACE((int)c.type);
         juce::AudioProcessor::setTypeOfNextNewPlugin(c.type);
-        ReplayProcessor processor;
+        ReelboxProcessor processor;
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
         EXPECT_EQ(processor.getMainBusNumInputChannels(), c.inputs);
         EXPECT_EQ(processor.getTotalNumInputChannels(), c.inputs);
@@ -64,7 +64,7 @@ TEST(ProcessorIdentity, TheStandaloneHasNoInputAndPlaysTheSame)
 
 TEST(ProcessorParameters, FollowTheIndexRules)
 {
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     EXPECT_EQ(processor.getParameters().size(), 2);
     EXPECT_EQ(processor.getParameterNameText(0), "gain");
     EXPECT_EQ(processor.getParameterNameText(1), "delay");
@@ -98,8 +98,8 @@ TEST(ProcessorParameters, HostGainNeverChangesTheSound)
         SCOPED_TRACE(hostGain);
         EngineRig rig(256);
         rig.addTrack(0, 44100);
-        rig.processor.setParameterValue(ReplayProcessor::gainParameterIndex, hostGain);
-        ASSERT_FLOAT_EQ(rig.processor.getParameterValue(ReplayProcessor::gainParameterIndex), hostGain);
+        rig.processor.setParameterValue(ReelboxProcessor::gainParameterIndex, hostGain);
+        ASSERT_FLOAT_EQ(rig.processor.getParameterValue(ReelboxProcessor::gainParameterIndex), hostGain);
         rig.processor.togglePlay();
 
         const auto timeline = rig.renderBlocks(4);
@@ -119,7 +119,7 @@ TEST(SettingsStoreFile, IsCreatedOnFirstRunAndWrittenAtDestruction)
     ASSERT_FALSE(dataFile.exists());
     EXPECT_TRUE(dataFile.getFullPathName().endsWith("/ZelvarLabs/Reelbox/data.xml"));
     {
-        ReplayProcessor processor;
+        ReelboxProcessor processor;
         EXPECT_TRUE(dataFile.existsAsFile());
         EXPECT_EQ(dataFile.getSize(), 0);
     }

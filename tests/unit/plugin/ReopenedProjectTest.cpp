@@ -1,7 +1,7 @@
 #include "common/PluginFolder.h"
 #include "common/StateChunk.h"
-#include "playlist/SettingsStore.h"
-#include "plugin/ReplayProcessor.h"
+#include "media/SettingsStore.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -29,7 +29,7 @@ juce::MemoryBlock chunkListing(const std::vector<juce::File>& files)
 }
 
 // The left channel of the whole first track, played from the start with no gap after it.
-std::vector<float> playFirstTrack(ReplayProcessor& processor, juce::int64 numSamples)
+std::vector<float> playFirstTrack(ReelboxProcessor& processor, juce::int64 numSamples)
 {
     std::vector<float> heard;
     juce::AudioBuffer<float> buffer(2, blockSize);
@@ -76,7 +76,7 @@ TEST(ReopenedProject, PlaysTheStoredFadesKeepsDataXmlAndMeasuresNothingAgain)
     ASSERT_TRUE(dataFile.loadFileAsData(storedBytes));
 
     {
-        ReplayProcessor processor;
+        ReelboxProcessor processor;
         processor.setNonRealtime(true);
         processor.setRateAndBufferSizeDetails(rate, blockSize);
         const auto chunk = chunkListing(files);

@@ -1,5 +1,5 @@
 #include "common/StateChunk.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/AudioThreadDriver.h"
 
@@ -41,7 +41,7 @@ TEST(SessionStateConcurrency, RestoreDuringPlaybackFromAnotherThread)
     const auto shortChunk = chunkFor(shortList, 1);
 
     constexpr int blockSize = 256;
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     processor.setRateAndBufferSizeDetails(44100.0, blockSize);
     processor.prepareToPlay(44100.0, blockSize);
     AudioThreadDriver audioThread(processor, blockSize, {5, 13, 1000000, 4});

@@ -1,7 +1,7 @@
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
 #include "common/StateChunk.h"
-#include "plugin/FolderScanJob.h"
+#include "engine/FolderScanJob.h"
 #include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +19,21 @@ juce::MemoryBlock chunkWithText(const juce::String& xmlText)
     return StateChunk::wrap(xmlText);
 }
 
-juce::String chunkText(ReplayProcessor& processor)
+juce::String chunkText(ReelboxProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation(block);
     return StateChunk::textOf(block);
 }
 
-void restore(ReplayProcessor& processor, const juce::String& xmlText)
+void restore(ReelboxProcessor& processor, const juce::String& xmlText)
 {
     const auto block = chunkWithText(xmlText);
     processor.setStateInformation(block.getData(), (int)block.getSize());
     ASSERT_TRUE(processor.waitForRestore());
 }
 
-juce::StringArray pathsOf(const ReplayProcessor& processor)
+juce::StringArray pathsOf(const ReelboxProcessor& processor)
 {
     juce::StringArray paths;
     for (int i = 0; i < processor.getNumEntries(); ++i)
@@ -64,7 +64,7 @@ void makeEverythingDiffer(EngineRig& rig)
 
 TEST(SessionState, ExactBytesOfAFreshInstance)
 {
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     juce::MemoryBlock block;
     processor.getStateInformation(block);
 
@@ -207,13 +207,13 @@ TEST(SessionState, EveryAttributeRoundTrips)
     rig.processor.followHost = true;
     rig.processor.setResamplingQuality(ResamplingQuality::standard);
     rig.processor.uiWidth = 1000;
-    rig.processor.setParameterValue(ReplayProcessor::delayParameterIndex, 2.0f);
+    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 2.0f);
     // A third entry whose file is missing goes along unchanged.
     auto text =
         chunkText(rig.processor)
             .replace("</playlist>", fileElement(missing, "cue=\"9\" p1=\"1\" p2=\"3\"") + "</playlist>");
 
-    ReplayProcessor target;
+    ReelboxProcessor target;
     restore(target, text);
     EXPECT_EQ(chunkText(target), text);
     ASSERT_EQ(target.getNumEntries(), 3);
@@ -226,13 +226,13 @@ TEST(SessionState, EveryAttributeRoundTrips)
     EXPECT_TRUE(target.followHost.load());
     EXPECT_EQ(target.getResamplingQuality(), ResamplingQuality::standard);
     EXPECT_EQ(target.uiWidth, 1000);
-    EXPECT_FLOAT_EQ(target.getParameterValue(ReplayProcessor::delayParameterIndex), 2.0f);
+    EXPECT_FLOAT_EQ(target.getParameterValue(ReelboxProcessor::delayParameterIndex), 2.0f);
 }
 
 // The crossfade and the loudness target ride on the same element, written only while they are on.
 TEST(SessionState, CrossfadeAndLoudnessTargetTravelWithTheProject)
 {
-    ReplayProcessor source;
+    ReelboxProcessor source;
     source.setCrossfadeSeconds(2.5f);
     source.setLoudnessTarget(true, -18.0f);
     const auto text = chunkText(source);
@@ -240,7 +240,7 @@ TEST(SessionState, CrossfadeAndLoudnessTargetTravelWithTheProject)
                 text.contains(" crossfade=\"2.5\" target=\"-18\"/>"))
         << text;
 
-    ReplayProcessor target;
+    ReelboxProcessor target;
     restore(target, text);
     EXPECT_FLOAT_EQ(target.getCrossfadeSeconds(), 2.5f);
     EXPECT_TRUE(target.isLoudnessTargetEnabled());
@@ -265,7 +265,7 @@ TEST(SessionState, ChunkWrittenBeforeTheRestoreIsAppliedIsTheRestoredOne)
                       "followHost=\"0\">" +
                       fileElement(temp.file("a.wav"), "cue=\"1\" p1=\"0\" p2=\"0\"") +
                       "</playlist></MYPLUGINSETTINGS>";
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     const auto block = chunkWithText(text);
     // A host that saves right after it restored (nothing has run the message loop in between).
     processor.setStateInformation(block.getData(), (int)block.getSize());

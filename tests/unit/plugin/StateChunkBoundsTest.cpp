@@ -1,5 +1,5 @@
 #include "common/StateChunk.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +31,14 @@ TEST(StateChunkBounds, RestoredValuesStayUsable)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.attributes);
-        ReplayProcessor processor;
+        ReelboxProcessor processor;
         const auto chunk = chunkWithText(juce::String("<MYPLUGINSETTINGS ") + c.attributes + "/>");
         processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
 
         EXPECT_EQ(processor.uiWidth, c.width);
         EXPECT_EQ(processor.uiHeight, c.height);
-        EXPECT_EQ(processor.getParameterValue(ReplayProcessor::gainParameterIndex), c.gain);
-        EXPECT_EQ(processor.getParameterValue(ReplayProcessor::delayParameterIndex), c.delay);
+        EXPECT_EQ(processor.getParameterValue(ReelboxProcessor::gainParameterIndex), c.gain);
+        EXPECT_EQ(processor.getParameterValue(ReelboxProcessor::delayParameterIndex), c.delay);
     }
 }
 } // namespace

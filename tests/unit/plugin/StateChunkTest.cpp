@@ -1,11 +1,11 @@
 #include "common/StateChunk.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MemoryBlock chunkOf(ReplayProcessor& processor)
+juce::MemoryBlock chunkOf(ReelboxProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation(block);
@@ -24,7 +24,7 @@ juce::MemoryBlock chunkWithText(const juce::String& xmlText, juce::uint32 magic 
     return block;
 }
 
-void restore(ReplayProcessor& processor, const juce::MemoryBlock& block)
+void restore(ReelboxProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation(block.getData(), (int)block.getSize());
 }
@@ -32,8 +32,8 @@ void restore(ReplayProcessor& processor, const juce::MemoryBlock& block)
 
 TEST(StateChunk, HasTheExactByteLayout)
 {
-    ReplayProcessor processor;
-    processor.setParameterValue(ReplayProcessor::gainParameterIndex, 0.3f);
+    ReelboxProcessor processor;
+    processor.setParameterValue(ReelboxProcessor::gainParameterIndex, 0.3f);
     const auto block = chunkOf(processor);
     const auto* bytes = static_cast<const juce::uint8*>(block.getData());
 
@@ -50,13 +50,13 @@ TEST(StateChunk, HasTheExactByteLayout)
 
 TEST(StateChunk, RoundTripsSizeAndParameters)
 {
-    ReplayProcessor source;
+    ReelboxProcessor source;
     source.uiWidth = 1000;
     source.uiHeight = 450;
-    source.setParameterValue(ReplayProcessor::gainParameterIndex, 0.25f);
-    source.setParameterValue(ReplayProcessor::delayParameterIndex, 0.75f);
+    source.setParameterValue(ReelboxProcessor::gainParameterIndex, 0.25f);
+    source.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.75f);
 
-    ReplayProcessor target;
+    ReelboxProcessor target;
     restore(target, chunkOf(source));
     EXPECT_EQ(target.uiWidth, 1000);
     EXPECT_EQ(target.uiHeight, 450);
@@ -88,7 +88,7 @@ TEST(StateChunk, RestoreRules)
 
     for (const auto& c : cases)
     {
-        ReplayProcessor processor;
+        ReelboxProcessor processor;
         processor.uiWidth = 640;
         processor.setParameterValue(0, 0.5f);
         restore(processor, chunkWithText(c.xml));
@@ -100,7 +100,7 @@ TEST(StateChunk, RestoreRules)
 
 TEST(StateChunk, ShortOrForeignChunksChangeNothing)
 {
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     processor.uiWidth = 640;
 
     auto valid = chunkWithText("<MYPLUGINSETTINGS uiWidth=\"900\"/>");
@@ -122,7 +122,7 @@ TEST(StateChunk, ShortOrForeignChunksChangeNothing)
 TEST(StateChunk, RestoredProjectStartsStoppedWithUnityGain)
 {
     // A project saved before the chunk held the playlist and VOL.
-    ReplayProcessor restored;
+    ReelboxProcessor restored;
     restored.outputGain = 2.0f;
     restored.stopped = false;
     restore(restored,

@@ -1,5 +1,5 @@
 #include "ThreadCallCounter.h"
-#include "plugin/MidiLearnMap.h"
+#include "engine/MidiLearnMap.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

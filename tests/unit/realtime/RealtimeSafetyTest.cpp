@@ -5,7 +5,7 @@
 #include "ThreadCallCounter.h"
 
 #include "common/PluginFolder.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ int trackOf(float sample)
 class AudioThread
 {
 public:
-    explicit AudioThread(ReplayProcessor& processorToDrive)
+    explicit AudioThread(ReelboxProcessor& processorToDrive)
         : processor(processorToDrive)
     {
         for (auto& count : heardTracks)
@@ -163,7 +163,7 @@ private:
         counted.yields += calls.yields;
     }
 
-    ReplayProcessor& processor;
+    ReelboxProcessor& processor;
     std::atomic<bool> running{true};
     std::atomic<long> blocks{0};
     std::atomic<long> audible{0};
@@ -347,12 +347,12 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
     const auto track3 = writeTrack(3, 48000.0, 0.5); // resampled
     const auto track4 = writeTrack(4, 22050.0, 0.5); // resampled the other way
 
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     processor.setRateAndBufferSizeDetails(hostRate, blockSize);
     processor.setNonRealtime(!realtime);
     processor.prepareToPlay(hostRate, blockSize);
     ASSERT_EQ(processor.isRealtimeRun(), realtime);
-    processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.05f);
+    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.05f);
     processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
     processor.midiMap.setMessageKey(PreviousTrack, "b0 11 7f");
     processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
@@ -505,13 +505,13 @@ TEST_P(ResampledSession, AudioThreadOnlyCopiesWhatTheLoaderMade)
     const auto track1 = writeTrack(1, 22050.0, 1.5);
     const auto track2 = writeTrack(2, 96000.0, 1.0);
 
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     processor.setResamplingQuality(GetParam());
     processor.setRateAndBufferSizeDetails(hostRate, blockSize);
     processor.setNonRealtime(false);
     processor.prepareToPlay(hostRate, blockSize);
     ASSERT_TRUE(processor.isRealtimeRun());
-    processor.setParameterValue(ReplayProcessor::delayParameterIndex, 0.05f);
+    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.05f);
     processor.addFile(track0);
     processor.addFile(track1);
     processor.addFile(track2);
@@ -567,7 +567,7 @@ TEST_P(ScriptedSession, RampsFadesAndCrossfadesMakeNoForbiddenCallInARealtimeRun
     for (int t = 0; t < 4; ++t)
         tracks.push_back(writeTrack(t, t == 3 ? 48000.0 : hostRate, 0.6));
 
-    ReplayProcessor processor;
+    ReelboxProcessor processor;
     processor.setRateAndBufferSizeDetails(hostRate, blockSize);
     processor.setNonRealtime(!realtime);
     processor.prepareToPlay(hostRate, blockSize);

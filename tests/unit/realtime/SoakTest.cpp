@@ -9,8 +9,8 @@
 #include "ThreadCallCounter.h"
 
 #include "common/PluginFolder.h"
-#include "playlist/AudioBlock.h"
-#include "plugin/ReplayProcessor.h"
+#include "plugin/ReelboxProcessor.h"
+#include "streaming/AudioBlock.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +126,7 @@ void accumulate(ThreadCalls& into, const ThreadCalls& calls)
     into.yields += calls.yields;
 }
 
-juce::int64 missingFramesOf(ReplayProcessor& a, ReplayProcessor& b)
+juce::int64 missingFramesOf(ReelboxProcessor& a, ReelboxProcessor& b)
 {
     return a.getStreamingStatistics().missingFrames + b.getStreamingStatistics().missingFrames;
 }
@@ -135,7 +135,7 @@ juce::int64 missingFramesOf(ReplayProcessor& a, ReplayProcessor& b)
 class SoakAudioThread
 {
 public:
-    SoakAudioThread(ReplayProcessor& first, ReplayProcessor& second, long blocksToPlay,
+    SoakAudioThread(ReelboxProcessor& first, ReelboxProcessor& second, long blocksToPlay,
                     std::atomic<long>& editsDone, std::atomic<long>& editSerial)
         : a(first)
         , b(second)
@@ -224,8 +224,8 @@ private:
         closeInterval();
     }
 
-    ReplayProcessor& a;
-    ReplayProcessor& b;
+    ReelboxProcessor& a;
+    ReelboxProcessor& b;
     const long totalBlocks;
     std::atomic<long>& edits;
     std::atomic<long>& serial;
@@ -272,7 +272,7 @@ struct EditScope
     std::atomic<long>& serial;
 };
 
-int indexOfPath(ReplayProcessor& processor, const juce::String& path)
+int indexOfPath(ReelboxProcessor& processor, const juce::String& path)
 {
     for (int i = 0; i < processor.getNumEntries(); ++i)
         if (processor.getEntry(i)->getPath() == path)
@@ -310,14 +310,14 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
     juce::int64 steadyMissing = 0, editedMissing = 0;
 
     {
-        ReplayProcessor a;
-        ReplayProcessor b;
+        ReelboxProcessor a;
+        ReelboxProcessor b;
         for (auto* processor : {&a, &b})
         {
             processor->setRateAndBufferSizeDetails(hostRate, blockSize);
             processor->prepareToPlay(hostRate, blockSize);
             ASSERT_TRUE(processor->isRealtimeRun());
-            processor->setParameterValue(ReplayProcessor::delayParameterIndex, 0.05f);
+            processor->setParameterValue(ReelboxProcessor::delayParameterIndex, 0.05f);
         }
         for (int i = 0; i < 3; ++i)
             a.addFile(filesA[(size_t)i]);
@@ -331,7 +331,7 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
         juce::MemoryBlock savedState;
         a.getStateInformation(savedState);
 
-        auto setPoints = [&](ReplayProcessor& processor, int index)
+        auto setPoints = [&](ReelboxProcessor& processor, int index)
         {
             auto* entry = processor.getEntry(index);
             const auto length = juce::jmax(entry->getLength(), 1.0f);
@@ -348,7 +348,7 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
         // holds depends on where the points are: the edits set them at random, which moved the live
         // heap at a checkpoint by up to 1.7 MB (in steps of one decoded block) with nothing leaked.
         // Every checkpoint sets the same points, so that the two readings compare one same state.
-        auto setCheckpointPoints = [&](ReplayProcessor& processor)
+        auto setCheckpointPoints = [&](ReelboxProcessor& processor)
         {
             for (int i = 0; i < processor.getNumEntries(); ++i)
             {

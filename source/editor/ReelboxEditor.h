@@ -1,0 +1,196 @@
+#pragma once
+
+#include "editor/AboutPanel.h"
+#include "editor/ConfigFile.h"
+#include "editor/DamagedStoreNotice.h"
+#include "editor/EditorDialogs.h"
+#include "editor/EntryAvailability.h"
+#include "editor/HostWindowLimits.h"
+#include "editor/HoverTooltips.h"
+#include "editor/PlaylistTable.h"
+#include "editor/PlaylistTableModel.h"
+#include "editor/ScanProgressWindow.h"
+#include "editor/TransportPanel.h"
+#include "editor/WaveformView.h"
+#include "lookandfeel/ZelvarLightLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class ReelboxProcessor;
+
+// The plug-in's window: the playlist command buttons, the playlist table, the waveform view, the
+// transport panel and a resize corner. It owns the table's model and is the buttons' listener, keeps
+// the table selection, the waveform view and the transport panel on the processor's current track
+// with a 200 ms timer, answers Space, F9 and F10, makes its theme the framework's default while it
+// exists, and remembers the choosers' folders in ".config".
+//
+// The editor holds no model data: the playlist, the current track and the transport flags are the
+// processor's. Folders are added by the processor's background scan (FolderScanJob), which goes on
+// when the window closes. The file choosers and message boxes are asynchronous and owned by the
+// editor (a plug-in may not run modal loops); their callbacks never reach a closed editor.
+//
+// Threads: message thread only, which owns the playlist's structure. The playlist is changed through
+// the processor, which publishes every change as a new immutable snapshot for the audio thread and
+// the track loader to read without a lock, so no command waits for the audio callback or holds it
+// up. The transport flags are the processor's atomics.
+class ReelboxEditor : public juce::AudioProcessorEditor,
+                      public juce::Button::Listener,
+                      public juce::Slider::Listener,
+                      public juce::Timer,
+                      public juce::AudioProcessorListener,
+                      public juce::KeyListener
+{
+public:
+    explicit ReelboxEditor(ReelboxProcessor& owner);
+    // With dialogs of the caller's own (tests answer the choosers themselves).
+    ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDialogs> dialogs);
+    ~ReelboxEditor() override;
+
+    // Makes this the editor that every ReelboxProcessor creates (the plug-in does it at start-up).
+    static void installAsProcessorEditor();
+
+    // The seven command buttons, in their order along the top.
+    enum Command
+    {
+        addPathCommand,
+        addFileCommand,
+        deleteCommand,
+        clearCommand,
+        loadCommand,
+        saveCommand,
+        aboutCommand,
+        numCommands
+    };
+
+    // The remembered folders in ".config".
+    static constexpr const char* lastUsedPathKey = "LastUsedPath";
+    static constexpr const char* lastUsedFileKey = "LastUsedFile";
+    static constexpr const char* lastUsedPlaylistKey = "LastUsedPlaylist";
+    // The file name of the last playlist saved, proposed by the next SAVE.
+    static constexpr const char* lastSavedPlaylistNameKey = "LastSavedPlaylistName";
+
+    // The table's column ids.
+    static constexpr int fileColumn = PlaylistTableModel::fileColumn;
+    static constexpr int titleColumn = PlaylistTableModel::titleColumn;
+    static constexpr int artistColumn = PlaylistTableModel::artistColumn;
+    static constexpr int lufsColumn = PlaylistTableModel::lufsColumn;
+    // The LUFS column keeps its width; the others share what is left.
+    static constexpr int lufsColumnWidth = 56;
+
+    //==============================================================================================
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    void buttonClicked(juce::Button* button) override;
+
+    void sliderValueChanged(juce::Slider*) override {}
+    void timerCallback() override;
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    using juce::Component::keyPressed;
+    // Every key is reported as consumed.
+    bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    // Adds dropped files and folders in the order given, through the background job that +PATH
+    // uses.
+    void addDroppedItems(const juce::StringArray& paths);
+
+    //==============================================================================================
+    // The parts, for hosts of the editor and for tests.
+    juce::TextButton& getCommandButton(Command command) { return *commandButtons[(size_t)command]; }
+    PlaylistTable& getPlaylistTable() { return *playlistTable; }
+    DamagedStoreNotice& getDamagedStoreNotice() { return *storeNotice; }
+    PlaylistTableModel& getPlaylistTableModel() { return tableModel; }
+    WaveformView& getWaveformView() { return *waveformView; }
+    TransportPanel& getTransportPanel() { return transportPanel; }
+    AboutPanel& getAboutPanel() { return aboutPanel; }
+    ScanProgressWindow& getScanProgressWindow() { return scanProgress; }
+    juce::ResizableCornerComponent& getResizeCorner() { return *resizeCorner; }
+    juce::ComponentBoundsConstrainer& getSizeConstrainer() { return constrainer; }
+    juce::TooltipWindow& getTooltipWindow() { return tooltips->getWindow(); }
+    HoverTooltips& getHoverTooltips() { return *tooltips; }
+    ConfigFile& getConfig() { return settings; }
+    int getLastTrackIndex() const { return lastTrackIndex; }
+
+    // Where a chooser keyed by `key` opens: the remembered folder, or the user's music folder when
+    // none is remembered or it no longer exists.
+    juce::File getStartFolder(const juce::String& key) const;
+    // The name SAVE proposes: the last playlist saved, or "playlist.xml".
+    juce::String getProposedPlaylistName() const;
+
+    // Clicks leave the keyboard focus where it was (see keepFocusAway).
+    static void keepFocusAway(juce::Button& button);
+
+private:
+    // What a command does with the file or folder the user chose; it refreshes the table when it
+    // is done.
+    using ChosenFileAction = void (ReelboxEditor::*)(const juce::File& chosen);
+
+    // The shape every chooser command shares: asks in the folder remembered under `folderKey`
+    // and, once the user has chosen and if the editor is still open, remembers the new folder and
+    // runs `act`. A cancelled chooser only refreshes the table.
+    void askForFile(EditorDialogs::FileKind kind, const juce::String& title, const juce::String& pattern,
+                    const char* folderKey, ChosenFileAction act);
+
+    void addPath();
+    void addChosenFolder(const juce::File& folder);
+    void addFile();
+    void addChosenFile(const juce::File& file);
+    void deleteSelectedEntry();
+    void clearPlaylist();
+    void loadPlaylist();
+    void loadFrom(const juce::File& file);
+    void savePlaylist();
+    // Completes a name without ".xml" and asks before overwriting the completed name, which the
+    // chooser did not ask about.
+    void saveChosen(const juce::File& chosen);
+    void saveTo(const juce::File& target);
+
+    void addInBackground(const juce::Array<juce::File>& items);
+    // Points the waveform view and the transport panel at the current entry, or at nothing.
+    void showCurrentEntry();
+    void refreshTable();
+    void rememberFolder(const juce::String& key, const juce::File& folder);
+
+    ReelboxProcessor& reelboxProcessor;
+
+    // Members in construction order; destroyed in reverse, so ".config" is written after every
+    // component is gone.
+    AboutPanel aboutPanel;
+    ConfigFile settings{"Reelbox"};
+    juce::AudioFormatManager thumbnailFormats;
+    ZelvarLightLookAndFeel lookAndFeel;
+    // Shows the buttons' tooltips (after the framework's usual delay) inside the editor's window,
+    // above every other child.
+    std::unique_ptr<HoverTooltips> tooltips;
+    std::unique_ptr<WaveformView> waveformView;
+    PlaylistTableModel tableModel{reelboxProcessor};
+    std::unique_ptr<PlaylistTable> playlistTable;
+    std::unique_ptr<DamagedStoreNotice> storeNotice;
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    juce::ComponentBoundsConstrainer constrainer;
+    // Only inside an LV2 host.
+    std::unique_ptr<HostWindowLimits> hostWindowLimits;
+    std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;
+    TransportPanel transportPanel;
+    int lastTrackIndex = -1;
+
+    ScanProgressWindow scanProgress;
+    // Whether the play marker was last drawn for a playing or a paused track.
+    bool lastStopped = true;
+    // Whether the current track's file could be played when the timer last looked.
+    EntryAvailability::State lastAvailability = EntryAvailability::State::readable;
+    int rowsInTable = 0;
+    int loudnessRevisionShown = 0;
+    juce::uint32 lastReplacements = 0;
+    // Set by a drop into an empty playlist until its first file has been added. Message thread.
+    bool selectFirstWhenAdded = false;
+    // Last, so that an open chooser or box closes before anything its callback could use goes.
+    std::unique_ptr<EditorDialogs> dialogs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ReelboxEditor)
+};

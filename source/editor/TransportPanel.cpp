@@ -1,0 +1,361 @@
+#include "editor/TransportPanel.h"
+
+#include "engine/TransportAction.h"
+#include "lookandfeel/ZelvarLightLookAndFeel.h"
+#include "plugin/ReelboxProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double minimumVolumeDb = -60.0;
+constexpr double maximumVolumeDb = 10.0;
+constexpr float maximumGain = 3.0f;
+// Far beyond any track; keeps the integer conversions of absurd stored times defined.
+constexpr float largestShownSeconds = 1.0e12f;
+
+void setLabelEditorColours(juce::Label& label)
+{
+    label.setColour(juce::TextEditor::textColourId, juce::Colour(0xff000000));
+    label.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
+}
+
+// The panel's rotary knob: orange rim, cyan value in a dark box below.
+void styleKnob(juce::Slider& knob)
+{
+    knob.setSliderStyle(juce::Slider::Rotary);
+    knob.setTextBoxStyle(juce::Slider::TextBoxBelow, true, 80, 10);
+    knob.setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(0xff808080));
+    knob.setColour(juce::Slider::rotarySliderOutlineColourId, juce::Colour(0xfff7931d));
+    knob.setColour(juce::Slider::textBoxTextColourId, juce::Colour(0xff5f9ea0));
+    knob.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(0xff161616));
+    knob.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0xfff7931d));
+}
+
+// The grey caption above a knob.
+void styleCaption(juce::Label& caption)
+{
+    caption.setFont(juce::Font(ZelvarLightLookAndFeel::getThemeTypefaceName(), 15.0f, juce::Font::plain));
+    caption.setJustificationType(juce::Justification::centred);
+    caption.setEditable(false, false, false);
+    caption.setColour(juce::Label::textColourId, juce::Colour(0xff808080));
+    setLabelEditorColours(caption);
+}
+} // namespace
+
+TransportPanel::TransportPanel(ReelboxProcessor& owner)
+    : processor(owner)
+    , currentEntry(owner)
+{
+    volSlider = std::make_unique<juce::Slider>("volSlider");
+    volSlider->setRange(minimumVolumeDb, maximumVolumeDb, 1.0);
+    styleKnob(*volSlider);
+    // The knob opens where the sound is. Without notification, so that a gain between whole
+    // decibels is not snapped to the knob's step before the user touches it.
+    volSlider->setValue(juce::Decibels::gainToDecibels(processor.outputGain.load()),
+                        juce::dontSendNotification);
+    volSlider->addListener(this);
+    addAndMakeVisible(*volSlider);
+
+    volLabel = std::make_unique<juce::Label>("new label", "VOL");
+    styleCaption(*volLabel);
+    addAndMakeVisible(*volLabel);
+
+    // TARGET and XFADE write the processor only when the user turns them; refresh() sets them
+    // without notification, so that a restored project's values are shown and never rewritten.
+    targetSlider = std::make_unique<juce::Slider>("targetSlider");
+    targetSlider->setRange(targetOffPosition, highestTargetLufs, 1.0);
+    styleKnob(*targetSlider);
+    targetSlider->textFromValueFunction = [](double value)
+    { return value <= targetOffPosition ? juce::String("off") : juce::String((int)value) + " LUFS"; };
+    targetSlider->updateText();
+    targetSlider->setTooltip("Play every track at this loudness (EBU R128), true peak held at -1 dBTP");
+    targetSlider->addListener(this);
+    addAndMakeVisible(*targetSlider);
+
+    targetLabel = std::make_unique<juce::Label>("targetLabel", "TARGET");
+    styleCaption(*targetLabel);
+    addAndMakeVisible(*targetLabel);
+
+    crossfadeSlider = std::make_unique<juce::Slider>("crossfadeSlider");
+    crossfadeSlider->setRange(0.0, longestCrossfadeSeconds, 0.1);
+    styleKnob(*crossfadeSlider);
+    crossfadeSlider->textFromValueFunction = [](double value)
+    { return value <= 0.0 ? juce::String("off") : juce::String(value, 1) + " s"; };
+    crossfadeSlider->updateText();
+    crossfadeSlider->setTooltip("Crossfade between tracks (0: the gap applies)");
+    crossfadeSlider->addListener(this);
+    addAndMakeVisible(*crossfadeSlider);
+
+    crossfadeLabel = std::make_unique<juce::Label>("crossfadeLabel", "XFADE");
+    styleCaption(*crossfadeLabel);
+    addAndMakeVisible(*crossfadeLabel);
+
+    // Space, F9 and F10 go to the editor whichever knob was turned last.
+    for (auto* knob : {volSlider.get(), targetSlider.get(), crossfadeSlider.get()})
+    {
+        knob->setWantsKeyboardFocus(false);
+        knob->setMouseClickGrabsKeyboardFocus(false);
+    }
+    showMixSettings();
+
+    const juce::Font smallMonospaced(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain);
+
+    playInfoLabel = std::make_unique<juce::Label>("playInfoLabel", juce::String());
+    playInfoLabel->setFont(smallMonospaced);
+    playInfoLabel->setJustificationType(juce::Justification::centredLeft);
+    playInfoLabel->setEditable(false, false, false);
+    playInfoLabel->setColour(juce::Label::textColourId, juce::Colour(0xff7fff00));
+    playInfoLabel->setColour(juce::Label::outlineColourId, juce::Colour(0xff808080));
+    setLabelEditorColours(*playInfoLabel);
+    addAndMakeVisible(*playInfoLabel);
+
+    nextButton = std::make_unique<juce::TextButton>("nextButton");
+    nextButton->setButtonText(">>");
+    nextButton->setConnectedEdges(juce::Button::ConnectedOnBottom);
+    nextButton->addListener(this);
+    addAndMakeVisible(*nextButton);
+
+    prevButton = std::make_unique<juce::TextButton>("new button");
+    prevButton->setButtonText("<<");
+    prevButton->setConnectedEdges(juce::Button::ConnectedOnTop);
+    prevButton->addListener(this);
+    addAndMakeVisible(*prevButton);
+
+    playButton = std::make_unique<juce::ToggleButton>("playButton");
+    playButton->setTooltip("Shortcut: Space");
+    playButton->setButtonText("PLAY");
+    playButton->addListener(this);
+    addAndMakeVisible(*playButton);
+
+    repeatButton = std::make_unique<juce::ToggleButton>("repeatButton");
+    repeatButton->setTooltip(
+        "Right-click on the waveform to set loop points. Press this button or F9 on the keyboard to toggle.");
+    repeatButton->setButtonText("LOOP");
+    repeatButton->addListener(this);
+    addAndMakeVisible(*repeatButton);
+
+    hostButton = std::make_unique<juce::ToggleButton>("hostButton");
+    hostButton->setTooltip("Follow host transport");
+    hostButton->setButtonText("HOST");
+    hostButton->addListener(this);
+    addAndMakeVisible(*hostButton);
+
+    cueButton = std::make_unique<juce::TextButton>("cueButton");
+    cueButton->setTooltip(
+        "Right-click on the waveform to set CUE point. Press this button or F10 on the keyboard "
+        "to jump to the CUE point.");
+    cueButton->setButtonText("CUE");
+    cueButton->addListener(this);
+    addAndMakeVisible(*cueButton);
+
+    // A new editor shows learn mode as the processor has it: otherwise MIDI actions would stay dead
+    // with nothing on screen saying why.
+    const auto learning = processor.midiMap.isLearning();
+
+    midiLabel = std::make_unique<juce::Label>("midiLabel", "MIDI");
+    midiLabel->setFont(smallMonospaced);
+    midiLabel->setJustificationType(juce::Justification::centred);
+    midiLabel->setEditable(false, false, false);
+    midiLabel->setColour(juce::Label::textColourId, midiIndicatorColour(false, learning));
+    setLabelEditorColours(*midiLabel);
+    addAndMakeVisible(*midiLabel);
+
+    midiButton = std::make_unique<juce::ToggleButton>("midiButton");
+    midiButton->setButtonText("LEARN");
+    midiButton->setToggleState(learning, juce::dontSendNotification);
+    midiButton->addListener(this);
+    addAndMakeVisible(*midiButton);
+
+    // Return must not click the button pressed last (LOOP again), and Space, F9 and F10 go to the
+    // editor: no button takes the keyboard focus.
+    for (auto* button : std::initializer_list<juce::Button*>{
+             nextButton.get(), prevButton.get(), playButton.get(), repeatButton.get(), cueButton.get(),
+             midiButton.get(), hostButton.get()})
+    {
+        button->setWantsKeyboardFocus(false);
+        button->setMouseClickGrabsKeyboardFocus(false);
+    }
+
+    setSize(640, 96);
+    volSlider->setTextValueSuffix(" dB");
+}
+
+TransportPanel::~TransportPanel()
+{
+    volSlider.reset();
+    volLabel.reset();
+    playInfoLabel.reset();
+    nextButton.reset();
+    prevButton.reset();
+    playButton.reset();
+    repeatButton.reset();
+    hostButton.reset();
+    cueButton.reset();
+    midiLabel.reset();
+    midiButton.reset();
+    targetSlider.reset();
+    targetLabel.reset();
+    crossfadeSlider.reset();
+    crossfadeLabel.reset();
+}
+
+//==================================================================================================
+juce::String TransportPanel::formatPlayTime(float seconds)
+{
+    // NaN reads as 0, infinity as the largest shown time.
+    const auto a = std::isnan(seconds) ? 0.0f : juce::jmin(std::abs(seconds), largestShownSeconds);
+
+    const auto minutes = (juce::int64)(a / 60.0f);
+    const auto secs = (juce::int64)a % 60;
+    // Multiplied in float and rounded half to even, as the times themselves are floats.
+    const auto millis = (juce::int64)std::nearbyint(a * 1000.0f) % 1000;
+
+    return juce::String(seconds < 0.0f ? "-" : "") + juce::String(minutes).paddedLeft('0', 2) + ":" +
+           juce::String(secs).paddedLeft('0', 2) + ":" + juce::String(millis).paddedLeft('0', 3);
+}
+
+float TransportPanel::gainForVolume(double decibels)
+{
+    return juce::jlimit(0.0f, maximumGain, juce::Decibels::decibelsToGain((float)decibels));
+}
+
+juce::Colour TransportPanel::midiIndicatorColour(bool midiArrived, bool learning)
+{
+    // Learning is red, lighter when a message arrives; both reds keep at least 4.5:1 against the
+    // panel's navy (the former dark red had 1.65:1).
+    if (midiArrived)
+        return juce::Colour(learning ? 0xffff9999 : 0xff7fff00);
+    return juce::Colour(learning ? 0xffff4444 : 0xff808080);
+}
+
+double TransportPanel::targetKnobPosition(bool enabled, float targetLufs)
+{
+    if (!enabled)
+        return targetOffPosition;
+    return std::isfinite(targetLufs) ? juce::jlimit(lowestTargetLufs, highestTargetLufs, (double)targetLufs)
+                                     : lowestTargetLufs;
+}
+
+void TransportPanel::showMixSettings()
+{
+    targetSlider->setValue(
+        targetKnobPosition(processor.isLoudnessTargetEnabled(), processor.getLoudnessTargetLufs()),
+        juce::dontSendNotification);
+    crossfadeSlider->setValue(processor.getCrossfadeSeconds(), juce::dontSendNotification);
+}
+
+void TransportPanel::refresh()
+{
+    // Without a current entry (none set, cleared, or deleted by the playlist) every time reads zero:
+    // the times of a track that is gone would say it is still there.
+    auto* entry = currentEntry.get();
+    auto timeOf = [entry](float (PlaylistEntry::*read)() const)
+    { return formatPlayTime(entry != nullptr ? (entry->*read)() : 0.0f); };
+    const auto text =
+        "POS: " + timeOf(&PlaylistEntry::getPosition) + "\nLEN: " + timeOf(&PlaylistEntry::getLength) +
+        "\nCUE: " + timeOf(&PlaylistEntry::getCue) + "\n  A: " + timeOf(&PlaylistEntry::getLoopStart) +
+        "\n  B: " + timeOf(&PlaylistEntry::getLoopEnd);
+    playInfoLabel->setText(text, juce::dontSendNotification);
+
+    playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
+    repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
+    hostButton->setToggleState(processor.followHost.load(), juce::dontSendNotification);
+    showMixSettings();
+
+    // Read and cleared in one step, so that MIDI arriving in between is shown in the next period.
+    const auto midiArrived = processor.midiActivity.exchange(false);
+    midiLabel->setColour(juce::Label::textColourId,
+                         midiIndicatorColour(midiArrived, midiButton->getToggleState()));
+
+    // A message too long to learn leaves LEARN armed; without a word the user would wait for ever.
+    const auto rejected = processor.midiMap.getRejectedLearnSize();
+    midiLabel->setText(rejected > 0 ? "TOO LONG" : "MIDI", juce::dontSendNotification);
+    midiLabel->setTooltip(rejected > 0 ? "A message of " + juce::String(rejected) +
+                                             " bytes cannot be learned (at most " +
+                                             juce::String(MidiLearnMap::maxKeyBytes) + "); LEARN stays armed."
+                                       : juce::String());
+}
+
+//==================================================================================================
+void TransportPanel::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xff102030));
+}
+
+void TransportPanel::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    volSlider->setBounds(w - 60, h - 66, 48, 60);
+    volLabel->setBounds(w - 60, h - 78, 48, 8);
+    playInfoLabel->setBounds(w / 2 - 48, h - 72, 96, 60);
+    nextButton->setBounds(8, h - 72, 60, 30);
+    prevButton->setBounds(8, h - 42, 60, 30);
+    playButton->setBounds(72, h - 72, 60, 60);
+    repeatButton->setBounds(136, h - 72, 60, 60);
+    cueButton->setBounds(204, h - 72, 60, 60);
+    // Right of the display, which the narrowest editor leaves no room before.
+    hostButton->setBounds(w - 196, h - 72, 60, 60);
+    // Between the display and HOST: at the narrowest editor (700) they end 4 pixels after the display.
+    targetSlider->setBounds(w - 298, h - 66, 48, 60);
+    targetLabel->setBounds(w - 298, h - 78, 48, 8);
+    crossfadeSlider->setBounds(w - 248, h - 66, 48, 60);
+    crossfadeLabel->setBounds(w - 248, h - 78, 48, 8);
+    midiLabel->setBounds(w - 128, h - 54, 60, 12);
+    midiButton->setBounds(w - 128, h - 42, 60, 24);
+}
+
+void TransportPanel::buttonClicked(juce::Button* button)
+{
+    if (button == nextButton.get())
+    {
+        processor.selectTrack(processor.getCurrentIndex() + 1);
+        processor.midiMap.learn(NextTrack);
+    }
+    else if (button == prevButton.get())
+    {
+        processor.selectTrack(processor.getCurrentIndex() - 1);
+        processor.midiMap.learn(PreviousTrack);
+    }
+    else if (button == playButton.get())
+    {
+        processor.togglePlay();
+        processor.midiMap.learn(TogglePlay);
+    }
+    else if (button == repeatButton.get())
+    {
+        processor.toggleLoop();
+        processor.midiMap.learn(ToggleLoop);
+    }
+    else if (button == hostButton.get())
+    {
+        processor.toggleFollowHost();
+    }
+    else if (button == cueButton.get())
+    {
+        // Through the processor, which keeps an open stream from being deleted while the position
+        // is written.
+        if (auto* entry = currentEntry.get())
+            processor.jumpToCue(entry);
+    }
+    else if (button == midiButton.get())
+    {
+        processor.midiMap.setLearning(midiButton->getToggleState());
+    }
+}
+
+void TransportPanel::sliderValueChanged(juce::Slider* slider)
+{
+    if (slider == volSlider.get())
+        processor.outputGain = gainForVolume(slider->getValue());
+    else if (slider == crossfadeSlider.get())
+        processor.setCrossfadeSeconds((float)slider->getValue());
+    else if (slider == targetSlider.get())
+    {
+        // "off" keeps the stored target level: only the switch goes off.
+        const auto on = slider->getValue() > targetOffPosition;
+        processor.setLoudnessTarget(on, on ? (float)slider->getValue() : processor.getLoudnessTargetLufs());
+    }
+}

@@ -1,0 +1,174 @@
+#include "engine/FolderScanJob.h"
+
+#include "media/DirectoryScanner.h"
+#include "plugin/ReelboxProcessor.h"
+
+namespace
+{
+// Long enough for the file being read and the folder listing being awaited to finish (the walk
+// checks for cancellation every 50 ms); the bound only keeps a hung network mount from hanging the
+// host for ever when the plug-in is unloaded.
+constexpr int workerStopTimeoutMs = 20000;
+} // namespace
+
+FolderScanJob::FolderScanJob(ReelboxProcessor& owner)
+    : juce::Thread("Reelbox folder scan")
+    , processor(owner)
+    , supportedWildcard(owner.getFormatManager().getWildcardForAllFormats())
+{
+}
+
+FolderScanJob::~FolderScanJob()
+{
+    cancel();
+    stopThread(workerStopTimeoutMs);
+    cancelPendingUpdate();
+}
+
+bool FolderScanJob::enqueue(const juce::Array<juce::File>& items)
+{
+    bool mustStart = false;
+    {
+        const juce::ScopedLock lock(queueLock);
+        if (!acceptingWork)
+            return false;
+        if (items.isEmpty())
+            return true;
+        if (firstItem == juce::File())
+            firstItem = items.getFirst();
+        pendingItems.addArray(items);
+        mustStart = !workerActive;
+        workerActive = true;
+    }
+
+    if (mustStart)
+        startThread(juce::Thread::Priority::low);
+    return true;
+}
+
+FolderScanJob& FolderScanJob::addInBackground(ReelboxProcessor& processor,
+                                              const juce::Array<juce::File>& items)
+{
+    auto& slot = processor.folderScan;
+    if (slot != nullptr && slot->enqueue(items))
+        return *slot;
+
+    if (slot != nullptr)
+    {
+        // The old worker is stopped before its last files are taken, so that none it reads after
+        // a cancel is lost, and everything it read goes in before anything of the new job.
+        slot->cancel();
+        slot->stopThread(workerStopTimeoutMs);
+        slot->appendReadEntries();
+        slot.reset();
+    }
+    slot = std::make_unique<FolderScanJob>(processor);
+    slot->enqueue(items);
+    return *slot;
+}
+
+void FolderScanJob::cancel()
+{
+    signalThreadShouldExit();
+    cancelled = true;
+    const juce::ScopedLock lock(queueLock);
+    acceptingWork = false;
+    pendingItems.clearQuick();
+}
+
+void FolderScanJob::discard()
+{
+    cancel();
+    discarded = true;
+    const juce::ScopedLock lock(queueLock);
+    readFiles.clear();
+}
+
+bool FolderScanJob::isBusy() const
+{
+    const juce::ScopedLock lock(queueLock);
+    return workerActive || !readFiles.empty();
+}
+
+bool FolderScanJob::waitForWorker(int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    for (;;)
+    {
+        {
+            const juce::ScopedLock lock(queueLock);
+            if (!workerActive)
+                return true;
+        }
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep(2);
+    }
+}
+
+void FolderScanJob::appendReadEntries()
+{
+    std::vector<PlaylistEntry::FileInfo> batch;
+    {
+        const juce::ScopedLock lock(queueLock);
+        batch.swap(readFiles);
+    }
+    if (discarded)
+        return;
+
+    for (const auto& info : batch)
+    {
+        processor.appendEntry(std::make_unique<PlaylistEntry>(info, &processor.getSettingsStore()));
+        ++numEntriesAdded;
+    }
+}
+
+void FolderScanJob::handleAsyncUpdate()
+{
+    appendReadEntries();
+}
+
+void FolderScanJob::deliver(PlaylistEntry::FileInfo info)
+{
+    {
+        const juce::ScopedLock lock(queueLock);
+        readFiles.push_back(std::move(info));
+    }
+    ++numFilesFound;
+    triggerAsyncUpdate();
+}
+
+void FolderScanJob::run()
+{
+    // The same name test as ReelboxProcessor::addFile, so both roads admit the same files.
+    const juce::WildcardFileFilter filter(supportedWildcard, {}, "Audio");
+    auto& formatManager = processor.getFormatManager();
+    const auto onFile = [&](const juce::File& file)
+    {
+        if (filter.isFileSuitable(file))
+            deliver(PlaylistEntry::readFileInfo(file.getFullPathName(), formatManager));
+    };
+    const auto shouldStop = [this] { return threadShouldExit(); };
+
+    DirectoryScanner scanner;
+    for (;;)
+    {
+        juce::File item;
+        {
+            const juce::ScopedLock lock(queueLock);
+            if (pendingItems.isEmpty() || threadShouldExit())
+            {
+                // From here on a new item needs a new job: this thread is on its way out.
+                acceptingWork = false;
+                workerActive = false;
+                break;
+            }
+            item = pendingItems.removeAndReturn(0);
+        }
+
+        if (item.isDirectory())
+            scanner.scan(item, onFile, shouldStop);
+        else
+            onFile(item);
+    }
+}

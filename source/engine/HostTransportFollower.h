@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/TransportState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// HOST: while the transport's followHost is on, the host starting playback starts the player in
+// the same block (from wherever it stands) and the host stopping pauses it. Only the host's changes
+// count, so PLAY still works while the host stands still. A first block that finds the host playing
+// counts as a start: an offline bounce plays from its first block.
+//
+// Threads: the host's audio thread only. The play head is asked nothing while followHost is off;
+// JUCE's wrappers answer getPosition() from the host's block context, without locks or allocation.
+class HostTransportFollower
+{
+public:
+    void follow(juce::AudioPlayHead* playHead, TransportState& transport) noexcept;
+
+    // The next block that finds the host playing counts as a start (after prepareToPlay).
+    void reset() noexcept { hostWasPlaying = false; }
+
+private:
+    bool hostWasPlaying = false;
+};

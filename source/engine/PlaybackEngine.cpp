@@ -1,0 +1,473 @@
+#include "engine/PlaybackEngine.h"
+
+#include "common/FrameIndex.h"
+
+#include "engine/LoudnessGain.h"
+#include "engine/TrackSelection.h"
+
+PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
+                               TrackStreamer& streamerToUse, MidiLearnMap& midiMapToUse,
+                               ReaderEpoch& audioEpochToUse, const HostParameter& delayToUse,
+                               const MixSettings& mixToUse)
+    : playlist(playlistToUse)
+    , transport(transportToUse)
+    , streamer(streamerToUse)
+    , midiMap(midiMapToUse)
+    , audioEpoch(audioEpochToUse)
+    , delay(delayToUse)
+    , mix(mixToUse)
+    , realtimeAccess(streamerToUse)
+    , exactAccess(streamerToUse)
+    , scratchStorage((size_t)(2 * scratchFrames), 0.0f)
+{
+}
+
+void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages,
+                             float hostRate, bool realtime, ResamplingQuality quality)
+{
+    const ReaderEpoch::Scope inside(audioEpoch);
+    StreamAccess& access = realtime ? static_cast<StreamAccess&>(realtimeAccess) : exactAccess;
+    streamer.publishHostFormat(hostRate, buffer.getNumSamples(), quality);
+
+    const PlaylistSnapshot* snapshot = nullptr;
+    int index = -1;
+    if (playlist.read(snapshot, index))
+    {
+        const Block block{*snapshot, access, hostRate, quality};
+        for (int i = 0; i < numDeferredActions; ++i)
+            performTrackAction(deferredActions[(size_t)i], block);
+        numDeferredActions = 0;
+        handleMidi(midiMessages, &block);
+    }
+    else
+    {
+        handleMidi(midiMessages, nullptr);
+    }
+
+    // The input on channel 0 is never heard.
+    buffer.clear();
+
+    // Which track, if any, plays (read again: MIDI may have moved the index).
+    const bool consistent = playlist.read(snapshot, index);
+    const Block block{*snapshot, access, hostRate, quality};
+    const auto n = snapshot->size();
+    if (n == 0)
+        transport.stopped = true;
+    // No current track (none yet, or an index left past a list that became shorter): the first
+    // becomes current. An index past the list is only trusted outside a removal's window.
+    if (n > 0 && (index < 0 || (consistent && index >= n)))
+    {
+        transport.currentIndex.compare_exchange_strong(index, 0);
+        index = transport.currentIndex.load();
+    }
+
+    othersMixed = false;
+    if (transport.stopped.load())
+        pause(block);
+    else
+        renderCurrent(buffer, block, consistent, index);
+
+    if (buffer.getNumChannels() > 0 && !othersMixed)
+        mixOthers(buffer, block);
+
+    // VOL: exactly 1.0 leaves the samples untouched.
+    buffer.applyGain(transport.outputGain.load());
+}
+
+void PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent,
+                                   int index)
+{
+    PlaylistEntry* entry = nullptr;
+    TrackStream* stream = nullptr;
+    if (consistent)
+    {
+        entry = block.snapshot.get(index);
+        if (entry == nullptr)
+            return;
+        stream = streamFor(*entry, index, block, buffer.getNumSamples());
+        if (stream == nullptr && wasAdvancedInto() && block.access.hasFailedToOpen(*entry))
+        {
+            skipUnreadable(index, block);
+            return;
+        }
+    }
+    else if (playback.stream != nullptr && block.snapshot.contains(playback.entry, playback.indexHint))
+    {
+        // The message thread is moving the current index with the list at this instant: go on
+        // with the track that played, and decide about track changes in the next block.
+        entry = playback.entry;
+        stream = playback.stream;
+    }
+
+    if (buffer.getNumChannels() > 0 && entry != nullptr && stream != nullptr)
+        playTrack(buffer, *entry, *stream, block, consistent);
+}
+
+void PlaybackEngine::handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock)
+{
+    // In buffer order; sample positions are ignored.
+    if (midiMessages.isEmpty())
+        return;
+
+    for (const auto metadata : midiMessages)
+    {
+        int action = -1;
+        if (!midiMap.handleMessage(metadata.data, metadata.numBytes, action))
+            continue;
+
+        if (action == TogglePlay)
+            transport.togglePlay();
+        else if (action == ToggleLoop)
+            transport.toggleLoop();
+        else if (consistentBlock != nullptr)
+            performTrackAction(action, *consistentBlock);
+        else if (numDeferredActions < (int)deferredActions.size())
+            deferredActions[(size_t)numDeferredActions++] = action;
+    }
+    transport.midiActivity = true;
+}
+
+float PlaybackEngine::gapSeconds() const
+{
+    return mix.crossfadeSeconds.load() > 0.0f ? 0.0f : delay.getValue();
+}
+
+void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
+                               const Block& block, bool mayChangeTrack)
+{
+    // A move asked for by the message thread since the last block (drag, CUE, F10). The cursor
+    // goes back to where it was for the seam's tail, then jumps.
+    const auto heldAt = stream.getCursorPosition();
+    if (stream.applyRequestedPosition())
+    {
+        const auto target = stream.getCursorPosition();
+        stream.setNextReadPosition(heldAt);
+        if (playback.audible)
+        {
+            seam(stream, target, block);
+        }
+        else
+        {
+            stream.setNextReadPosition(target);
+            envelope.jump((double)target);
+        }
+    }
+
+    const auto missing = block.access.render(stream, buffer);
+    if (missing > 0)
+        streamer.noteMissingFrames(missing);
+
+    // Loop and end rules, decided once per block after the read.
+    const auto fileRate = stream.getFileSampleRate();
+    const auto loopEnd = entry.getLoopEnd();
+    const auto looping = transport.looping.load();
+    envelope.setFadeOutEnabled(!(loopEnd > 0.0f && looping));
+    envelope.apply(buffer, 0, buffer.getNumSamples());
+    // The block's audio is complete before the rules below: a seam or a crossfade they start
+    // sounds from the next block on.
+    mixOthers(buffer, block);
+    othersMixed = true;
+    // Once the heard position has passed the end (the gap, or a track that ended), nothing sounds
+    // that a seam would have to fade out.
+    playback.audible = envelope.getHeardFrame() < (double)stream.getTotalLength();
+
+    if (loopEnd > 0.0f && looping)
+    {
+        const auto pos = (float)stream.getCursorPosition() / fileRate;
+        if (pos > loopEnd)
+            seam(stream, FrameIndex::fromSeconds(entry.getLoopStart(), fileRate, stream.getTotalLength()),
+                 block);
+    }
+
+    const auto pos = (float)stream.getCursorPosition() / fileRate;
+    const auto len = (float)stream.getTotalLength() / fileRate;
+    entry.publishPosition(stream);
+    if (stream.getCursorPosition() < stream.getTotalLength())
+        playback.cueOverrun = 0.0f;
+    if (pos + playback.cueOverrun >= len + gapSeconds())
+    {
+        playback.cueOverrun = 0.0f;
+        if (looping)
+        {
+            seam(stream, 0, block);
+            entry.publishPosition(stream);
+        }
+        else if (mayChangeTrack)
+        {
+            advanceTo(transport.currentIndex.load() + 1, block);
+        }
+        return;
+    }
+
+    // The crossfade starts at the block boundary that comes last before the crossfade's length
+    // from the end (a block later would be too late to give it its whole length).
+    const auto crossfade = (double)mix.crossfadeSeconds.load();
+    const auto heard = envelope.getHeardFrame();
+    const auto nextBlockEnd = heard + stream.getResamplingRatio() * buffer.getNumSamples();
+    const auto total = (double)stream.getTotalLength();
+    if (crossfade > 0.0 && !looping && mayChangeTrack && outgoing.stream == nullptr && heard < total &&
+        nextBlockEnd > total - crossfade * (double)fileRate)
+        startCrossfade(block);
+}
+
+int PlaybackEngine::rampFrames(const Block& block) const
+{
+    return SeamTail::rampFramesFor(mix.seamRampSeconds.load(), block.hostRate);
+}
+
+void PlaybackEngine::seam(TrackStream& stream, juce::int64 target, const Block& block)
+{
+    envelope.jump((double)target);
+    const auto frames = rampFrames(block);
+    if (frames == 0)
+    {
+        // A hard cut keeps what the resampler has buffered: it is heard first.
+        stream.setNextReadPosition(target);
+        return;
+    }
+    tail.capture(block.access, stream, envelope.currentGain(), frames);
+    stream.restartAt(target);
+    envelope.rampIn(frames);
+}
+
+void PlaybackEngine::leaveAudibly(const Block& block)
+{
+    cutOutgoingShort(block);
+    if (playback.stream == nullptr || !playback.audible || rampFrames(block) == 0)
+        return;
+    tail.capture(block.access, *playback.stream, envelope.currentGain(), rampFrames(block));
+    rampNextStart = true;
+    crossfadeNextStart = 0;
+}
+
+void PlaybackEngine::pause(const Block& block)
+{
+    rampNextStart = false;
+    crossfadeNextStart = 0;
+    cutOutgoingShort(block);
+    if (playback.stream == nullptr || !playback.audible || rampFrames(block) == 0)
+        return;
+
+    // The tail plays what follows; the stream then goes back to what was heard last, where play
+    // resumes.
+    auto& stream = *playback.stream;
+    const auto heard = envelope.getHeardFrame();
+    tail.capture(block.access, stream, envelope.currentGain(), rampFrames(block));
+    stream.restartAt(FrameIndex::clampToLength(heard, stream.getTotalLength()));
+    playback.audible = false;
+    playback.paused = true;
+}
+
+void PlaybackEngine::startCrossfade(const Block& block)
+{
+    const auto current = transport.currentIndex.load();
+    const auto selection = TrackSelection::resolve(current + 1, current, block.snapshot.size());
+    // The last track has no next one to fade into: it plays to its end.
+    if (selection.outcome != TrackSelection::Outcome::select || selection.index == current)
+        return;
+    auto* stream = playback.stream;
+    const auto fileRate = (double)stream->getFileSampleRate();
+    const auto crossfadeFrames =
+        juce::jmax(1, juce::roundToInt((double)mix.crossfadeSeconds.load() * (double)block.hostRate));
+    const auto remainingFrames =
+        juce::jmax(1, (int)((double)(stream->getTotalLength() - envelope.getHeardFrame()) / fileRate *
+                            (double)block.hostRate));
+
+    // The loader keeps the outgoing stream (and reads ahead on it) from now on; it no longer is the
+    // playing one, so that a next track that cannot be read does not keep it open after its fade.
+    streamer.setOutgoingStream(stream);
+    streamer.setPlayingStream(nullptr);
+    outgoing.stream = stream;
+    outgoing.envelope = envelope;
+    outgoing.envelope.rampOut(juce::jmin(crossfadeFrames, remainingFrames));
+    outgoing.cutShort = false;
+    if (block.snapshot.contains(playback.entry, playback.indexHint))
+        playback.entry->detachSource(stream);
+    playback = {};
+
+    // Chosen by the engine, like an auto-advance: a next track that cannot be read is moved over.
+    auto expected = current;
+    if (transport.currentIndex.compare_exchange_strong(expected, selection.index))
+    {
+        advancedSelection = transport.selectionSerial.fetch_add(1) + 1;
+        hasAdvanced = true;
+    }
+    rampNextStart = false;
+    crossfadeNextStart = crossfadeFrames;
+}
+
+void PlaybackEngine::cutOutgoingShort(const Block& block)
+{
+    if (outgoing.stream == nullptr || outgoing.cutShort)
+        return;
+    outgoing.envelope.rampOut(juce::jmax(1, rampFrames(block)));
+    outgoing.cutShort = true;
+}
+
+void PlaybackEngine::releaseOutgoing()
+{
+    if (outgoing.stream == nullptr)
+        return;
+    // The loader closes it when it no longer wants it.
+    streamer.setOutgoingStream(nullptr);
+    outgoing.stream = nullptr;
+}
+
+void PlaybackEngine::mixOthers(juce::AudioBuffer<float>& buffer, const Block& block)
+{
+    const auto numFrames = buffer.getNumSamples();
+    if (tail.isActive())
+        tail.mixInto(buffer, 0, numFrames);
+
+    if (outgoing.stream == nullptr)
+        return;
+    float* channels[2] = {scratchStorage.data(), scratchStorage.data() + scratchFrames};
+    const auto numChannels = juce::jmin(2, buffer.getNumChannels());
+    for (int done = 0; done < numFrames && !outgoing.envelope.hasFallenSilent();)
+    {
+        const auto count = juce::jmin(scratchFrames, numFrames - done);
+        juce::AudioBuffer<float> view(channels, 2, count);
+        const auto missing = block.access.render(*outgoing.stream, view);
+        if (missing > 0)
+            streamer.noteMissingFrames(missing);
+        outgoing.envelope.apply(view, 0, count);
+        for (int c = 0; c < numChannels; ++c)
+            buffer.addFrom(c, done, view, c, 0, count);
+        done += count;
+    }
+    if (outgoing.envelope.hasFallenSilent())
+        releaseOutgoing();
+}
+
+void PlaybackEngine::performTrackAction(int action, const Block& block)
+{
+    const auto current = TrackSelection::currentOf(transport.currentIndex.load(), block.snapshot.size());
+    select(action == NextTrack ? current + 1 : current - 1, block, false);
+}
+
+bool PlaybackEngine::select(int index, const Block& block, bool endOfTrack, juce::uint32* newSelection)
+{
+    auto current = transport.currentIndex.load();
+    const auto selection = TrackSelection::resolve(index, current, block.snapshot.size());
+    if (selection.outcome == TrackSelection::Outcome::stop)
+        transport.stopped = true;
+    if (selection.outcome != TrackSelection::Outcome::select)
+        return false;
+
+    if (block.snapshot.get(current) != nullptr)
+    {
+        if (!endOfTrack && !transport.stopped.load())
+            leaveAudibly(block);
+        stopPlaying(block);
+    }
+    // A selection the message thread made at this instant wins over ours.
+    if (!transport.currentIndex.compare_exchange_strong(current, selection.index))
+        return false;
+    const auto serial = transport.selectionSerial.fetch_add(1) + 1;
+    if (newSelection != nullptr)
+        *newSelection = serial;
+    return true;
+}
+
+void PlaybackEngine::advanceTo(int index, const Block& block)
+{
+    // The track ended by itself: nothing sounds any more, so nothing ramps.
+    juce::uint32 serial = 0;
+    if (select(index, block, true, &serial))
+    {
+        advancedSelection = serial;
+        hasAdvanced = true;
+    }
+}
+
+bool PlaybackEngine::wasAdvancedInto() const noexcept
+{
+    return hasAdvanced && transport.selectionSerial.load() == advancedSelection;
+}
+
+void PlaybackEngine::skipUnreadable(int index, const Block& block)
+{
+    // Past the last track there is nothing readable left to move on to.
+    if (index + 1 >= block.snapshot.size())
+    {
+        hasAdvanced = false;
+        transport.stopped = true;
+        return;
+    }
+    advanceTo(index + 1, block);
+}
+
+TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples)
+{
+    const auto selection = transport.selectionSerial.load();
+    if (playback.stream != nullptr)
+    {
+        if (playback.entryId == entry.getEntryId() && playback.selection == selection)
+        {
+            playback.entry = &entry;
+            playback.indexHint = index;
+            if (playback.paused)
+            {
+                playback.paused = false;
+                envelope.rampIn(rampFrames(block));
+            }
+            return playback.stream;
+        }
+        // The message thread chose another track (or the same again) while this one played.
+        leaveAudibly(block);
+        stopPlaying(block);
+    }
+
+    juce::int64 start = 0;
+    auto* stream = block.access.start(entry, selection, block.hostRate, block.quality, numSamples, start);
+    if (stream == nullptr)
+        return nullptr;
+
+    stream->restartAt(start);
+    entry.resetPositionToCue();
+    entry.attachSource(*stream);
+    const auto fileRate = stream->getFileSampleRate();
+    const auto cue = entry.getCue();
+    const auto overrun = FrameIndex::isBeyondEnd(cue, fileRate, stream->getTotalLength())
+                             ? cue - (float)stream->getTotalLength() / fileRate
+                             : 0.0f;
+    playback = {&entry, index, stream, entry.getEntryId(), selection, overrun};
+    startEnvelope(entry, *stream, start, block);
+    return stream;
+}
+
+void PlaybackEngine::startEnvelope(const PlaylistEntry& entry, const TrackStream& stream, juce::int64 start,
+                                   const Block& block)
+{
+    const auto fileRate = (double)stream.getFileSampleRate();
+    VoiceEnvelope::Shape shape;
+    shape.framesPerOutputFrame = stream.getResamplingRatio();
+    shape.fileFrames = (double)stream.getTotalLength();
+    shape.cueFrame =
+        (double)FrameIndex::fromSeconds(entry.getCue(), stream.getFileSampleRate(), stream.getTotalLength());
+    shape.fadeInFrames = juce::jmax(0.0, (double)entry.getFadeIn() * fileRate);
+    shape.fadeOutFrames = juce::jmax(0.0, (double)entry.getFadeOut() * fileRate);
+    // Decided here and kept: a measurement that completes while the track plays applies from its
+    // next start.
+    if (mix.targetEnabled.load())
+        shape.gain = LoudnessGain::linearFor(entry.getLoudness(), entry.getTruePeak(), mix.targetLufs.load());
+    envelope.start(shape, (double)start);
+
+    if (crossfadeNextStart > 0)
+        envelope.rampIn(crossfadeNextStart);
+    else if (rampNextStart)
+        envelope.rampIn(rampFrames(block));
+    crossfadeNextStart = 0;
+    rampNextStart = false;
+}
+
+void PlaybackEngine::stopPlaying(const Block& block)
+{
+    if (playback.stream == nullptr)
+        return;
+
+    if (block.snapshot.contains(playback.entry, playback.indexHint))
+        playback.entry->detachSource(playback.stream);
+    block.access.stop(*playback.stream);
+    playback = {};
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "common/ReaderEpoch.h"
+#include "engine/MidiLearnMap.h"
+#include "engine/MixSettings.h"
+#include "engine/Playlist.h"
+#include "engine/PlaylistSnapshot.h"
+#include "engine/SeamTail.h"
+#include "engine/TransportState.h"
+#include "engine/VoiceEnvelope.h"
+#include "plugin/HostParameter.h"
+#include "streaming/ExactStreamAccess.h"
+#include "streaming/RealtimeStreamAccess.h"
+#include "streaming/TrackStreamer.h"
+
+#include <array>
+#include <vector>
+
+// The block-by-block engine: MIDI, which track plays, and the loop and end rules.
+//
+// It owns the play state: which entry it plays, on which TrackStream. It never opens, reads or
+// closes a file in a real-time run: it plays what the track loader prepared through
+// RealtimeStreamAccess, with silence while a stream or a block is not there yet. A run that must be
+// exact goes through ExactStreamAccess instead; the choice is made once per block. Positions set
+// from the message thread (drag, CUE, F10) are requests that the stream applies at the start of the
+// next block.
+//
+// Gain is a layer over what the access renders. The playing stream is a voice with its
+// VoiceEnvelope (loudness gain, the file's fades, ramps). Whatever makes the heard audio jump while
+// it sounds (pause, resume, CUE, F10, a drag, a loop seam, another track chosen while one plays)
+// renders a short SeamTail of the old audio first, which fades out while the new audio ramps in.
+// With a crossfade set, the playing voice becomes the outgoing voice a crossfade before its end
+// and fades out while the next track fades in: at most two voices sound at once. A track that
+// starts at its cue with nothing before it, and a track that plays through, are not touched.
+//
+// Threads: process() on the host's audio thread only (one block at a time); every field is that
+// thread's. It reads the playlist through Playlist::read() inside the audio epoch, so every
+// snapshot, entry, stream and block it loads stays alive until the block ends.
+class PlaybackEngine
+{
+public:
+    PlaybackEngine(Playlist& playlist, TransportState& transport, TrackStreamer& streamer,
+                   MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const HostParameter& delay,
+                   const MixSettings& mix);
+
+    void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages, float hostRate,
+                 bool realtime, ResamplingQuality quality);
+
+private:
+    // What is playing. `entry` is compared by address and dereferenced only while it is in the
+    // block's snapshot.
+    struct Playback
+    {
+        PlaylistEntry* entry = nullptr;
+        int indexHint = -1;
+        TrackStream* stream = nullptr;
+        juce::uint64 entryId = 0;
+        juce::uint32 selection = 0;
+        // Seconds by which the cue lies beyond the end (0 if it does not; may be infinite). The
+        // start lands on the end, but the end rule still counts from the cue, as it did when the
+        // cue itself was the start; dropped once the cursor is moved back into the track.
+        float cueOverrun = 0.0f;
+        // The last block rendered it (a seam then has old audio to fade out).
+        bool audible = false;
+        // Paused while it sounded: it ramps in when play resumes.
+        bool paused = false;
+    };
+
+    // The voice that fades out under the next track during a crossfade. Its entry is never
+    // dereferenced (it may leave the playlist meanwhile). The streaming layer has one playing
+    // stream, so it got a second playing slot for this one (TrackStreamer::setOutgoingStream): the
+    // loader keeps the stream and reads ahead on it until the engine lets go of it; the stream
+    // access classes are used as they are.
+    struct Outgoing
+    {
+        TrackStream* stream = nullptr;
+        VoiceEnvelope envelope;
+        bool cutShort = false;
+    };
+
+    // The block's view and means, passed down the calls of one block.
+    struct Block
+    {
+        const PlaylistSnapshot& snapshot;
+        StreamAccess& access;
+        float hostRate;
+        ResamplingQuality quality;
+    };
+
+    void handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock);
+    void performTrackAction(int action, const Block& block);
+    // endOfTrack: the track ended by itself; nothing sounds any more, so nothing ramps. Returns
+    // whether `index` became current; `newSelection` then receives its selection serial.
+    bool select(int index, const Block& block, bool endOfTrack, juce::uint32* newSelection = nullptr);
+    // Auto-advance: like select, remembering that the engine itself (not a user) chose the track.
+    void advanceTo(int index, const Block& block);
+    // Whether the current selection is still the one the engine chose (auto-advance, crossfade).
+    bool wasAdvancedInto() const noexcept;
+    // The track the engine moved to cannot be opened: the next one follows at once (the gap was
+    // heard after the track that ended), or playback stops after the last. A track the user
+    // selected is waited for instead, as the loader retries it.
+    void skipUnreadable(int index, const Block& block);
+    TrackStream* streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples);
+    void startEnvelope(const PlaylistEntry& entry, const TrackStream& stream, juce::int64 start,
+                       const Block& block);
+    void stopPlaying(const Block& block);
+    void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
+                   const Block& block, bool mayChangeTrack);
+    // Which track plays in this block, and its audio; false when nothing plays.
+    void renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
+
+    int rampFrames(const Block& block) const;
+    // The heard audio of the playing stream jumps to `target` (file frames): tail, move, ramp in.
+    void seam(TrackStream& stream, juce::int64 target, const Block& block);
+    // The user leaves the playing track for another while it may sound.
+    void leaveAudibly(const Block& block);
+    // Play was switched off: what sounds fades out; the playing track ramps in when play resumes.
+    void pause(const Block& block);
+    void startCrossfade(const Block& block);
+    void cutOutgoingShort(const Block& block);
+    void releaseOutgoing();
+    // Mixes what sounds besides the playing voice: the seam tail and the outgoing voice.
+    void mixOthers(juce::AudioBuffer<float>& buffer, const Block& block);
+    // Seconds of silence after a track: the gap, unless tracks crossfade.
+    float gapSeconds() const;
+
+    Playlist& playlist;
+    TransportState& transport;
+    TrackStreamer& streamer;
+    MidiLearnMap& midiMap;
+    ReaderEpoch& audioEpoch;
+    const HostParameter& delay;
+    const MixSettings& mix;
+
+    RealtimeStreamAccess realtimeAccess;
+    ExactStreamAccess exactAccess;
+    Playback playback;
+    VoiceEnvelope envelope;
+    SeamTail tail;
+    Outgoing outgoing;
+    // The next track to start follows audible audio: it ramps in (a seam) or fades in (crossfade).
+    bool rampNextStart = false;
+    // Whether this block's tail and outgoing voice were mixed already.
+    bool othersMixed = false;
+    int crossfadeNextStart = 0;
+    // Where the outgoing voice renders before it is mixed (allocated once; split into chunks).
+    static constexpr int scratchFrames = 2048;
+    std::vector<float> scratchStorage;
+    // Track changes from MIDI that arrived while the message thread was moving the current index;
+    // performed at the next block.
+    std::array<int, 32> deferredActions{};
+    int numDeferredActions = 0;
+    // The selection serial of the last track the engine chose by itself (valid while hasAdvanced).
+    juce::uint32 advancedSelection = 0;
+    bool hasAdvanced = false;
+};

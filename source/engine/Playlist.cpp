@@ -1,0 +1,285 @@
+#include "engine/Playlist.h"
+
+#include "engine/TrackSelection.h"
+#include "media/DirectoryScanner.h"
+#include "media/PlaylistFile.h"
+
+#include <thread>
+
+Playlist::Playlist(juce::AudioFormatManager& formatsToUse, SettingsStore& storeToUse,
+                   TransportState& transportToUse, ReaderEpoch& audioEpochToUse, TrackStreamer& streamerToUse)
+    : formats(formatsToUse)
+    , store(storeToUse)
+    , transport(transportToUse)
+    , audioEpoch(audioEpochToUse)
+    , streamer(streamerToUse)
+    , published(new PlaylistSnapshot())
+{
+}
+
+Playlist::~Playlist()
+{
+    // The owner has cleared the list (storing every entry's points) while the loader still ran;
+    // the loader may be gone now, so nothing here wakes it.
+    entries.clear();
+    retired.clear();
+    delete published.exchange(nullptr);
+}
+
+Playlist::Edit::Edit(std::atomic<juce::uint32>& versionToBump)
+    : version(versionToBump)
+{
+    version.fetch_add(1);
+}
+
+Playlist::Edit::~Edit()
+{
+    version.fetch_add(1);
+}
+
+void Playlist::addFile(const juce::File& file)
+{
+    juce::WildcardFileFilter filter(formats.getWildcardForAllFormats(), {}, "Audio");
+    if (filter.isFileSuitable(file))
+        append(std::make_unique<PlaylistEntry>(PlaylistEntry::readFileInfo(file.getFullPathName(), formats),
+                                               &store));
+}
+
+void Playlist::addDirectory(const juce::File& dir)
+{
+    DirectoryScanner scanner;
+    scanner.scan(dir, [this](const juce::File& file) { addFile(file); });
+}
+
+bool Playlist::save(const juce::File& file) const
+{
+    juce::StringArray paths;
+    for (const auto* entry : entries)
+        paths.add(entry->getPath());
+    return PlaylistFile::save(file, paths);
+}
+
+bool Playlist::load(const juce::File& file)
+{
+    juce::StringArray paths;
+    if (!PlaylistFile::load(file, paths))
+        return false;
+    for (const auto& path : paths)
+        addFile(juce::File(path));
+    return true;
+}
+
+void Playlist::append(std::unique_ptr<PlaylistEntry> entry)
+{
+    // Appending moves no index, so the current index stays valid with either list.
+    entries.add(entry.release());
+    publish();
+}
+
+void Playlist::replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int current)
+{
+    for (int i = entries.size(); --i >= 0;)
+    {
+        entries[i]->storeSettings();
+        entries[i]->detachSource();
+    }
+
+    juce::OwnedArray<PlaylistEntry> removed;
+    removed.swapWith(entries);
+    for (auto& entry : fresh)
+        entries.add(entry.release());
+    ++numReplacements;
+    {
+        // The index belongs to the new list: readers must not pair it with the old one.
+        const Edit edit(version);
+        publish();
+        transport.currentIndex = juce::isPositiveAndBelow(current, entries.size()) ? current : -1;
+        transport.selectionSerial.fetch_add(1);
+    }
+    for (int i = removed.size(); --i >= 0;)
+        retire(std::unique_ptr<PlaylistEntry>(removed.removeAndReturn(i)), nullptr);
+    streamer.wake();
+}
+
+void Playlist::remove(int index)
+{
+    const auto n = entries.size();
+    if (!juce::isPositiveAndBelow(index, n))
+    {
+        // Nothing is removed; without a current track (none yet, or an index past the list) a
+        // removal of "no row" still moves on, so that the first entry becomes current.
+        if (index < 0 && getCurrentIndex() < 0)
+            select(0);
+        return;
+    }
+
+    std::unique_ptr<PlaylistEntry> removed;
+    {
+        const Edit edit(version);
+        removed.reset(entries.removeAndReturn(index));
+        removed->storeSettings();
+        removed->detachSource();
+        publish();
+
+        // The audio thread may move the index at the same time (end of track, MIDI): retry on its
+        // value so that neither change is lost.
+        for (auto current = transport.currentIndex.load();;)
+        {
+            auto next = current;
+            if (index == current && index == n - 1)
+                next = n - 2 >= 0 ? n - 2 : index; // the new last entry becomes current
+            else if (index < current)
+                next = current - 1; // the playing track stays current
+            // Removing the current entry makes the one that followed it current (same index).
+
+            if (transport.currentIndex.compare_exchange_strong(current, next))
+            {
+                if (index == current)
+                    transport.selectionSerial.fetch_add(1);
+                break;
+            }
+        }
+    }
+    retire(std::move(removed), nullptr);
+}
+
+void Playlist::clear()
+{
+    // Last entry first, as each one stores its points.
+    for (int i = entries.size(); --i >= 0;)
+    {
+        entries[i]->storeSettings();
+        entries[i]->detachSource();
+    }
+
+    juce::OwnedArray<PlaylistEntry> removed;
+    removed.swapWith(entries);
+    publish();
+    for (int i = removed.size(); --i >= 0;)
+        retire(std::unique_ptr<PlaylistEntry>(removed.removeAndReturn(i)), nullptr);
+}
+
+void Playlist::select(int index)
+{
+    const auto current = transport.currentIndex.load();
+    const auto selection = TrackSelection::resolve(index, current, entries.size());
+    if (selection.outcome == TrackSelection::Outcome::stop)
+        transport.stopped = true;
+    if (selection.outcome != TrackSelection::Outcome::select)
+        return;
+
+    // Closes the current entry's source: the audio thread sees the new serial and lets go of it.
+    if (auto* entry = get(TrackSelection::currentOf(current, entries.size())))
+        entry->detachSource();
+    transport.currentIndex = selection.index;
+    transport.selectionSerial.fetch_add(1);
+    streamer.wake();
+}
+
+int Playlist::getCurrentIndex() const
+{
+    return TrackSelection::currentOf(transport.currentIndex.load(), entries.size());
+}
+
+void Playlist::setEntryPosition(PlaylistEntry* entry, float seconds)
+{
+    if (entry == nullptr)
+        return;
+    {
+        // The loader waits for us before it deletes the stream we may be writing to.
+        const ReaderEpoch::Scope writing(streamer.getPositionWriterEpoch());
+        entry->setPosition(seconds);
+    }
+    streamer.wake();
+}
+
+void Playlist::publish()
+{
+    auto fresh = std::make_unique<PlaylistSnapshot>(entries);
+    std::unique_ptr<PlaylistSnapshot> replaced(published.exchange(fresh.release()));
+    retire(nullptr, std::move(replaced));
+    streamer.wake();
+}
+
+void Playlist::retire(std::unique_ptr<PlaylistEntry> entry, std::unique_ptr<PlaylistSnapshot> snapshot)
+{
+    // Stamped after the object was unpublished (a snapshot swapped out, an entry taken out of the
+    // snapshot that replaced it).
+    retired.push_back({std::move(entry), std::move(snapshot), audioEpoch.stamp(),
+                       streamer.getLoaderEpoch().stamp(), captureEpoch.stamp()});
+    collectRetired();
+}
+
+void Playlist::collectRetired()
+{
+    // Stamps only grow, so once one item must wait, so must every later one.
+    while (!retired.empty() && audioEpoch.hasPassed(retired.front().audioStamp) &&
+           streamer.getLoaderEpoch().hasPassed(retired.front().loaderStamp) &&
+           captureEpoch.hasPassed(retired.front().captureStamp))
+        retired.pop_front();
+}
+
+void Playlist::captureEntries(std::vector<PlaylistState::Entry>& entriesOut, int& currentOut) const
+{
+    entriesOut.clear();
+    const std::lock_guard<std::mutex> turn(captureLock);
+    const ReaderEpoch::Scope inside(captureEpoch);
+
+    // Outside an edit window the index belongs to the snapshot; such windows last a few
+    // instructions, so a handful of tries finds one, and the index is kept inside the list anyway.
+    const PlaylistSnapshot* snapshot = nullptr;
+    int index = -1;
+    for (int attempt = 0; attempt < 1000 && !read(snapshot, index); ++attempt)
+        std::this_thread::yield();
+
+    entriesOut.reserve((size_t)snapshot->size());
+    for (int i = 0; i < snapshot->size(); ++i)
+    {
+        const auto* entry = snapshot->get(i);
+        entriesOut.push_back(
+            {entry->getPath(), {entry->getCue(), entry->getLoopStart(), entry->getLoopEnd()}});
+    }
+    currentOut = snapshot->size() == 0 ? -1 : juce::jlimit(-1, snapshot->size() - 1, index);
+}
+
+bool Playlist::read(const PlaylistSnapshot*& snapshot, int& index) const noexcept
+{
+    const auto before = version.load();
+    snapshot = published.load();
+    index = transport.currentIndex.load();
+    return (before & 1u) == 0 && version.load() == before;
+}
+
+// The loader's plan: the current entry with landing pads at its cue, at point A while a loop is
+// set, and at the file's start (loop restart); the next entry with one at its cue (auto-advance and
+// NextTrack; after the last entry the engine restarts the last one at its cue, which is already a
+// pad); the previous entry with one at its cue (PreviousTrack). A neighbour with a loop also gets
+// one at its point A: a cue beyond point B makes the engine jump there in its first block.
+void Playlist::gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wanted)
+{
+    const auto* snapshot = published.load();
+    if (snapshot == nullptr || snapshot->size() == 0)
+        return;
+    // Without a current track the engine makes the first one current.
+    const auto index =
+        juce::jmax(0, TrackSelection::currentOf(transport.currentIndex.load(), snapshot->size()));
+
+    auto want = [&wanted](const PlaylistEntry& entry, bool isCurrent)
+    {
+        TrackStreamer::WantedTrack track;
+        track.entryId = entry.getEntryId();
+        track.path = entry.getPath();
+        track.addPad(entry.getCue());
+        if (entry.getLoopEnd() > 0.0f)
+            track.addPad(entry.getLoopStart());
+        if (isCurrent)
+            track.addPad(0.0f);
+        wanted.push_back(track);
+    };
+
+    if (auto* current = snapshot->get(index))
+        want(*current, true);
+    for (const auto neighbour : {index + 1, index - 1})
+        if (auto* entry = snapshot->get(neighbour))
+            want(*entry, false);
+}

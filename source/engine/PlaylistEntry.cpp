@@ -1,0 +1,215 @@
+#include "engine/PlaylistEntry.h"
+
+#include "common/FrameIndex.h"
+#include "media/AudioFileGuard.h"
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+namespace
+{
+// TagLib's 8-bit conversion keeps each character's low byte; we take those bytes as Latin-1, so a
+// character outside Latin-1 shows as the character of its low byte.
+juce::String fromTagLibLowBytes(const TagLib::String& text)
+{
+    const std::string bytes = text.to8Bit(false);
+    juce::String result;
+    result.preallocateBytes(bytes.size() * 2);
+    for (const auto byte : bytes)
+        result += juce::String::charToString((juce::juce_wchar)(juce::uint8)byte);
+    return result;
+}
+
+juce::uint64 takeEntryId()
+{
+    static std::atomic<juce::uint64> nextEntryId{1};
+    return nextEntryId.fetch_add(1);
+}
+
+void readTags(const juce::String& path, juce::String& title, juce::String& artist)
+{
+    // TagLib would recognise a .bwf by its content and read its tag; ours never shows one.
+    if (juce::File(path).hasFileExtension("bwf"))
+        return;
+
+    TagLib::FileRef ref(path.toRawUTF8(), true, TagLib::AudioProperties::Average);
+    if (ref.isNull() || ref.tag() == nullptr || ref.tag()->isEmpty())
+        return;
+
+    title = fromTagLibLowBytes(ref.tag()->title());
+    artist = fromTagLibLowBytes(ref.tag()->artist());
+}
+} // namespace
+
+PlaylistEntry::FileInfo PlaylistEntry::readFileInfo(const juce::String& filePath,
+                                                    juce::AudioFormatManager& manager)
+{
+    FileInfo info;
+    info.path = filePath;
+
+    auto reader = AudioFileGuard::createCheckedReader(manager, juce::File(filePath));
+    if (reader == nullptr)
+        return info;
+
+    readTags(filePath, info.title, info.artist);
+
+    info.sampleRate = (float)reader->sampleRate;
+    info.length =
+        reader->sampleRate > 0 ? (float)((double)reader->lengthInSamples / reader->sampleRate) : 0.0f;
+    const juce::File file(filePath);
+    info.fileSize = file.getSize();
+    info.modifiedMs = file.getLastModificationTime().toMilliseconds();
+    info.readable = true;
+    return info;
+}
+
+PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
+                             const std::optional<SettingsStore::Points>& carried)
+    : settingsStore(store)
+    , entryId(takeEntryId())
+    , path(info.path)
+{
+    if (info.readable)
+    {
+        readable = true;
+        title = info.title;
+        artist = info.artist;
+        sampleRate = info.sampleRate;
+        length = info.length;
+        fileSize = info.fileSize;
+        modifiedMs = info.modifiedMs;
+    }
+
+    if (settingsStore != nullptr && (readable || carried.has_value()))
+    {
+        const auto key = getSettingsKey();
+        const auto record = settingsStore->recall(key, fileSize, modifiedMs);
+        SettingsStore::Points points;
+        if (record.points.has_value())
+            points = *record.points;
+        else if (carried.has_value())
+            settingsStore->store(key, path, points = *carried);
+        else
+            points = settingsStore->lookup(key);
+        cue = points.cue;
+        loopStart = points.loopStart;
+        loopEnd = points.loopEnd;
+        fadeIn = points.fadeIn;
+        fadeOut = points.fadeOut;
+        settingsLoaded = true;
+
+        if (record.loudness.has_value())
+            setLoudness(record.loudness->integratedLufs, record.loudness->truePeakDb);
+    }
+    else if (carried.has_value())
+    {
+        cue = carried->cue;
+        loopStart = carried->loopStart;
+        loopEnd = carried->loopEnd;
+    }
+    position = cue.load();
+}
+
+PlaylistEntry::~PlaylistEntry()
+{
+    detachSource();
+    storeSettings();
+}
+
+void PlaylistEntry::storeSettings()
+{
+    if (settingsStored)
+        return;
+    settingsStored = true;
+
+    // An entry that could not read its file never loaded its stored points; writing its zeros
+    // would wipe what an earlier run stored for the file.
+    if (settingsStore != nullptr && (settingsLoaded || pointsEdited.load()))
+        settingsStore->store(getSettingsKey(), path,
+                             {cue.load(), loopStart.load(), loopEnd.load(), fadeIn.load(), fadeOut.load()});
+}
+
+void PlaylistEntry::setCue(float seconds)
+{
+    cue = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setLoopStart(float seconds)
+{
+    loopStart = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setLoopEnd(float seconds)
+{
+    loopEnd = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setFadeIn(float seconds)
+{
+    fadeIn = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setFadeOut(float seconds)
+{
+    fadeOut = seconds;
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setLoudness(float integratedLufs, float truePeakDb)
+{
+    truePeak = truePeakDb;
+    loudness = integratedLufs;
+}
+
+juce::String PlaylistEntry::getSettingsKey() const
+{
+    return SettingsStore::keyForPath(path);
+}
+
+void PlaylistEntry::attachSource(TrackStream& stream)
+{
+    publishPosition(stream);
+    source.store(&stream);
+}
+
+void PlaylistEntry::detachSource(const TrackStream* stream)
+{
+    auto* expected = const_cast<TrackStream*>(stream);
+    source.compare_exchange_strong(expected, nullptr);
+}
+
+void PlaylistEntry::detachSource()
+{
+    source.store(nullptr);
+}
+
+float PlaylistEntry::getPosition() const
+{
+    return source.load() != nullptr ? playedPosition.load() : position.load();
+}
+
+void PlaylistEntry::setPosition(float seconds)
+{
+    position = seconds;
+    if (auto* stream = source.load())
+    {
+        const auto frame =
+            FrameIndex::fromSeconds(seconds, stream->getFileSampleRate(), stream->getTotalLength());
+        stream->requestPosition(frame);
+        playedPosition = (float)(double)frame / stream->getFileSampleRate();
+    }
+}
+
+void PlaylistEntry::publishPosition(const TrackStream& stream)
+{
+    playedPosition = (float)(double)stream.getNextReadPosition() / stream.getFileSampleRate();
+}
+
+void PlaylistEntry::jumpToCue()
+{
+    setPosition(cue.load());
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "media/SettingsStore.h"
+#include "streaming/TrackStream.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+// One track of the playlist: the file, its tags, its length and rate, its cue and loop points
+// (kept in the settings store) and, while it is being played, its source.
+//
+// Threads: created and deleted on the message thread; in a processor, deleted only after the audio
+// thread and the track loader can no longer reach it (see Playlist). The points and
+// `position` are atomics because the editor writes them while the audio thread and the loader read
+// them. The source is a TrackStream owned by the processor's TrackStreamer and attached here by
+// the audio thread while it plays it.
+class PlaylistEntry
+{
+public:
+    // What an entry reads from its file when it is created. Gathering it is file I/O only, so a
+    // background scan does it on its own thread and creates the entry on the message thread.
+    struct FileInfo
+    {
+        juce::String path;
+        juce::String title;
+        juce::String artist;
+        float length = 0.0f;
+        float sampleRate = 0.0f;
+        // The file's size and modification time, the key of its cached loudness.
+        juce::int64 fileSize = -1;
+        juce::int64 modifiedMs = 0;
+        bool readable = false; // false: no reader could open the file; nothing else was read
+    };
+
+    // Any thread: the format manager is only read.
+    static FileInfo readFileInfo(const juce::String& path, juce::AudioFormatManager& formatManager);
+
+    // Message thread: the one way to make an entry, from information read earlier. The settings
+    // store's record for the file gives its points (fades included) and its cached loudness. Where
+    // the store has no points for it, the points `carried` with the file (by a restored project)
+    // are used and written into the store; with none carried, the entry starts at zero and the store
+    // learns the file. An entry whose file is missing or unreadable keeps its path; with carried
+    // points it keeps those too, so that it is saved back as it came and plays with them once the
+    // file is there. Without carried points it loads nothing, so that its zeros never overwrite what
+    // an earlier run stored for the file.
+    explicit PlaylistEntry(const FileInfo& info, SettingsStore* store,
+                           const std::optional<SettingsStore::Points>& carried = std::nullopt);
+    // Stores the points (unless they were never loaded and never set, or were stored already).
+    ~PlaylistEntry();
+
+    juce::String getPath() const { return path; }
+    juce::String getTitle() const { return title; }
+    juce::String getArtist() const { return artist; }
+    float getLength() const { return length; }
+    float getSampleRate() const { return sampleRate; }
+    // False when no reader could open the file when the entry was made (missing, unreadable).
+    bool isReadable() const { return readable; }
+
+    float getCue() const { return cue.load(); }
+    float getLoopStart() const { return loopStart.load(); }
+    float getLoopEnd() const { return loopEnd.load(); }
+    // Setting a point counts as a user edit: it will be stored even for a file that was unreadable.
+    void setCue(float seconds);
+    void setLoopStart(float seconds);
+    void setLoopEnd(float seconds);
+    // The file's fade-in (from the cue) and fade-out (ending at the track's end), in seconds; 0 = none.
+    float getFadeIn() const { return fadeIn.load(); }
+    float getFadeOut() const { return fadeOut.load(); }
+    void setFadeIn(float seconds);
+    void setFadeOut(float seconds);
+
+    // The file's measured loudness (integrated, LUFS) and true peak (dBTP); NaN until measured.
+    // Written by the message thread (from the cache or a finished measurement), read by the audio
+    // thread when the track starts.
+    float getLoudness() const { return loudness.load(); }
+    float getTruePeak() const { return truePeak.load(); }
+    bool isLoudnessMeasured() const { return !std::isnan(loudness.load()); }
+    void setLoudness(float integratedLufs, float truePeakDb);
+    // The size and modification time the file had when the entry was made.
+    juce::int64 getFileSize() const { return fileSize; }
+    juce::int64 getModifiedMs() const { return modifiedMs; }
+
+    juce::String getSettingsKey() const;
+    // Message thread: writes the points into the settings store now (when the entry leaves the
+    // playlist); the destructor then writes nothing.
+    void storeSettings();
+
+    // Tells this entry's streams apart from every other entry's, even after it is deleted.
+    juce::uint64 getEntryId() const { return entryId; }
+
+    // The source being played, or null. Meant for the thread that plays it, and for tests and
+    // tools between blocks: other threads read positions through getPosition().
+    TrackStream* getSource() const { return source.load(); }
+
+    // The thread that plays the stream: attaches it as this entry's source (publishing its
+    // position), or detaches it when it is still the one attached.
+    void attachSource(TrackStream& stream);
+    void detachSource(const TrackStream* stream);
+    // Message thread: the source is closed for the selection (the engine lets go of it).
+    void detachSource();
+
+    // Any thread: the play position in seconds. While a source is attached it is the position the
+    // player last published, so readers never touch the source itself.
+    float getPosition() const;
+    // Moves the play position; with a source, asks the player to move there at its next block. In a
+    // processor, call it through ReelboxProcessor::setEntryPosition, which keeps the source alive.
+    void setPosition(float seconds);
+    void jumpToCue();
+    // The playing thread, after a block: publishes the stream's read position for getPosition().
+    void publishPosition(const TrackStream& stream);
+    // The playing thread, when it starts the entry: the position while closed goes back to the cue.
+    void resetPositionToCue() { position = cue.load(); }
+
+private:
+    std::atomic<float> cue{0.0f};
+    std::atomic<float> loopStart{0.0f};
+    std::atomic<float> loopEnd{0.0f};
+    std::atomic<float> fadeIn{0.0f};
+    std::atomic<float> fadeOut{0.0f};
+    std::atomic<float> loudness{std::numeric_limits<float>::quiet_NaN()};
+    std::atomic<float> truePeak{std::numeric_limits<float>::quiet_NaN()};
+    // Written by the playing thread (attach/detach) and by the message thread (detach).
+    std::atomic<TrackStream*> source{nullptr};
+    SettingsStore* settingsStore;
+    float length = 0.0f;
+    float sampleRate = 0.0f;
+    juce::int64 fileSize = -1;
+    juce::int64 modifiedMs = 0;
+    bool readable = false;
+    // The play position while no source is open (reset to the cue at every opening).
+    std::atomic<float> position{0.0f};
+    // The source's read position in seconds, published after every block and every move.
+    std::atomic<float> playedPosition{0.0f};
+    const juce::uint64 entryId;
+    const juce::String path;
+    juce::String title;
+    juce::String artist;
+    bool settingsLoaded = false;
+    bool settingsStored = false; // message thread
+    std::atomic<bool> pointsEdited{false};
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "media/SettingsStore.h"
+#include "streaming/ResamplingQuality.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+// The playlist part of the state chunk: the element "playlist", in the shape of a saved playlist
+// file (one "file" child per entry, its path in "name") with the entry's points in "cue", "p1", "p2"
+// and the player's settings as attributes of "playlist" (the mix settings, "crossfade" and "target",
+// are added by MixSettingsState).
+//
+// The defaults are what a project saved before the chunk carried a playlist restores to: no
+// entries, no current index, unity volume, no loop, Standard resampling, not following the host.
+// A missing attribute, an unknown name or a number that is no number takes its default; numbers
+// are kept within what the player can use.
+//
+// Threads: a plain value; any thread.
+struct PlaylistState
+{
+    struct Entry
+    {
+        juce::String path;
+        SettingsStore::Points points;
+    };
+
+    static constexpr const char* tagName = "playlist";
+    // The largest output gain VOL sets (see TransportPanel::gainForVolume).
+    static constexpr float largestVolume = 3.0f;
+
+    std::vector<Entry> entries;
+    int current = -1;
+    float volume = 1.0f;
+    bool looping = false;
+    ResamplingQuality quality = ResamplingQuality::standard;
+    bool followHost = false;
+
+    std::unique_ptr<juce::XmlElement> toXml() const;
+    // Null (a chunk without the element) gives the defaults.
+    static PlaylistState fromXml(const juce::XmlElement* element);
+
+private:
+    // The one place each knows the attributes of "playlist": add a setting to both.
+    void writeSettings(juce::XmlElement& element) const;
+    void readSettings(const juce::XmlElement& element);
+};

@@ -1,0 +1,279 @@
+#include "media/SettingsStore.h"
+
+#include "common/AtomicFileWriter.h"
+#include "common/NumberText.h"
+#include "common/SafeXmlParser.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace
+{
+// Element names are compared by us, ignoring case: hasTagName() asserts on case differences.
+std::string indexKey(const juce::String& key)
+{
+    return key.toLowerCase().toStdString();
+}
+
+float readPoint(const juce::XmlElement& element, const char* attribute)
+{
+    return NumberText::parseFloat(element.getStringAttribute(attribute));
+}
+
+void writeAttributes(juce::XmlElement& element, const juce::String& path, const SettingsStore::Points& points)
+{
+    element.setAttribute("name", path);
+    element.setAttribute("cue", NumberText::format((double)points.cue));
+    element.setAttribute("p1", NumberText::format((double)points.loopStart));
+    element.setAttribute("p2", NumberText::format((double)points.loopEnd));
+    // Written after the points, and only once a fade was set, so that files without fades keep
+    // the exact bytes that older versions wrote.
+    if (points.fadeIn != 0.0f || points.fadeOut != 0.0f || element.hasAttribute("fadein") ||
+        element.hasAttribute("fadeout"))
+    {
+        element.setAttribute("fadein", NumberText::format((double)points.fadeIn));
+        element.setAttribute("fadeout", NumberText::format((double)points.fadeOut));
+    }
+}
+
+// Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
+// file may still hold a user's points: unless the caller only reads (`movedTo` null), its bytes are
+// moved aside before anything is written over it, and `movedTo` tells where. Parsed once, as a big
+// store takes a noticeable time to parse.
+std::unique_ptr<juce::XmlElement> parseStore(const juce::File& file, juce::File* movedTo, bool& damaged)
+{
+    damaged = false;
+    if (!file.existsAsFile() || file.getSize() == 0)
+        return nullptr;
+    auto parsed = SafeXmlParser::parseFile(file, SafeXmlParser::maxSettingsStoreBytes);
+    damaged = parsed == nullptr;
+    if (damaged && movedTo != nullptr)
+    {
+        const auto target = SettingsStore::movedAsideName(file, juce::Time::getCurrentTime());
+        if (file.moveFileTo(target))
+            *movedTo = target;
+    }
+    return parsed;
+}
+
+// Appends the children after the parent's own, in order, in time linear in both: a juce::XmlElement
+// only offers constant-time changes at the front of its child list (prepend, remove the first).
+void appendChildren(juce::XmlElement& parent, std::vector<std::unique_ptr<juce::XmlElement>>& children)
+{
+    if (children.empty())
+        return;
+
+    std::vector<juce::XmlElement*> all;
+    while (auto* first = parent.getFirstChildElement())
+    {
+        parent.removeChildElement(first, false);
+        all.push_back(first);
+    }
+    for (auto& child : children)
+        all.push_back(child.release());
+    children.clear();
+
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        parent.prependChildElement(*it);
+}
+} // namespace
+
+SettingsStore::SettingsStore(Access storeAccess)
+    : access(storeAccess)
+    , root(std::make_unique<juce::XmlElement>("data"))
+{
+}
+
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::load(const juce::File& file)
+{
+    if (!isReadOnly() && !file.existsAsFile())
+        file.create();
+
+    movedAside = juce::File();
+    auto loaded = parseStore(file, isReadOnly() ? nullptr : &movedAside, damaged);
+    // The fresh store, as on a first run: an empty file, which the next save fills.
+    if (movedAside != juce::File())
+        file.create();
+    root = loaded != nullptr ? std::move(loaded) : std::make_unique<juce::XmlElement>("data");
+
+    appended.clear();
+    index.clear();
+    changedKeys.clear();
+    createdKeys.clear();
+    for (auto* child : root->getChildIterator())
+        index.emplace(indexKey(child->getTagName()), child); // emplace keeps the first match
+}
+
+juce::XmlElement* SettingsStore::findElement(const juce::String& key) const
+{
+    const auto found = index.find(indexKey(key));
+    return found != index.end() ? found->second : nullptr;
+}
+
+SettingsStore::Points SettingsStore::lookup(const juce::String& key)
+{
+    if (const auto* element = findElement(key))
+        return {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
+                readPoint(*element, "fadein"), readPoint(*element, "fadeout")};
+
+    if (!isReadOnly())
+        appendElement(key);
+    return {};
+}
+
+std::optional<SettingsStore::Points> SettingsStore::find(const juce::String& key) const
+{
+    const auto* element = findElement(key);
+    if (element == nullptr || !element->hasAttribute("cue"))
+        return std::nullopt;
+    return Points{readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
+                  readPoint(*element, "fadein"), readPoint(*element, "fadeout")};
+}
+
+SettingsStore::Record SettingsStore::recall(const juce::String& key, juce::int64 fileSize,
+                                            juce::int64 modifiedMs) const
+{
+    return {find(key), findLoudness(key, fileSize, modifiedMs)};
+}
+
+void SettingsStore::store(const juce::String& key, const juce::String& path, const Points& points)
+{
+    if (isReadOnly())
+        return;
+
+    auto* element = findElement(key);
+    if (element == nullptr)
+        element = appendElement(key);
+
+    // Compared as values, not as text: an entry that only gives back what it read changes nothing.
+    if (readPoint(*element, "cue") != points.cue || readPoint(*element, "p1") != points.loopStart ||
+        readPoint(*element, "p2") != points.loopEnd || readPoint(*element, "fadein") != points.fadeIn ||
+        readPoint(*element, "fadeout") != points.fadeOut)
+        changedKeys.insert(indexKey(key));
+
+    writeAttributes(*element, path, points);
+}
+
+std::optional<SettingsStore::Loudness>
+SettingsStore::findLoudness(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs) const
+{
+    const auto* element = findElement(key);
+    if (element == nullptr || !element->hasAttribute("lufs") || fileSize < 0)
+        return std::nullopt;
+    if (element->getStringAttribute("size").getLargeIntValue() != fileSize ||
+        element->getStringAttribute("mtime").getLargeIntValue() != modifiedMs)
+        return std::nullopt;
+    return Loudness{readPoint(*element, "lufs"), readPoint(*element, "truepeak"), fileSize, modifiedMs};
+}
+
+void SettingsStore::storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness)
+{
+    if (isReadOnly())
+        return;
+
+    auto* element = findElement(key);
+    if (element == nullptr)
+        element = appendElement(key);
+    // The points come first, as older versions wrote them; an element without them gets what an
+    // entry would read from it.
+    if (!element->hasAttribute("name"))
+        writeAttributes(*element, path,
+                        {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
+                         readPoint(*element, "fadein"), readPoint(*element, "fadeout")});
+    // Text keeps no infinity: a silent file is stored at the floor, which reads as "nothing to match".
+    constexpr double floorDb = -200.0;
+    element->setAttribute("lufs", NumberText::format(juce::jmax(floorDb, (double)loudness.integratedLufs)));
+    element->setAttribute("truepeak", NumberText::format(juce::jmax(floorDb, (double)loudness.truePeakDb)));
+    element->setAttribute("size", juce::String(loudness.fileSize));
+    element->setAttribute("mtime", juce::String(loudness.modifiedMs));
+    changedKeys.insert(indexKey(key));
+}
+
+juce::XmlElement* SettingsStore::appendElement(const juce::String& key)
+{
+    appended.push_back(std::make_unique<juce::XmlElement>(key));
+    auto* element = appended.back().get();
+    index.emplace(indexKey(key), element);
+    createdKeys.insert(indexKey(key));
+    return element;
+}
+
+void SettingsStore::attachAppended() const
+{
+    appendChildren(*root, appended);
+}
+
+const juce::XmlElement& SettingsStore::getRoot() const
+{
+    attachAppended();
+    return *root;
+}
+
+bool SettingsStore::save(const juce::File& file)
+{
+    if (isReadOnly())
+        return false;
+
+    attachAppended();
+    // Another instance may have written the file since we loaded it: start from what is there now
+    // and apply only our own changes on top.
+    bool foundDamaged = false;
+    juce::File movedNow;
+    auto onDisk = parseStore(file, &movedNow, foundDamaged);
+    if (onDisk == nullptr)
+        onDisk = std::make_unique<juce::XmlElement>(*root);
+    else
+    {
+        std::vector<std::unique_ptr<juce::XmlElement>> missing;
+        // The file's first element per key, found by the same rule as ours: a store of many
+        // thousands of files must not cost a walk over the file for every key we write.
+        std::unordered_map<std::string, juce::XmlElement*> onDiskIndex;
+        for (auto* child : onDisk->getChildIterator())
+            onDiskIndex.emplace(indexKey(child->getTagName()), child);
+
+        // Our elements in document order, so that new ones keep the order in which they were made.
+        for (auto* ours : root->getChildIterator())
+        {
+            const auto key = indexKey(ours->getTagName());
+            const bool changed = changedKeys.count(key) > 0;
+            const auto first = index.find(key);
+            if (first == index.end() || first->second != ours || (!changed && createdKeys.count(key) == 0))
+                continue;
+
+            const auto theirs = onDiskIndex.find(key);
+            if (theirs == onDiskIndex.end())
+            {
+                missing.push_back(std::make_unique<juce::XmlElement>(*ours));
+                onDiskIndex.emplace(key, missing.back().get());
+            }
+            else if (changed)
+            {
+                for (int i = 0; i < ours->getNumAttributes(); ++i)
+                    theirs->second->setAttribute(ours->getAttributeName(i), ours->getAttributeValue(i));
+            }
+        }
+        appendChildren(*onDisk, missing);
+    }
+
+    if (!file.getParentDirectory().createDirectory())
+        return false;
+    return AtomicFileWriter::writeXml(*onDisk, file);
+}
+
+juce::File SettingsStore::movedAsideName(const juce::File& file, juce::Time when)
+{
+    const auto stem = file.getFileName() + ".bad-" + when.formatted("%Y%m%d-%H%M%S");
+    auto target = file.getSiblingFile(stem);
+    for (int counter = 2; target.exists(); ++counter)
+        target = file.getSiblingFile(stem + "-" + juce::String(counter));
+    return target;
+}
+
+juce::String SettingsStore::keyForPath(const juce::String& path)
+{
+    // The digest covers as many bytes as the path has characters, so keys of paths with non-ASCII
+    // characters leave out the last bytes of the encoding; stored settings depend on this rule.
+    const auto numBytes = juce::jmin((size_t)path.length(), path.getNumBytesAsUTF8());
+    return juce::MD5(path.toRawUTF8(), numBytes).toHexString();
+}

@@ -1,0 +1,280 @@
+#include "media/SndfileAudioReader.h"
+
+#include "media/AudioFileGuard.h"
+#include "media/DecodedLengthCache.h"
+
+#include <mutex>
+
+namespace
+{
+using juce::int64;
+
+juce::InputStream& streamOf(void* userData)
+{
+    return *static_cast<juce::InputStream*>(userData);
+}
+
+sf_count_t streamLength(void* userData)
+{
+    return streamOf(userData).getTotalLength();
+}
+
+sf_count_t streamSeek(sf_count_t offset, int whence, void* userData)
+{
+    auto& stream = streamOf(userData);
+    auto target = (int64)offset;
+    if (whence == SEEK_CUR)
+        target += stream.getPosition();
+    else if (whence == SEEK_END)
+        target += stream.getTotalLength();
+    if (target < 0 || !stream.setPosition(target))
+        return -1;
+    return stream.getPosition();
+}
+
+sf_count_t streamRead(void* destination, sf_count_t count, void* userData)
+{
+    auto& stream = streamOf(userData);
+    auto* bytes = static_cast<char*>(destination);
+    sf_count_t done = 0;
+    while (done < count)
+    {
+        const auto wanted = (int)juce::jmin(count - done, (sf_count_t)(1 << 30));
+        const auto got = stream.read(bytes + done, wanted);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+sf_count_t streamWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t streamTell(void* userData)
+{
+    return streamOf(userData).getPosition();
+}
+
+SF_VIRTUAL_IO virtualIo{streamLength, streamSeek, streamRead, streamWrite, streamTell};
+
+bool isOurFormat(const SF_INFO& info)
+{
+    const auto major = info.format & SF_FORMAT_TYPEMASK;
+    const auto sub = info.format & SF_FORMAT_SUBMASK;
+    if (major == SF_FORMAT_FLAC || major == SF_FORMAT_MPEG)
+        return true;
+    return major == SF_FORMAT_OGG && (sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS);
+}
+
+bool hasPlayableShape(const SF_INFO& info)
+{
+    return info.channels >= 1 && info.channels <= AudioFileGuard::maxChannels && info.samplerate >= 1 &&
+           (double)info.samplerate <= AudioFileGuard::maxSampleRate;
+}
+
+SNDFILE* openOn(juce::InputStream& stream, SF_INFO& info)
+{
+    if (!stream.setPosition(0))
+        return nullptr;
+    info = {};
+    // An open that fails writes libsndfile's one global error text, and the loader, the message
+    // thread and a background scan may all open files at once: opens take turns. Never the audio
+    // thread's path.
+    static std::mutex openMutex;
+    const std::lock_guard<std::mutex> lock(openMutex);
+    return sf_open_virtual(&virtualIo, SFM_READ, &info, &stream);
+}
+} // namespace
+
+//==================================================================================================
+std::unique_ptr<SndfileAudioReader> SndfileAudioReader::open(juce::InputStream* stream,
+                                                             bool deleteStreamIfOpeningFails)
+{
+    if (stream == nullptr)
+        return nullptr;
+
+    std::unique_ptr<SndfileAudioReader> reader(new SndfileAudioReader(stream));
+    if (reader->handle != nullptr && reader->lengthInSamples > 0)
+        return reader;
+
+    // The base class deletes its stream; a caller that keeps the stream gets it back undeleted.
+    if (!deleteStreamIfOpeningFails)
+        reader->input = nullptr;
+    return nullptr;
+}
+
+bool SndfileAudioReader::recognises(juce::InputStream& stream)
+{
+    SF_INFO probe{};
+    auto* probeHandle = openOn(stream, probe);
+    if (probeHandle == nullptr)
+        return false;
+    const bool ours = isOurFormat(probe) && hasPlayableShape(probe);
+    sf_close(probeHandle);
+    return ours;
+}
+
+SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream)
+    : juce::AudioFormatReader(stream, "FLAC, Ogg Vorbis, Opus and MP3")
+{
+    if (!openHandle())
+        return;
+
+    scratch.allocate((size_t)scratchFrames * (size_t)info.channels, false);
+    sampleRate = (double)info.samplerate;
+    numChannels = (unsigned int)info.channels;
+    bitsPerSample = 32;
+    usesFloatingPointData = true;
+    seeksExactly = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+
+    // Every format is counted, FLAC too: libFLAC stops at a damaged frame while its seeks reach
+    // past it, so even a header length whose last frame decodes can be longer than what plays.
+    const auto* file = dynamic_cast<juce::FileInputStream*>(input);
+    const auto known = file != nullptr ? DecodedLengthCache::shared().find(file->getFile()) : std::nullopt;
+    lengthInSamples = known ? *known : countDecodedFrames();
+    if (file != nullptr && !known)
+        DecodedLengthCache::shared().store(file->getFile(), lengthInSamples);
+
+    if (!restart())
+        closeHandle();
+}
+
+SndfileAudioReader::~SndfileAudioReader()
+{
+    closeHandle();
+}
+
+bool SndfileAudioReader::openHandle()
+{
+    closeHandle();
+    decoderPosition = 0;
+    handle = openOn(*input, info);
+    if (handle == nullptr)
+        return false;
+    if (!isOurFormat(info) || !hasPlayableShape(info))
+    {
+        closeHandle();
+        return false;
+    }
+    // Full scale at 1.0, as JUCE's own readers deliver it.
+    sf_command(handle, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    return true;
+}
+
+void SndfileAudioReader::closeHandle()
+{
+    if (handle != nullptr)
+        sf_close(handle);
+    handle = nullptr;
+}
+
+bool SndfileAudioReader::restart()
+{
+    // A fresh decoder, so that decoding from here gives what the first decode gave.
+    SF_INFO before = info;
+    if (!openHandle())
+        return false;
+    return info.channels == before.channels && info.samplerate == before.samplerate;
+}
+
+int SndfileAudioReader::decodeChunk(int frames)
+{
+    if (handle == nullptr || frames <= 0)
+        return 0;
+    const auto got = (int)sf_readf_float(handle, scratch.get(), juce::jmin(frames, scratchFrames));
+    if (got <= 0)
+        return 0;
+    decoderPosition += got;
+    return got;
+}
+
+int64 SndfileAudioReader::countDecodedFrames()
+{
+    if (!restart())
+        return 0;
+    while (decodeChunk(scratchFrames) > 0)
+    {
+    }
+    return decoderPosition;
+}
+
+bool SndfileAudioReader::seekTo(int64 frame)
+{
+    if (handle == nullptr)
+        return false;
+    if (frame == decoderPosition)
+        return true;
+
+    if (seeksExactly)
+    {
+        if (sf_seek(handle, frame, SEEK_SET) != frame)
+        {
+            // The decoder's position is unknown now; the next read starts afresh.
+            restart();
+            return false;
+        }
+        decoderPosition = frame;
+        return true;
+    }
+
+    if (frame < decoderPosition && !restart())
+        return false;
+    while (decoderPosition < frame)
+        if (decodeChunk((int)juce::jmin((int64)scratchFrames, frame - decoderPosition)) == 0)
+            return false;
+    return true;
+}
+
+bool SndfileAudioReader::readSamples(int* const* destChannels, int numDestChannels,
+                                     int startOffsetInDestBuffer, int64 startSampleInFile, int numSamples)
+{
+    clearSamplesBeyondAvailableLength(destChannels, numDestChannels, startOffsetInDestBuffer,
+                                      startSampleInFile, numSamples, lengthInSamples);
+    if (numSamples <= 0)
+        return true;
+
+    const auto channelsInFile = (int)numChannels;
+    const auto clearFrom = [&](int done)
+    {
+        for (int channel = 0; channel < numDestChannels; ++channel)
+            if (destChannels[channel] != nullptr)
+                juce::FloatVectorOperations::clear(reinterpret_cast<float*>(destChannels[channel]) +
+                                                       startOffsetInDestBuffer + done,
+                                                   numSamples - done);
+    };
+
+    if (!seekTo(startSampleInFile))
+    {
+        clearFrom(0);
+        return false;
+    }
+
+    int done = 0;
+    while (done < numSamples)
+    {
+        const auto got = decodeChunk(numSamples - done);
+        if (got == 0)
+            break;
+        for (int channel = 0; channel < numDestChannels; ++channel)
+        {
+            auto* dest = reinterpret_cast<float*>(destChannels[channel]);
+            if (dest == nullptr)
+                continue;
+            dest += startOffsetInDestBuffer + done;
+            if (channel >= channelsInFile)
+                juce::FloatVectorOperations::clear(dest, got);
+            else
+                for (int i = 0; i < got; ++i)
+                    dest[i] = scratch[(size_t)(i * channelsInFile + channel)];
+        }
+        done += got;
+    }
+
+    // A file that decodes shorter than it did when it was opened (it changed since) reads as silence.
+    if (done < numSamples)
+        clearFrom(done);
+    return done == numSamples;
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "streaming/AudioBlock.h"
+#include "streaming/ResampledRun.h"
+#include "streaming/ResamplingQuality.h"
+#include "streaming/StreamResampler.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <vector>
+
+// One audio file of one playlist entry, opened for one host sample rate and resampling quality: the
+// file's reader, the file decoded into fixed-size blocks of stereo float (or resampled runs), and
+// the play cursor with its resampler.
+//
+// Decoded audio lives in a table with one atomic pointer per block of the file (allocated when the
+// file is opened, never resized). A block is decoded by whoever owns decoding (the track loader of
+// TrackStreamer, or a caller holding its lock) and published with a release store; the thread that
+// plays the stream reads blocks with acquire loads and never waits for one: a block that is not
+// there plays as silence in a real-time run, or is decoded on the spot (through a BlockDecoder) in a
+// run that must be exact. An evicted block is unpublished and handed back to the caller, who
+// reuses its memory only after the player's grace period (see ReaderEpoch).
+//
+// Positions count frames of the file at the file's own rate. The read position is where the
+// resampler's input reads next, so it runs a few frames ahead of what has been heard, as the JUCE
+// reader source and resampler did that this class replaces.
+//
+// High and Very high quality, when the file's rate differs from the host's: the stream holds no
+// blocks of the file but ResampledRuns, blocks at the host's rate that the decoding owner makes
+// with libsoxr, each anchored at a place the player may start or jump to. The player only copies
+// them: it plays one run (its current run) from an output frame, and a move switches to the run
+// anchored at the target (or one that holds the target within half an output frame). A run the
+// player has adopted as current is never unregistered (see adoptRun and unregisterRun). The read
+// position is then the file frame at the next output frame. Standard quality, and equal rates in
+// every quality, play the file's blocks through StreamResampler as before.
+//
+// Threads:
+//  - construction, decodeInto, evict, getResidentBlocks: the decoding owner, one at a time;
+//  - restartAt, setNextReadPosition, applyRequestedPosition, render: the playing thread only;
+//  - addRun, unregisterRun, produce and the run lists: the decoding owner;
+//  - requestPosition: any thread (applied by the playing thread at its next block);
+//  - the getters: any thread.
+class TrackStream
+{
+public:
+    static constexpr int blockShift = AudioBlock::shift;
+    static constexpr int blockFrames = AudioBlock::frames;
+    using Block = AudioBlock;
+    static constexpr int maxRuns = 10;
+
+    // Fills a missing block for a stream whose reader finds it missing, on the reader's thread.
+    class BlockDecoder
+    {
+    public:
+        virtual ~BlockDecoder() = default;
+        virtual void decodeNow(TrackStream& stream, int blockIndex) = 0;
+        // A run anchored exactly at the frame (found or made), adopted as the stream's current run;
+        // null if none can be made.
+        virtual ResampledRun* startRunNow(TrackStream& stream, juce::int64 anchor) = 0;
+        // Makes the run's block resident.
+        virtual void produceNow(TrackStream& stream, ResampledRun& run, int blockIndex) = 0;
+    };
+
+    // A decoder that decodes directly into newly allocated blocks, for a stream that has a single
+    // user (an entry opened on its own, outside a processor).
+    static BlockDecoder& directDecoder();
+
+    // Opens the file through the format manager's checked readers. Null when the file cannot be
+    // read. File I/O and allocation: never on the audio thread of a real-time run.
+    static std::unique_ptr<TrackStream> open(juce::AudioFormatManager& formats, const juce::String& path,
+                                             juce::uint64 entryId, float outputSampleRate, int maxBlockSize,
+                                             ResamplingQuality quality = ResamplingQuality::standard);
+    ~TrackStream();
+
+    TrackStream(const TrackStream&) = delete;
+    TrackStream& operator=(const TrackStream&) = delete;
+
+    juce::uint64 getEntryId() const noexcept { return entryId; }
+    float getOutputSampleRate() const noexcept { return outputSampleRate; }
+    float getFileSampleRate() const noexcept { return fileSampleRate; }
+    juce::int64 getTotalLength() const noexcept { return totalLength; }
+    double getResamplingRatio() const noexcept { return resampler.getRatio(); }
+    int getNumBlocks() const noexcept { return numBlocks; }
+    ResamplingQuality getQuality() const noexcept { return quality; }
+    // Whether the stream plays resampled runs (High or Very high, rates that differ).
+    bool usesRuns() const noexcept { return runsMode; }
+    // Whether the stream plays at this rate in this quality (equal rates play alike in every one).
+    bool matches(float outputRate, ResamplingQuality wantedQuality) const noexcept;
+
+    //==============================================================================================
+    // Decoding side.
+    bool isResident(int blockIndex) const noexcept;
+    // Decodes the block into the given storage (ownership passes to the stream) and publishes it.
+    void decodeInto(int blockIndex, Block* storage);
+    // Unpublishes a block and returns its storage (null if it was not resident).
+    Block* evict(int blockIndex) noexcept;
+    const std::vector<int>& getResidentBlocks() const noexcept { return residentBlocks; }
+
+    // Runs (decoding owner). A registered run, or null.
+    ResampledRun* getRun(int slot) const noexcept { return runs[(size_t)slot].load(); }
+    // Makes and registers a run anchored at the frame; null when every slot is taken.
+    ResampledRun* addRun(juce::int64 anchor);
+    // Takes a run off the list unless the player has adopted it; returns whether it did. The run
+    // must then be freed only after the player's grace period.
+    bool unregisterRun(ResampledRun* run) noexcept;
+    // One step toward making the run's block resident: produces the run's next block, after a
+    // rewind when the block lies behind what the run has made. Returns storage when it was not used.
+    Block* produceToward(ResampledRun& run, int blockIndex, Block* storage);
+    // A registered run anchored at the frame other than the current one (the one with the fewest
+    // blocks made), or null.
+    ResampledRun* findSpareRunAt(juce::int64 anchor) const noexcept;
+    // A registered run that holds the frame (resident, or about to be made at its end), preferring
+    // the current one; null if none.
+    ResampledRun* findRunServing(juce::int64 frame) const noexcept;
+    // The run the player plays and its output frame there, as it last published them.
+    ResampledRun* getCurrentRun() const noexcept { return currentRun.load(); }
+    juce::int64 getCurrentRunOutput() const noexcept { return currentRunOutput.load(); }
+    // The player's side of the hand-over: names the run, then checks that it is still registered.
+    bool adoptRun(ResampledRun* run) noexcept;
+
+    //==============================================================================================
+    // Play side.
+    // The read position as last published (after every block and every move).
+    juce::int64 getNextReadPosition() const noexcept { return publishedPosition.load(); }
+    // The cursor itself, which a request from another thread does not move until it is applied.
+    // Playing thread only.
+    juce::int64 getCursorPosition() const noexcept { return readPosition; }
+    // Where the next block will read: a requested position not yet applied, else the read position.
+    juce::int64 getPositionToLoad() const noexcept;
+    // Where the cursor really is, as the player last published it (a request does not change it).
+    juce::int64 getPlayedPosition() const noexcept { return playedPosition.load(); }
+    // A move asked for by another thread; it is visible in getNextReadPosition at once and applied
+    // to the cursor at the start of the player's next block.
+    void requestPosition(juce::int64 frame) noexcept;
+    bool applyRequestedPosition() noexcept;
+
+    // Starts playing afresh at the frame: empty resampler, no pending move.
+    void restartAt(juce::int64 frame) noexcept;
+    // Moves the cursor, keeping what the resampler has buffered (it is heard first).
+    void setNextReadPosition(juce::int64 frame) noexcept;
+
+    // Renders numSamples output frames into the buffer's first two channels from startSample,
+    // advancing the read position. Missing blocks are filled through decoder when it is given, else
+    // they play as silence. mayAllocate lets the resampler grow for an unexpectedly large block
+    // (otherwise it splits the block). Returns the number of input frames that were missing.
+    int render(juce::AudioBuffer<float>& buffer, int startSample, int numSamples, BlockDecoder* decoder,
+               bool mayAllocate);
+
+private:
+    class RunInput : public ResampledRun::Input
+    {
+    public:
+        explicit RunInput(TrackStream& owner)
+            : stream(owner)
+        {
+        }
+        void readFrames(juce::int64 start, int count, float* left, float* right) override;
+
+    private:
+        TrackStream& stream;
+    };
+
+    TrackStream(std::unique_ptr<juce::AudioFormatReader> reader, juce::uint64 entryId, float outputSampleRate,
+                int maxBlockSize, ResamplingQuality quality);
+
+    int renderRuns(juce::AudioBuffer<float>& buffer, int startSample, int numSamples, BlockDecoder* decoder);
+    // Moves the player to the frame: onto a run that holds it, or onto none (silence until the
+    // loader has made one). An exact run (decoder given) always starts on a run anchored there.
+    void switchRunAt(juce::int64 frame, BlockDecoder* decoder) noexcept;
+    // Realtime: the run to play the frame from, with the output frame there; null if none.
+    ResampledRun* findPlayableRun(juce::int64 frame, juce::int64& outputFrame) const noexcept;
+    void publishRunPosition() noexcept;
+
+    // Copies input frames at start into left/right; frames outside the file are silence. Returns how
+    // many frames of the file were missing.
+    int copyFrames(juce::int64 start, int count, float* left, float* right, BlockDecoder* decoder) noexcept;
+
+    static constexpr juce::int64 noRequest = std::numeric_limits<juce::int64>::min();
+
+    // Immutable after construction.
+    const std::unique_ptr<juce::AudioFormatReader> reader; // decoding owner only
+    const juce::uint64 entryId;
+    const float outputSampleRate;
+    const float fileSampleRate;
+    const juce::int64 totalLength;
+    const int numBlocks;
+    const std::unique_ptr<std::atomic<Block*>[]> table;
+    const ResamplingQuality quality;
+    const bool runsMode;
+
+    // Decoding owner only.
+    std::vector<int> residentBlocks;
+    RunInput runInput{*this};
+    juce::AudioBuffer<float> runInputScratch;
+
+    // Written by the decoding owner, read by the player.
+    std::array<std::atomic<ResampledRun*>, maxRuns> runs{};
+
+    // Playing thread only.
+    StreamResampler resampler;
+    juce::int64 readPosition = 0;
+    // Runs: the run played (null: none, silence), the frame its output counts from, the output frame
+    // reached, and a move not yet resolved into a run.
+    ResampledRun* playRun = nullptr;
+    juce::int64 playAnchor = 0;
+    juce::int64 playOutput = 0;
+    juce::int64 pendingMove = noRequest;
+
+    // Shared.
+    std::atomic<juce::int64> publishedPosition{0};
+    std::atomic<juce::int64> playedPosition{0};
+    std::atomic<juce::int64> requestedPosition{noRequest};
+    std::atomic<ResampledRun*> currentRun{nullptr};
+    std::atomic<juce::int64> currentRunOutput{0};
+};

@@ -1,0 +1,158 @@
+#include "common/PluginFolder.h"
+#include "plugin/ReelboxProcessor.h"
+#include "support/AudioFixtures.h"
+#include "support/AudioThreadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+// Meant to run under ThreadSanitizer (-DREELBOX_SANITIZE=thread): an audio thread renders blocks
+// without pause while this thread, standing in for the message thread, changes the playlist. Any
+// unguarded sharing shows up as a sanitizer report; a freed entry or source used by the audio
+// thread as a crash.
+namespace
+{
+constexpr int blockSize = 256;
+constexpr int iterations = 4000;
+constexpr int maxEntries = 12;
+
+std::vector<juce::File> writeTracks(const fixtures::TempFolder& temp)
+{
+    // Short tracks at several rates, so that the engine keeps opening, resampling, reaching the end
+    // and advancing; plus two that never open.
+    std::vector<juce::File> files{temp.file("a.wav"), temp.file("b.aiff"), temp.file("c.wav"),
+                                  temp.file("d.bwf")};
+    const double rates[] = {44100.0, 48000.0, 22050.0, 96000.0};
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(fixtures::writeAudioFile(files[i], rates[i], 2, (juce::int64)(rates[i] * 0.05),
+                                             fixtures::sine(440.0, rates[i]), 16));
+    EXPECT_TRUE(fixtures::writeTags(files[0], "Title", "Artist"));
+
+    const auto garbage = temp.file("garbage.wav");
+    EXPECT_TRUE(garbage.replaceWithText("not audio"));
+    files.push_back(garbage);
+    files.push_back(temp.file("missing.aif"));
+    return files;
+}
+
+class PlaylistStress : public ::testing::TestWithParam<bool>
+{
+};
+} // namespace
+
+TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
+{
+    const bool realtime = GetParam();
+    fixtures::TempFolder temp;
+    const auto files = writeTracks(temp);
+
+    ReelboxProcessor processor;
+    processor.setRateAndBufferSizeDetails(44100.0, blockSize);
+    processor.setNonRealtime(!realtime);
+    // As a host does before its first block: the processor then plays as in a live session.
+    processor.prepareToPlay(44100.0, blockSize);
+    ASSERT_EQ(processor.isNonRealtime(), !realtime);
+    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+    // MIDI track changes reach the engine while the message thread may be moving the current index
+    // with the list (the engine then defers them to its next block).
+    AudioThreadDriver::mapTransportNotes(processor);
+
+    AudioThreadDriver audioThread(processor, blockSize, {7, 11, 29});
+
+    std::mt19937 random(20240607);
+    auto pick = [&random](int low, int high)
+    { return std::uniform_int_distribution<int>(low, high)(random); };
+
+    for (int i = 0; i < iterations; ++i)
+    {
+        const auto n = processor.getNumEntries();
+        switch (pick(0, 11))
+        {
+            case 0:
+            case 1:
+            case 2:
+                processor.addFile(files[(size_t)pick(0, (int)files.size() - 1)]);
+                break;
+            case 3:
+                processor.removeEntry(pick(-1, n));
+                break;
+            case 4:
+                if (pick(0, 9) == 0)
+                    processor.clearPlaylist();
+                break;
+            case 5:
+            case 6:
+                processor.selectTrack(pick(-2, n + 1));
+                break;
+            case 7:
+                processor.setEntryPosition(processor.getEntry(pick(0, n)), (float)pick(0, 60) / 1000.0f);
+                break;
+            case 8:
+                processor.jumpToCue(processor.getCurrentEntry());
+                break;
+            case 9:
+                if (auto* entry = processor.getEntry(pick(0, n)))
+                {
+                    entry->setCue((float)pick(0, 40) / 1000.0f);
+                    entry->setLoopStart((float)pick(0, 20) / 1000.0f);
+                    entry->setLoopEnd((float)pick(0, 50) / 1000.0f);
+                }
+                break;
+            case 10:
+                processor.togglePlay();
+                processor.toggleLoop();
+                break;
+            default:
+                processor.collectRetiredSources();
+                if (auto* entry = processor.getCurrentEntry())
+                {
+                    EXPECT_GE(entry->getPosition(), 0.0f);
+                }
+                break;
+        }
+
+        // Keep it playing most of the time, and the list short.
+        if (i % 3 == 0)
+            processor.stopped = false;
+        if (processor.getNumEntries() > maxEntries)
+            processor.removeEntry(0);
+    }
+
+    audioThread.stop();
+    EXPECT_GT(audioThread.getBlocksRendered(), 0);
+
+    // Then a calm stretch: after every change above, a track the user adds and chooses plays. (An
+    // audio thread that renders without pause and changes tracks every few blocks outruns any
+    // loader, so the storm itself may well be silent; a host's thread keeps time, and here the
+    // loader is given the time it would have had.)
+    processor.addFile(files.front());
+    const auto chosen = processor.getNumEntries() - 1;
+    // The file's points, stored by the storm's entries, would start it anywhere in its 50 ms.
+    if (auto* entry = processor.getEntry(chosen))
+    {
+        entry->setCue(0.0f);
+        entry->setLoopStart(0.0f);
+        entry->setLoopEnd(0.0f);
+    }
+    processor.selectTrack(chosen);
+    processor.stopped = false;
+    ASSERT_TRUE(processor.waitForStreaming());
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    int audibleBlocks = 0;
+    for (int block = 0; block < 8; ++block)
+    {
+        processor.processBlock(buffer, midi);
+        if (buffer.getMagnitude(0, 0, blockSize) > 0.0f)
+            ++audibleBlocks;
+    }
+    EXPECT_EQ(audibleBlocks, 8) << "the chosen track plays from its start";
+    RecordProperty("blocksRendered", audioThread.getBlocksRendered());
+    RecordProperty("audibleBlocks", audioThread.getAudibleBlocks());
+}
+
+INSTANTIATE_TEST_SUITE_P(RealtimeAndOffline, PlaylistStress, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Realtime" : "Offline"; });

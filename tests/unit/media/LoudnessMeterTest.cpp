@@ -1,0 +1,75 @@
+#include "media/LoudnessMeter.h"
+#include "media/ReelboxFormats.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+fixtures::SampleGenerator sine1k(float amplitude)
+{
+    return [amplitude](int, juce::int64 i)
+    { return amplitude * (float)std::sin(juce::MathConstants<double>::twoPi * 1000.0 * (double)i / rate); };
+}
+} // namespace
+
+TEST(LoudnessMeter, MeasuresFilesAsTheEnginePlaysThem)
+{
+    fixtures::TempFolder folder;
+    juce::AudioFormatManager formats;
+    ReelboxFormats::registerAll(formats);
+    // EBU Tech 3341's first case: a stereo 1 kHz sine at -23 dBFS reads -23.0 LUFS.
+    const auto amplitude = std::pow(10.0f, -23.0f / 20.0f);
+
+    struct Case
+    {
+        const char* name;
+        int channels;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"stereo WAV", 2, "stereo.wav"},
+        // A mono file plays on both channels, so it is as loud as the stereo one.
+        {"mono WAV", 1, "mono.wav"},
+        {"stereo FLAC", 2, "stereo.flac"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto file = folder.file(c.file);
+        ASSERT_TRUE(fixtures::writeAudioFile(file, rate, c.channels, (juce::int64)(10 * rate),
+                                             sine1k(amplitude), 24));
+        const auto result = LoudnessMeter::measureFile(formats, file);
+        ASSERT_TRUE(result.measured);
+        EXPECT_NEAR(result.integratedLufs, -23.0f, 0.1f);
+        EXPECT_NEAR(result.truePeakDb, -23.0f, 0.2f);
+    }
+}
+
+TEST(LoudnessMeter, SilenceIsMeasuredAsBelowTheGateAndUnreadableFilesAreNot)
+{
+    fixtures::TempFolder folder;
+    juce::AudioFormatManager formats;
+    ReelboxFormats::registerAll(formats);
+
+    const auto silent = folder.file("silent.wav");
+    ASSERT_TRUE(fixtures::writeAudioFile(silent, rate, 2, (juce::int64)rate, fixtures::constant(0.0f), 16));
+    const auto result = LoudnessMeter::measureFile(formats, silent);
+    EXPECT_TRUE(result.measured);
+    EXPECT_TRUE(std::isinf(result.integratedLufs) && result.integratedLufs < 0.0f);
+
+    const auto text = folder.file("not-audio.wav");
+    ASSERT_TRUE(text.replaceWithText("not audio"));
+    EXPECT_FALSE(LoudnessMeter::measureFile(formats, text).measured);
+    EXPECT_FALSE(LoudnessMeter::measureFile(formats, folder.file("missing.wav")).measured);
+
+    // A measurement asked to stop gives no result.
+    const std::atomic<bool> cancelled{true};
+    const auto longFile = folder.file("long.wav");
+    ASSERT_TRUE(fixtures::writeAudioFile(longFile, rate, 2, (juce::int64)(5 * rate), sine1k(0.1f), 16));
+    EXPECT_FALSE(LoudnessMeter::measureFile(formats, longFile, &cancelled).measured);
+}
