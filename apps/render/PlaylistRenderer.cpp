@@ -93,6 +93,48 @@ PlaylistRenderer::PlaylistRenderer(const RenderOptions& renderOptions)
 {
 }
 
+bool PlaylistRenderer::followEvents(ReelboxProcessor& processor, const std::vector<TrackEvent>& events,
+                                    Result& result) const
+{
+    const auto lastIndex = processor.getNumEntries() - 1;
+    for (const auto& event : events)
+    {
+        switch (event.kind)
+        {
+            case TrackEvent::Kind::movedOver:
+            case TrackEvent::Kind::couldNotOpen:
+            {
+                const auto* entry = processor.getEntry(event.index);
+                const auto path = entry != nullptr ? entry->getPath() : juce::String();
+                const auto check = TrackFileCheck::check(juce::File(path), processor.getFormatManager());
+                result.skipped.push_back(
+                    {path, "could not be opened when its turn came" +
+                               (check.playable ? juce::String() : " (" + check.problem + ")")});
+                // The engine moves over a track it moved into by itself; one the render started on
+                // waits for its file, so the render moves on.
+                if (event.kind == TrackEvent::Kind::couldNotOpen)
+                {
+                    if (event.index >= lastIndex)
+                        return true;
+                    processor.selectTrack(event.index + 1);
+                }
+                break;
+            }
+            case TrackEvent::Kind::stopped:
+                return true;
+            case TrackEvent::Kind::ended:
+                // After the last track the engine would start it again.
+                if (event.index == lastIndex && !options.loop)
+                    return true;
+                break;
+            case TrackEvent::Kind::started:
+            case TrackEvent::Kind::loudnessMeasured:
+                break;
+        }
+    }
+    return false;
+}
+
 PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 {
     Result result;
@@ -200,6 +242,8 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 
     juce::AudioBuffer<float> buffer(2, options.blockSize);
     juce::MidiBuffer midi;
+    std::vector<TrackEvent> events;
+    events.reserve((size_t)TrackEventQueue::capacity);
     ClipMeter clips;
     juce::int64 written = 0;
     int playing = 0;
@@ -220,7 +264,6 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
         written += count;
 
-        auto* current = processor.getCurrentEntry();
         const auto index = processor.getCurrentIndex();
         if (index != playing)
         {
@@ -228,27 +271,11 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             playing = index;
             result.tracks[(size_t)playing].startSample = written;
         }
-        else if (current != nullptr && current->getSource() == nullptr && !options.loop)
-        {
-            // No stream after a block on the same track: either the last track ended (the engine
-            // closed it and would start it again; a short one opens and ends within one block), or
-            // its file could not be opened and the engine would wait on it for ever. The file
-            // itself tells which.
-            const auto check =
-                TrackFileCheck::check(juce::File(current->getPath()), processor.getFormatManager());
-            const bool readable =
-                check.playable &&
-                PlaylistEntry::readFileInfo(current->getPath(), processor.getFormatManager()).readable;
-            if (readable && index == lastIndex)
-                break;
 
-            result.skipped.push_back(
-                {current->getPath(), "could not be opened when its turn came" +
-                                         (check.playable ? juce::String() : " (" + check.problem + ")")});
-            if (index == lastIndex)
-                break;
-            processor.selectTrack(index + 1);
-        }
+        events.clear();
+        processor.takeTrackEvents(events);
+        if (followEvents(processor, events, result))
+            break;
 
         progress.update((double)written / options.sampleRate, playing + 1, lastIndex + 1);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TrackEvent.h"
 #include "render/ProgressDisplay.h"
 #include "render/RenderOptions.h"
 
@@ -7,6 +8,8 @@
 #include <functional>
 #include <limits>
 #include <vector>
+
+class ReelboxProcessor;
 
 // Plays a playlist through the plug-in's own processor in a non-real-time run and writes the
 // output to a WAV file: the same engine, track changes and gaps as in a host's bounce. The
@@ -59,5 +62,10 @@ public:
                             const LineWriter& writeLine);
 
 private:
+    // Acts on the engine's track events after a block: notes the tracks that could not be opened
+    // and moves past them; returns whether the render is complete.
+    bool followEvents(ReelboxProcessor& processor, const std::vector<TrackEvent>& events,
+                      Result& result) const;
+
     const RenderOptions& options;
 };

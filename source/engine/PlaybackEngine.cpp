@@ -8,7 +8,7 @@
 PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
                                TrackStreamer& streamerToUse, MidiLearnMap& midiMapToUse,
                                ReaderEpoch& audioEpochToUse, const HostParameter& delayToUse,
-                               const MixSettings& mixToUse)
+                               const MixSettings& mixToUse, TrackEventQueue& eventsToUse)
     : playlist(playlistToUse)
     , transport(transportToUse)
     , streamer(streamerToUse)
@@ -16,6 +16,7 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
     , audioEpoch(audioEpochToUse)
     , delay(delayToUse)
     , mix(mixToUse)
+    , events(eventsToUse)
     , realtimeAccess(streamerToUse)
     , exactAccess(streamerToUse)
     , scratchStorage((size_t)(2 * scratchFrames), 0.0f)
@@ -85,10 +86,14 @@ void PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block
         if (entry == nullptr)
             return;
         stream = streamFor(*entry, index, block, buffer.getNumSamples());
-        if (stream == nullptr && wasAdvancedInto() && block.access.hasFailedToOpen(*entry))
+        if (stream == nullptr && block.access.hasFailedToOpen(*entry))
         {
-            skipUnreadable(index, block);
-            return;
+            if (wasAdvancedInto())
+            {
+                skipUnreadable(index, block);
+                return;
+            }
+            reportCouldNotOpen(*entry, index);
         }
     }
     else if (playback.stream != nullptr && block.snapshot.contains(playback.entry, playback.indexHint))
@@ -194,7 +199,9 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
         }
         else if (mayChangeTrack)
         {
-            advanceTo(transport.currentIndex.load() + 1, block);
+            const auto current = transport.currentIndex.load();
+            events.push({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
+            advanceTo(current + 1, block);
         }
         return;
     }
@@ -281,6 +288,7 @@ void PlaybackEngine::startCrossfade(const Block& block)
     outgoing.envelope = envelope;
     outgoing.envelope.rampOut(juce::jmin(crossfadeFrames, remainingFrames));
     outgoing.cutShort = false;
+    events.push({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
     if (block.snapshot.contains(playback.entry, playback.indexHint))
         playback.entry->detachSource(stream);
     playback = {};
@@ -387,14 +395,27 @@ bool PlaybackEngine::wasAdvancedInto() const noexcept
 
 void PlaybackEngine::skipUnreadable(int index, const Block& block)
 {
+    const auto* entry = block.snapshot.get(index);
+    events.push({TrackEvent::Kind::movedOver, TrackEvent::Reason::unreadable, index,
+                 entry != nullptr ? entry->getEntryId() : 0});
     // Past the last track there is nothing readable left to move on to.
     if (index + 1 >= block.snapshot.size())
     {
         hasAdvanced = false;
         transport.stopped = true;
+        events.push({TrackEvent::Kind::stopped, TrackEvent::Reason::endOfPlaylist, index});
         return;
     }
     advanceTo(index + 1, block);
+}
+
+void PlaybackEngine::reportCouldNotOpen(const PlaylistEntry& entry, int index)
+{
+    const auto selection = transport.selectionSerial.load();
+    if (selection == reportedUnopenedSelection)
+        return;
+    reportedUnopenedSelection = selection;
+    events.push({TrackEvent::Kind::couldNotOpen, TrackEvent::Reason::none, index, entry.getEntryId()});
 }
 
 TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples)
@@ -433,6 +454,7 @@ TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Bl
                              : 0.0f;
     playback = {&entry, index, stream, entry.getEntryId(), selection, overrun};
     startEnvelope(entry, *stream, start, block);
+    events.push({TrackEvent::Kind::started, TrackEvent::Reason::none, index, entry.getEntryId()});
     return stream;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
 #include "engine/SeamTail.h"
+#include "engine/TrackEventQueue.h"
 #include "engine/TransportState.h"
 #include "engine/VoiceEnvelope.h"
 #include "plugin/HostParameter.h"
@@ -14,6 +15,7 @@
 #include "streaming/TrackStreamer.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 // The block-by-block engine: MIDI, which track plays, and the loop and end rules.
@@ -41,7 +43,7 @@ class PlaybackEngine
 public:
     PlaybackEngine(Playlist& playlist, TransportState& transport, TrackStreamer& streamer,
                    MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const HostParameter& delay,
-                   const MixSettings& mix);
+                   const MixSettings& mix, TrackEventQueue& events);
 
     void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages, float hostRate,
                  bool realtime, ResamplingQuality quality);
@@ -100,6 +102,9 @@ private:
     // heard after the track that ended), or playback stops after the last. A track the user
     // selected is waited for instead, as the loader retries it.
     void skipUnreadable(int index, const Block& block);
+    // A track that cannot be opened and that the engine does not move over by itself (the user
+    // chose it): said once per choice.
+    void reportCouldNotOpen(const PlaylistEntry& entry, int index);
     TrackStream* streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples);
     void startEnvelope(const PlaylistEntry& entry, const TrackStream& stream, juce::int64 start,
                        const Block& block);
@@ -131,6 +136,7 @@ private:
     ReaderEpoch& audioEpoch;
     const HostParameter& delay;
     const MixSettings& mix;
+    TrackEventQueue& events;
 
     RealtimeStreamAccess realtimeAccess;
     ExactStreamAccess exactAccess;
@@ -153,4 +159,6 @@ private:
     // The selection serial of the last track the engine chose by itself (valid while hasAdvanced).
     juce::uint32 advancedSelection = 0;
     bool hasAdvanced = false;
+    // The selection serial whose unopenable track was last reported (see reportCouldNotOpen).
+    juce::uint32 reportedUnopenedSelection = std::numeric_limits<juce::uint32>::max();
 };

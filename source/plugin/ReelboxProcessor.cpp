@@ -17,7 +17,7 @@ ReelboxProcessor::ReelboxProcessor(SettingsStore::Access storeAccess)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , settingsStore(std::make_unique<SettingsStore>(storeAccess))
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
-    , engine(playlist, transport, streamer, midiMap, audioEpoch, delay, mix)
+    , engine(playlist, transport, streamer, midiMap, audioEpoch, delay, mix, trackEvents)
     , restoreJob(std::make_unique<StateRestoreJob>(
           formatManager, [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
           { applyRestoredPlaylist(state, std::move(infos)); }))
@@ -253,6 +253,7 @@ void ReelboxProcessor::updateLoudness()
             {
                 entry->setLoudness(done.result.integratedLufs, done.result.truePeakDb);
                 ++loudnessRevision;
+                noteLoudnessMeasured(*entry, i);
             }
         settingsStore->storeLoudness(
             SettingsStore::keyForPath(done.path), done.path,
@@ -309,6 +310,7 @@ void ReelboxProcessor::measureLoudnessNow()
         {
             entry->setLoudness(result.integratedLufs, result.truePeakDb);
             ++loudnessRevision;
+            noteLoudnessMeasured(*entry, i);
         }
     }
 }
@@ -334,4 +336,21 @@ void ReelboxProcessor::jumpToCue(PlaylistEntry* entry)
 {
     if (entry != nullptr)
         setEntryPosition(entry, entry->getCue());
+}
+
+void ReelboxProcessor::noteLoudnessMeasured(const PlaylistEntry& entry, int index)
+{
+    if (loudnessEvents.size() >= (size_t)TrackEventQueue::capacity)
+        return;
+    TrackEvent event{TrackEvent::Kind::loudnessMeasured, TrackEvent::Reason::none, index, entry.getEntryId()};
+    event.lufs = entry.getLoudness();
+    event.truePeakDb = entry.getTruePeak();
+    loudnessEvents.push_back(event);
+}
+
+void ReelboxProcessor::takeTrackEvents(std::vector<TrackEvent>& into)
+{
+    trackEvents.takeAll(into);
+    into.insert(into.end(), loudnessEvents.begin(), loudnessEvents.end());
+    loudnessEvents.clear();
 }

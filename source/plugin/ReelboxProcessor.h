@@ -9,6 +9,7 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/StateRestoreJob.h"
+#include "engine/TrackEventQueue.h"
 #include "engine/TransportState.h"
 #include "media/SettingsStore.h"
 #include "plugin/HostParameter.h"
@@ -160,6 +161,12 @@ public:
     // calling thread (never the audio thread).
     void measureLoudnessNow();
 
+    // What happened to tracks since the last call, oldest first: the engine's (started, ended,
+    // moved over, could not be opened, stopped) and the loudness measurements handed to entries.
+    // One reader: the message thread, or the caller that renders offline. Events that no one takes
+    // are dropped once a queue is full.
+    void takeTrackEvents(std::vector<TrackEvent>& into);
+
     juce::AudioFormatManager& getFormatManager() { return formatManager; }
     // The store of every file's points (data.xml). Message thread.
     SettingsStore& getSettingsStore() { return *settingsStore; }
@@ -176,6 +183,7 @@ private:
     // Message thread: the restored playlist's entries replace the list in one publish.
     void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
     void forgetLoudnessRequestsOfRemovedEntries();
+    void noteLoudnessMeasured(const PlaylistEntry& entry, int index);
     // Creates a parameter owned by the AudioProcessor base, in the host's parameter order.
     HostParameter& addHostParameter(const juce::String& name, float initialValue);
 
@@ -190,6 +198,10 @@ private:
     std::unordered_set<juce::uint64> loudnessRequested;
     // See getLoudnessRevision. Message thread.
     int loudnessRevision = 0;
+    // Pushed by the engine on the audio thread; see takeTrackEvents.
+    TrackEventQueue trackEvents;
+    // Loudness events waiting for takeTrackEvents, at most TrackEventQueue::capacity. Message thread.
+    std::vector<TrackEvent> loudnessEvents;
     // The audio thread is inside a block while this is odd (see ReaderEpoch).
     ReaderEpoch audioEpoch;
     TransportState transport;
