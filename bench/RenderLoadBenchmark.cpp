@@ -65,16 +65,16 @@ static void BM_RenderLoadAndReport(benchmark::State& state)
 
     for (auto _ : state)
     {
-        ReelboxProcessor processor(SettingsStore::Access::readOnly);
-        InputCollector inputs(processor, folder.root.getChildFile("out.wav"), noSignal);
+        ReelboxEngine engine(SettingsStore::Access::readOnly);
+        InputCollector inputs(engine, folder.root.getChildFile("out.wav"), noSignal);
         if (inputs.collect({folder.playlist.getFullPathName()}).isNotEmpty() ||
-            processor.getNumEntries() != numEntries)
+            engine.getPlaylist().size() != numEntries)
             state.SkipWithError("the playlist did not load whole");
 
         PlaylistRenderer::Result result;
-        for (int i = 0; i < processor.getNumEntries(); ++i)
+        for (int i = 0; i < engine.getPlaylist().size(); ++i)
         {
-            auto* entry = processor.getEntry(i);
+            auto* entry = engine.getPlaylist().get(i);
             result.tracks.push_back(
                 {entry->getPath(), entry->getTitle(), entry->getArtist(), i * 512LL, 512});
         }

@@ -37,9 +37,9 @@ struct FileIdentity
 };
 } // namespace
 
-InputCollector::InputCollector(ReelboxProcessor& processorToFill, const juce::File& outputFile,
+InputCollector::InputCollector(ReelboxEngine& engineToFill, const juce::File& outputFile,
                                const std::atomic<int>& signal)
-    : processor(processorToFill)
+    : engine(engineToFill)
     , output(outputFile)
     , stopSignal(signal)
 {
@@ -140,7 +140,7 @@ juce::String InputCollector::checkOutputIsNoInput(const std::vector<Candidate>& 
 void InputCollector::addCandidate(const Candidate& candidate)
 {
     const auto path = candidate.file.getFullPathName();
-    const auto verdict = TrackFileCheck::check(candidate.file, processor.getFormatManager());
+    const auto verdict = TrackFileCheck::check(candidate.file, engine.getFormatManager());
     if (!verdict.playable)
     {
         // A folder's pictures and notes are no tracks: +PATH passes over them too.
@@ -149,7 +149,7 @@ void InputCollector::addCandidate(const Candidate& candidate)
         return;
     }
 
-    const auto info = PlaylistEntry::readFileInfo(path, processor.getFormatManager());
+    const auto info = PlaylistEntry::readFileInfo(path, engine.getFormatManager());
     if (!info.readable)
     {
         skipped.push_back({path, "damaged: the audio reader cannot decode it"});
@@ -157,5 +157,5 @@ void InputCollector::addCandidate(const Candidate& candidate)
     }
     if (verdict.warning.isNotEmpty())
         warnings.push_back({path, verdict.warning});
-    processor.appendEntry(std::make_unique<PlaylistEntry>(info, &processor.getSettingsStore()));
+    engine.getPlaylist().append(std::make_unique<PlaylistEntry>(info, &engine.getSettingsStore()));
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "plugin/ReelboxProcessor.h"
+#include "engine/ReelboxEngine.h"
 
 #include <atomic>
 #include <vector>
 
-// Turns the command line's inputs (one playlist file, or files and folders) into the processor's
+// Turns the command line's inputs (one playlist file, or files and folders) into the engine's
 // playlist, and tells the user about every input that will not play and why.
 //
 // Before any audio is read it makes sure that the output file is none of the inputs: not a track
@@ -23,7 +23,7 @@ public:
         juce::String text;
     };
 
-    InputCollector(ReelboxProcessor& processor, const juce::File& output, const std::atomic<int>& stopSignal);
+    InputCollector(ReelboxEngine& engine, const juce::File& output, const std::atomic<int>& stopSignal);
 
     // An empty string when the inputs could be read (even when no track is playable); otherwise one
     // line for the user, and nothing has been added or written.
@@ -45,7 +45,7 @@ private:
     juce::String checkOutputIsNoInput(const std::vector<Candidate>& candidates) const;
     void addCandidate(const Candidate& candidate);
 
-    ReelboxProcessor& processor;
+    ReelboxEngine& engine;
     const juce::File output;
     const std::atomic<int>& stopSignal;
     // Inputs that must survive the render whatever they are: the playlist file besides the tracks.

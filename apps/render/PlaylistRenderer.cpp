@@ -2,7 +2,7 @@
 
 #include "common/CheckedFileOutput.h"
 #include "engine/LoudnessGain.h"
-#include "plugin/ReelboxProcessor.h"
+#include "engine/ReelboxEngine.h"
 #include "render/InputCollector.h"
 #include "render/RenderPlot.h"
 #include "render/TrackFileCheck.h"
@@ -93,10 +93,11 @@ PlaylistRenderer::PlaylistRenderer(const RenderOptions& renderOptions)
 {
 }
 
-bool PlaylistRenderer::followEvents(ReelboxProcessor& processor, const std::vector<TrackEvent>& events,
+bool PlaylistRenderer::followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events,
                                     Result& result) const
 {
-    const auto lastIndex = processor.getNumEntries() - 1;
+    auto& playlist = engine.getPlaylist();
+    const auto lastIndex = playlist.size() - 1;
     for (const auto& event : events)
     {
         switch (event.kind)
@@ -104,9 +105,9 @@ bool PlaylistRenderer::followEvents(ReelboxProcessor& processor, const std::vect
             case TrackEvent::Kind::movedOver:
             case TrackEvent::Kind::couldNotOpen:
             {
-                const auto* entry = processor.getEntry(event.index);
+                const auto* entry = playlist.get(event.index);
                 const auto path = entry != nullptr ? entry->getPath() : juce::String();
-                const auto check = TrackFileCheck::check(juce::File(path), processor.getFormatManager());
+                const auto check = TrackFileCheck::check(juce::File(path), engine.getFormatManager());
                 result.skipped.push_back(
                     {path, "could not be opened when its turn came" +
                                (check.playable ? juce::String() : " (" + check.problem + ")")});
@@ -116,7 +117,7 @@ bool PlaylistRenderer::followEvents(ReelboxProcessor& processor, const std::vect
                 {
                     if (event.index >= lastIndex)
                         return true;
-                    processor.selectTrack(event.index + 1);
+                    playlist.select(event.index + 1);
                 }
                 break;
             }
@@ -146,13 +147,15 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             return fail(result, 2, error);
 
     // The user's points are read, and the store is left exactly as it is.
-    ReelboxProcessor processor(SettingsStore::Access::readOnly);
-    if (processor.getSettingsStore().wasDamaged())
+    ReelboxEngine engine(SettingsStore::Access::readOnly);
+    auto& playlist = engine.getPlaylist();
+    auto& transport = engine.getTransport();
+    if (engine.getSettingsStore().wasDamaged())
         result.warnings.push_back({{},
                                    "the plug-in's settings store does not parse; rendering without stored "
                                    "cue and loop points (the file is left as it is)"});
 
-    InputCollector inputs(processor, options.output, stopSignal);
+    InputCollector inputs(engine, options.output, stopSignal);
     const auto inputError = inputs.collect(options.inputs);
     for (const auto& note : inputs.skipped)
         result.skipped.push_back({note.path, note.text});
@@ -162,22 +165,22 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         return fail(result, 2, inputError);
     if (inputs.wasStopped())
         return stopped(result);
-    if (processor.getNumEntries() == 0)
+    if (playlist.size() == 0)
         return fail(result, 1, "no readable tracks to render");
 
     // Fades and loudness are the entries' own, set before the first block.
     if (options.normalizeLufs.has_value())
     {
-        processor.measureLoudnessNow();
-        processor.setLoudnessTarget(true, (float)*options.normalizeLufs);
+        engine.measureLoudnessNow();
+        engine.setLoudnessTarget(true, (float)*options.normalizeLufs);
     }
-    processor.setCrossfadeSeconds((float)options.crossfadeSeconds);
+    engine.setCrossfadeSeconds((float)options.crossfadeSeconds);
     const auto joinSeconds = options.crossfadeSeconds > 0.0 ? -options.crossfadeSeconds : options.gapSeconds;
 
     double expectedSeconds = 0.0;
-    for (int i = 0; i < processor.getNumEntries(); ++i)
+    for (int i = 0; i < playlist.size(); ++i)
     {
-        auto* entry = processor.getEntry(i);
+        auto* entry = playlist.get(i);
         if (options.fadeInSeconds.has_value() && entry->getFadeIn() == 0.0f)
             entry->setFadeIn((float)*options.fadeInSeconds);
         if (options.fadeOutSeconds.has_value() && entry->getFadeOut() == 0.0f)
@@ -203,15 +206,15 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         expectedSeconds =
             options.loop ? *options.maxSeconds : juce::jmin(expectedSeconds, *options.maxSeconds);
 
-    processor.setNonRealtime(true);
-    processor.setResamplingQuality(options.quality);
-    processor.setRateAndBufferSizeDetails(options.sampleRate, options.blockSize);
-    processor.prepareToPlay(options.sampleRate, options.blockSize);
-    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, (float)options.gapSeconds);
+    engine.setResamplingQuality(options.quality);
+    engine.prepare(options.sampleRate, options.blockSize);
+    engine.getGapSeconds() = (float)options.gapSeconds;
     // As the VOL knob: decibels to a linear gain of at most 3.
-    processor.outputGain = juce::jmin(3.0f, juce::Decibels::decibelsToGain((float)options.gainDb, -100.0f));
-    processor.looping = options.loop;
-    processor.stopped = false;
+    transport.outputGain = juce::jmin(3.0f, juce::Decibels::decibelsToGain((float)options.gainDb, -100.0f));
+    transport.looping = options.loop;
+    transport.stopped = false;
+    // Offline: every block is exact, whatever the loader has prepared.
+    const ReelboxEngine::HostBlock host{(float)options.sampleRate, false, nullptr};
 
     // Written next to the target and renamed over it at the end, so that a failure leaves nothing
     // half-written behind; hidden, so that one left by a kill is not played by the next scan.
@@ -238,7 +241,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     const auto maxSamples = options.maxSeconds.has_value()
                                 ? (juce::int64)std::llround(*options.maxSeconds * options.sampleRate)
                                 : std::numeric_limits<juce::int64>::max();
-    const auto lastIndex = processor.getNumEntries() - 1;
+    const auto lastIndex = playlist.size() - 1;
 
     juce::AudioBuffer<float> buffer(2, options.blockSize);
     juce::MidiBuffer midi;
@@ -256,7 +259,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             return stopped(result);
 
         buffer.clear();
-        processor.processBlock(buffer, midi);
+        engine.render(buffer, midi, host);
 
         const auto count = (int)juce::jmin((juce::int64)options.blockSize, maxSamples - written);
         clips.measure(buffer, count);
@@ -264,7 +267,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
         written += count;
 
-        const auto index = processor.getCurrentIndex();
+        const auto index = playlist.getCurrentIndex();
         if (index != playing)
         {
             result.tracks[(size_t)playing].numSamples = written - result.tracks[(size_t)playing].startSample;
@@ -273,8 +276,8 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         }
 
         events.clear();
-        processor.takeTrackEvents(events);
-        if (followEvents(processor, events, result))
+        engine.takeTrackEvents(events);
+        if (followEvents(engine, events, result))
             break;
 
         progress.update((double)written / options.sampleRate, playing + 1, lastIndex + 1);

@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
-class ReelboxProcessor;
+class ReelboxEngine;
 
-// Plays a playlist through the plug-in's own processor in a non-real-time run and writes the
+// Plays a playlist through the plug-in's own engine in a non-real-time run and writes the
 // output to a WAV file: the same engine, track changes and gaps as in a host's bounce. The
 // plug-in's settings store is only read.
 class PlaylistRenderer
@@ -64,8 +64,7 @@ public:
 private:
     // Acts on the engine's track events after a block: notes the tracks that could not be opened
     // and moves past them; returns whether the render is complete.
-    bool followEvents(ReelboxProcessor& processor, const std::vector<TrackEvent>& events,
-                      Result& result) const;
+    bool followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events, Result& result) const;
 
     const RenderOptions& options;
 };

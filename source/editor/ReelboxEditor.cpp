@@ -537,7 +537,7 @@ void ReelboxEditor::addDroppedItems(const juce::StringArray& paths)
 
 void ReelboxEditor::addInBackground(const juce::Array<juce::File>& items)
 {
-    FolderScanJob::addInBackground(reelboxProcessor, items);
+    FolderScanJob::addInBackground(reelboxProcessor.getEngine(), items);
     scanProgress.showIfScanning();
 }
 

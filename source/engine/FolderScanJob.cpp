@@ -1,7 +1,7 @@
 #include "engine/FolderScanJob.h"
 
+#include "engine/ReelboxEngine.h"
 #include "media/DirectoryScanner.h"
-#include "plugin/ReelboxProcessor.h"
 
 namespace
 {
@@ -11,9 +11,9 @@ namespace
 constexpr int workerStopTimeoutMs = 20000;
 } // namespace
 
-FolderScanJob::FolderScanJob(ReelboxProcessor& owner)
+FolderScanJob::FolderScanJob(ReelboxEngine& owner)
     : juce::Thread("Reelbox folder scan")
-    , processor(owner)
+    , engine(owner)
     , supportedWildcard(owner.getFormatManager().getWildcardForAllFormats())
 {
 }
@@ -46,10 +46,9 @@ bool FolderScanJob::enqueue(const juce::Array<juce::File>& items)
     return true;
 }
 
-FolderScanJob& FolderScanJob::addInBackground(ReelboxProcessor& processor,
-                                              const juce::Array<juce::File>& items)
+FolderScanJob& FolderScanJob::addInBackground(ReelboxEngine& engine, const juce::Array<juce::File>& items)
 {
-    auto& slot = processor.folderScan;
+    auto& slot = engine.folderScan;
     if (slot != nullptr && slot->enqueue(items))
         return *slot;
 
@@ -62,7 +61,7 @@ FolderScanJob& FolderScanJob::addInBackground(ReelboxProcessor& processor,
         slot->appendReadEntries();
         slot.reset();
     }
-    slot = std::make_unique<FolderScanJob>(processor);
+    slot = std::make_unique<FolderScanJob>(engine);
     slot->enqueue(items);
     return *slot;
 }
@@ -118,7 +117,7 @@ void FolderScanJob::appendReadEntries()
 
     for (const auto& info : batch)
     {
-        processor.appendEntry(std::make_unique<PlaylistEntry>(info, &processor.getSettingsStore()));
+        engine.getPlaylist().append(std::make_unique<PlaylistEntry>(info, &engine.getSettingsStore()));
         ++numEntriesAdded;
     }
 }
@@ -140,9 +139,9 @@ void FolderScanJob::deliver(PlaylistEntry::FileInfo info)
 
 void FolderScanJob::run()
 {
-    // The same name test as ReelboxProcessor::addFile, so both roads admit the same files.
+    // The same name test as Playlist::addFile, so both roads admit the same files.
     const juce::WildcardFileFilter filter(supportedWildcard, {}, "Audio");
-    auto& formatManager = processor.getFormatManager();
+    auto& formatManager = engine.getFormatManager();
     const auto onFile = [&](const juce::File& file)
     {
         if (filter.isFileSuitable(file))

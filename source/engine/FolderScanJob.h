@@ -7,7 +7,7 @@
 #include <atomic>
 #include <vector>
 
-class ReelboxProcessor;
+class ReelboxEngine;
 
 // Adds files and whole folder trees to the playlist without blocking the message thread. A worker
 // thread walks each folder in the order of the blocking scan (DirectoryScanner) and reads each
@@ -16,8 +16,8 @@ class ReelboxProcessor;
 // Playlist::addDirectory would. Items queued while the job runs are taken in turn after the
 // ones before them, so a mix of files and folders keeps its order.
 //
-// The processor owns the job (ReelboxProcessor::folderScan), so a scan goes on when the editor that
-// started it closes, and stops when the processor is destroyed. Cancelling stops the walk; the
+// The engine owns the job (ReelboxEngine::folderScan), so a scan goes on when the editor that
+// started it closes, and stops when the engine is destroyed. Cancelling stops the walk; the
 // files read up to then are still appended.
 //
 // Threads: every public function is for the message thread. `pendingItems`, `readFiles`,
@@ -26,7 +26,7 @@ class ReelboxProcessor;
 class FolderScanJob : private juce::Thread, private juce::AsyncUpdater
 {
 public:
-    explicit FolderScanJob(ReelboxProcessor& processor);
+    explicit FolderScanJob(ReelboxEngine& engine);
     // Stops the worker; what it read but was not yet appended is dropped.
     ~FolderScanJob() override;
 
@@ -35,9 +35,9 @@ public:
     // run out of items and stopped).
     bool enqueue(const juce::Array<juce::File>& items);
 
-    // Hands the items to the processor's scan, starting a new one when there is none or when the
+    // Hands the items to the engine's scan, starting a new one when there is none or when the
     // current one takes no more work. What an earlier job read is appended first, keeping order.
-    static FolderScanJob& addInBackground(ReelboxProcessor& processor, const juce::Array<juce::File>& items);
+    static FolderScanJob& addInBackground(ReelboxEngine& engine, const juce::Array<juce::File>& items);
 
     void cancel();
     bool isCancelled() const { return cancelled.load(); }
@@ -64,7 +64,7 @@ private:
     void handleAsyncUpdate() override;
     void deliver(PlaylistEntry::FileInfo info);
 
-    ReelboxProcessor& processor;
+    ReelboxEngine& engine;
     const juce::String supportedWildcard;
     juce::File firstItem;
 

@@ -7,7 +7,7 @@
 
 PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
                                TrackStreamer& streamerToUse, MidiLearnMap& midiMapToUse,
-                               ReaderEpoch& audioEpochToUse, const HostParameter& delayToUse,
+                               ReaderEpoch& audioEpochToUse, const std::atomic<float>& delayToUse,
                                const MixSettings& mixToUse, TrackEventQueue& eventsToUse)
     : playlist(playlistToUse)
     , transport(transportToUse)
@@ -134,7 +134,7 @@ void PlaybackEngine::handleMidi(const juce::MidiBuffer& midiMessages, const Bloc
 
 float PlaybackEngine::gapSeconds() const
 {
-    return mix.crossfadeSeconds.load() > 0.0f ? 0.0f : delay.getValue();
+    return mix.crossfadeSeconds.load() > 0.0f ? 0.0f : delay.load(std::memory_order_relaxed);
 }
 
 void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,

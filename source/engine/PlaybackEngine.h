@@ -9,12 +9,12 @@
 #include "engine/TrackEventQueue.h"
 #include "engine/TransportState.h"
 #include "engine/VoiceEnvelope.h"
-#include "plugin/HostParameter.h"
 #include "streaming/ExactStreamAccess.h"
 #include "streaming/RealtimeStreamAccess.h"
 #include "streaming/TrackStreamer.h"
 
 #include <array>
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -42,7 +42,7 @@ class PlaybackEngine
 {
 public:
     PlaybackEngine(Playlist& playlist, TransportState& transport, TrackStreamer& streamer,
-                   MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const HostParameter& delay,
+                   MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const std::atomic<float>& gapSeconds,
                    const MixSettings& mix, TrackEventQueue& events);
 
     void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages, float hostRate,
@@ -134,7 +134,8 @@ private:
     TrackStreamer& streamer;
     MidiLearnMap& midiMap;
     ReaderEpoch& audioEpoch;
-    const HostParameter& delay;
+    // Seconds of silence after each track (the host parameter "delay").
+    const std::atomic<float>& delay;
     const MixSettings& mix;
     TrackEventQueue& events;
 

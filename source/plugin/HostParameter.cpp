@@ -1,10 +1,12 @@
 #include "plugin/HostParameter.h"
 
-HostParameter::HostParameter(const juce::String& parameterName, float initialValue)
+HostParameter::HostParameter(const juce::String& parameterName, float initialValue,
+                             std::atomic<float>& storage)
     : name(parameterName)
     , defaultValue(initialValue)
-    , value(initialValue)
+    , value(storage)
 {
+    value.store(initialValue);
 }
 
 juce::String HostParameter::getName(int maximumStringLength) const

@@ -9,7 +9,9 @@
 class HostParameter : public juce::AudioProcessorParameter
 {
 public:
-    HostParameter(const juce::String& parameterName, float initialValue);
+    // The value lives in `storage` (the engine's, for a parameter it reads), which must outlive the
+    // parameter; it is set to the initial value.
+    HostParameter(const juce::String& parameterName, float initialValue, std::atomic<float>& storage);
 
     float getValue() const override { return value.load(std::memory_order_relaxed); }
     void setValue(float newValue) override { value.store(newValue, std::memory_order_relaxed); }
@@ -24,5 +26,5 @@ private:
     const juce::String name;
     const float defaultValue;
     // Written by whichever thread the host uses for parameters and state, read by the audio thread.
-    std::atomic<float> value;
+    std::atomic<float>& value;
 };

@@ -1,36 +1,18 @@
 #pragma once
 
-#include "common/ReaderEpoch.h"
-#include "engine/HostTransportFollower.h"
-#include "engine/LoudnessAnalyzer.h"
-#include "engine/MidiLearnMap.h"
-#include "engine/MixSettings.h"
-#include "engine/PlaybackEngine.h"
-#include "engine/Playlist.h"
-#include "engine/PlaylistEntry.h"
-#include "engine/StateRestoreJob.h"
-#include "engine/TrackEventQueue.h"
-#include "engine/TransportState.h"
-#include "media/SettingsStore.h"
+#include "engine/FolderScanJob.h"
+#include "engine/ReelboxEngine.h"
 #include "plugin/HostParameter.h"
-#include "streaming/ResamplingQuality.h"
-#include "streaming/TrackStreamer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
-#include <unordered_set>
 
-class FolderScanJob;
-
-// The plug-in's audio processor: the facade that the host, the editor and the tools talk to. It
-// holds the host shell itself (identity, parameters, state chunk) and hands the rest to the parts
-// that own it, one per thread:
-//  - Playlist: the entries and the current index (message thread), published as snapshots;
-//  - PlaybackEngine: processBlock, block by block (the host's audio thread);
-//  - TrackStreamer: the track loader thread, which owns all file access for playback.
-// Each of them says which of its functions which thread calls.
+// The plug-in's audio processor: the host shell over ReelboxEngine. It holds what only a host needs
+// (identity, buses, the two parameters, the state chunk, the editor's size and factory) and hands
+// playing to the engine. The members below the shell forward to the engine for the editor and the
+// tests that still reach the player through the processor; new code talks to getEngine().
 class ReelboxProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
@@ -79,12 +61,12 @@ public:
     // The state chunk's XML text (one line, no declaration), for tests and diagnostics.
     juce::String createStateXmlText() const;
     // The playlist and the settings as the chunk stores them.
-    PlaylistState capturePlaylistState() const;
+    PlaylistState capturePlaylistState() const { return engine.capturePlaylistState(); }
     // Message thread (tests, tools): waits until the last restored playlist is published.
-    bool waitForRestore(int timeoutMs = 20000) { return restoreJob->waitUntilApplied(timeoutMs); }
+    bool waitForRestore(int timeoutMs = 20000) { return engine.waitForRestore(timeoutMs); }
     // Progress of a restore being read: entries read, out of how many (0 of 0 when none).
-    int getNumRestoredEntriesRead() const { return restoreJob->getNumRead(); }
-    int getNumRestoredEntriesToRead() const { return restoreJob->getNumToRead(); }
+    int getNumRestoredEntriesRead() const { return engine.getNumRestoredEntriesRead(); }
+    int getNumRestoredEntriesToRead() const { return engine.getNumRestoredEntriesToRead(); }
 
     // The two host parameters by index: 0 "gain" (stored, never heard), 1 "delay" (seconds of
     // silence after each track). Other indices read as 0 / empty text and are ignored when set.
@@ -99,15 +81,14 @@ public:
     bool isRealtimeRun() const { return preparedByHost.load() && !isNonRealtime(); }
 
     //==============================================================================================
-    // Transport. The toggles are for any thread and return the new value; performAction is for the
-    // message thread (a track action changes the selection; MIDI reaches the engine directly).
-    bool togglePlay() { return transport.togglePlay(); }
-    bool toggleLoop() { return transport.toggleLoop(); }
-    bool toggleFollowHost() { return transport.toggleFollowHost(); }
-    void performAction(int action);
+    // The player.
+    ReelboxEngine& getEngine() { return engine; }
 
-    //==============================================================================================
-    // Playlist (message thread; see Playlist).
+    bool togglePlay() { return engine.togglePlay(); }
+    bool toggleLoop() { return engine.toggleLoop(); }
+    bool toggleFollowHost() { return engine.toggleFollowHost(); }
+    void performAction(int action) { engine.performAction(action); }
+
     void addFile(const juce::File& file) { playlist.addFile(file); }
     void addDirectory(const juce::File& dir) { playlist.addDirectory(dir); }
     bool savePlaylist(const juce::File& file) const { return playlist.save(file); }
@@ -125,123 +106,65 @@ public:
     void setEntryPosition(PlaylistEntry* entry, float seconds) { playlist.setEntryPosition(entry, seconds); }
     void jumpToCue(PlaylistEntry* entry);
     void collectRetiredSources() { playlist.collectRetired(); }
-    // Whether the track loader's last attempt to open the entry's file failed. Any thread.
-    bool hasFailedToOpen(const PlaylistEntry& entry) const
-    {
-        return streamer.hasFailedToOpen(entry.getEntryId());
-    }
+    bool hasFailedToOpen(const PlaylistEntry& entry) const { return engine.hasFailedToOpen(entry); }
 
-    // How tracks at another rate than the host's are converted. New instances use High; the state
-    // chunk of an older project keeps Standard. Any thread; the engine reads it every block and the
-    // loader follows it, while a track that is already playing keeps the quality it started with.
-    void setResamplingQuality(ResamplingQuality quality) { resamplingQuality.store(quality); }
-    ResamplingQuality getResamplingQuality() const { return resamplingQuality.load(); }
+    void setResamplingQuality(ResamplingQuality quality) { engine.setResamplingQuality(quality); }
+    ResamplingQuality getResamplingQuality() const { return engine.getResamplingQuality(); }
+    void setSeamRampSeconds(float seconds) { engine.setSeamRampSeconds(seconds); }
+    float getSeamRampSeconds() const { return engine.getMixSettings().seamRampSeconds.load(); }
+    void setCrossfadeSeconds(float seconds) { engine.setCrossfadeSeconds(seconds); }
+    float getCrossfadeSeconds() const { return engine.getMixSettings().crossfadeSeconds.load(); }
+    void setLoudnessTarget(bool enabled, float targetLufs) { engine.setLoudnessTarget(enabled, targetLufs); }
+    bool isLoudnessTargetEnabled() const { return engine.getMixSettings().targetEnabled.load(); }
+    float getLoudnessTargetLufs() const { return engine.getMixSettings().targetLufs.load(); }
+    void updateLoudness() { engine.updateLoudness(); }
+    int getLoudnessRevision() const { return engine.getLoudnessRevision(); }
+    bool waitForLoudness(int timeoutMs = 10000) { return engine.waitForLoudness(timeoutMs); }
+    void measureLoudnessNow() { engine.measureLoudnessNow(); }
+    void takeTrackEvents(std::vector<TrackEvent>& into) { engine.takeTrackEvents(into); }
 
-    // The ramp at the transport's seams in seconds (0 = hard cuts; 5 ms by default). Any thread.
-    void setSeamRampSeconds(float seconds);
-    float getSeamRampSeconds() const { return mix.seamRampSeconds.load(); }
-    // Crossfade between tracks in seconds (0 = none: the gap applies). Negative and non-finite
-    // values read as 0. Any thread; a crossfade already running keeps its length.
-    void setCrossfadeSeconds(float seconds);
-    float getCrossfadeSeconds() const { return mix.crossfadeSeconds.load(); }
-    // The loudness target: when on, each measured track plays at targetLufs (true peak held at or
-    // below -1 dBTP), from its next start. Off by default. Any thread.
-    void setLoudnessTarget(bool enabled, float targetLufs);
-    bool isLoudnessTargetEnabled() const { return mix.targetEnabled.load(); }
-    float getLoudnessTargetLufs() const { return mix.targetLufs.load(); }
-    // Loudness (message thread): hands finished measurements to their entries and to data.xml, and
-    // asks the background analyzer for the entries not measured yet. The processor's timer calls it.
-    void updateLoudness();
-    // Counts the measurements handed to entries (by the background analyzer or measureLoudnessNow),
-    // so that a view knows when to show them. Message thread.
-    int getLoudnessRevision() const { return loudnessRevision; }
-    // Tests: waits for the analyzer, then updates.
-    bool waitForLoudness(int timeoutMs = 10000);
-    // Tools that render at once (the renderer): measures every entry not measured yet on the
-    // calling thread (never the audio thread).
-    void measureLoudnessNow();
-
-    // What happened to tracks since the last call, oldest first: the engine's (started, ended,
-    // moved over, could not be opened, stopped) and the loudness measurements handed to entries.
-    // One reader: the message thread, or the caller that renders offline. Events that no one takes
-    // are dropped once a queue is full.
-    void takeTrackEvents(std::vector<TrackEvent>& into);
-
-    juce::AudioFormatManager& getFormatManager() { return formatManager; }
-    // The store of every file's points (data.xml). Message thread.
-    SettingsStore& getSettingsStore() { return *settingsStore; }
-
-    // Message thread: an entry's points moved (cue, A, B); the loader decodes their pads now rather
-    // than at its next slow look while no audio runs.
-    void wakeLoader() { streamer.wake(); }
-    // Tests and benchmarks: waits until the loader has prepared everything it currently wants.
-    bool waitForStreaming(int timeoutMs = 5000) { return streamer.waitUntilSettled(timeoutMs); }
-    TrackStreamer::Statistics getStreamingStatistics() { return streamer.getStatistics(); }
+    juce::AudioFormatManager& getFormatManager() { return engine.getFormatManager(); }
+    SettingsStore& getSettingsStore() { return engine.getSettingsStore(); }
+    void wakeLoader() { engine.wakeLoader(); }
+    bool waitForStreaming(int timeoutMs = 5000) { return engine.waitForStreaming(timeoutMs); }
+    TrackStreamer::Statistics getStreamingStatistics() { return engine.getStreamingStatistics(); }
 
 private:
     void timerCallback() override;
-    // Message thread: the restored playlist's entries replace the list in one publish.
-    void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
-    void forgetLoudnessRequestsOfRemovedEntries();
-    void noteLoudnessMeasured(const PlaylistEntry& entry, int index);
     // Creates a parameter owned by the AudioProcessor base, in the host's parameter order.
-    HostParameter& addHostParameter(const juce::String& name, float initialValue);
+    HostParameter& addHostParameter(const juce::String& name, float initialValue,
+                                    std::atomic<float>& storage);
 
     static std::atomic<EditorFactory> editorFactory;
 
-    HostParameter& gain = addHostParameter("gain", 1.0f);
-    HostParameter& delay = addHostParameter("delay", 0.5f);
-    juce::AudioFormatManager formatManager;
-    std::unique_ptr<SettingsStore> settingsStore;
-    LoudnessAnalyzer loudnessAnalyzer{formatManager};
-    // Entries of the playlist already handed to the analyzer. Message thread.
-    std::unordered_set<juce::uint64> loudnessRequested;
-    // See getLoudnessRevision. Message thread.
-    int loudnessRevision = 0;
-    // Pushed by the engine on the audio thread; see takeTrackEvents.
-    TrackEventQueue trackEvents;
-    // Loudness events waiting for takeTrackEvents, at most TrackEventQueue::capacity. Message thread.
-    std::vector<TrackEvent> loudnessEvents;
-    // The audio thread is inside a block while this is odd (see ReaderEpoch).
-    ReaderEpoch audioEpoch;
-    TransportState transport;
+    ReelboxEngine engine;
+    Playlist& playlist = engine.getPlaylist();
+    // "gain" is stored and never heard; "delay" is the engine's gap after each track.
+    std::atomic<float> gainValue{1.0f};
+    HostParameter& gain = addHostParameter("gain", 1.0f, gainValue);
+    HostParameter& delay = addHostParameter("delay", 0.5f, engine.getGapSeconds());
     // Set by prepareToPlay (host's thread), read by the audio thread.
     std::atomic<bool> preparedByHost{false};
-    // Written by any thread (editor, state restore, renderer); read by the loader and audio threads.
-    std::atomic<ResamplingQuality> resamplingQuality{ResamplingQuality::high};
-    MixSettings mix;
 
 public:
     //==============================================================================================
     // The transport's fields under their long-standing names (see TransportState for who writes
     // what).
-    std::atomic<int>& currentIndex = transport.currentIndex;
-    std::atomic<bool>& stopped = transport.stopped;
-    std::atomic<bool>& looping = transport.looping;
-    std::atomic<bool>& midiActivity = transport.midiActivity;
-    std::atomic<float>& outputGain = transport.outputGain;
-    std::atomic<bool>& followHost = transport.followHost;
+    std::atomic<int>& currentIndex = engine.getTransport().currentIndex;
+    std::atomic<bool>& stopped = engine.getTransport().stopped;
+    std::atomic<bool>& looping = engine.getTransport().looping;
+    std::atomic<bool>& midiActivity = engine.getTransport().midiActivity;
+    std::atomic<float>& outputGain = engine.getTransport().outputGain;
+    std::atomic<bool>& followHost = engine.getTransport().followHost;
 
     // Editor size, saved in the state chunk. Message thread / host state thread.
     int uiWidth = 800;
     int uiHeight = 500;
     // The MIDI bindings: handleMessage on the audio thread, the rest on the message thread.
-    MidiLearnMap midiMap;
-
-    // The background scan adding files and folders to the playlist, if one was started (see
-    // FolderScanJob). It outlives the editor that started it; the processor stops it before
-    // anything else on destruction. Message thread.
-    std::unique_ptr<FolderScanJob> folderScan;
+    MidiLearnMap& midiMap = engine.getMidiMap();
+    // The engine's background scan (see ReelboxEngine::folderScan). Message thread.
+    std::unique_ptr<FolderScanJob>& folderScan = engine.folderScan;
 
 private:
-    Playlist playlist;
-    PlaybackEngine engine;
-    // Audio thread only.
-    HostTransportFollower hostFollower;
-    // Reset first in the destructor: it applies restores to the playlist and the store.
-    std::unique_ptr<StateRestoreJob> restoreJob;
-    // Last, so that the loader thread is stopped before anything it reads is destroyed.
-    TrackStreamer streamer;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ReelboxProcessor)
 };

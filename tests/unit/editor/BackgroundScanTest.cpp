@@ -104,7 +104,7 @@ TEST(FolderScan, ReadEntriesGetTheirStoredPointsOnTheMessageThread)
     rig.processor.getEntry(0)->setLoopEnd(1.5f);
     rig.processor.clearPlaylist(); // stores the points
 
-    FolderScanJob::addInBackground(rig.processor, {rig.folder.file("pts")});
+    FolderScanJob::addInBackground(rig.processor.getEngine(), {rig.folder.file("pts")});
     ASSERT_TRUE(waitForScan(rig.processor));
     ASSERT_EQ(rig.processor.getNumEntries(), 1);
     EXPECT_FLOAT_EQ(rig.processor.getEntry(0)->getCue(), 1.25f);
@@ -120,7 +120,7 @@ TEST(FolderScan, CancelKeepsEverythingFoundSoFarInScanOrder)
     const auto root = rig.folder.file("many");
     const auto fullOrder = synchronousScanOrder(root);
 
-    auto& job = FolderScanJob::addInBackground(rig.processor, {root});
+    auto& job = FolderScanJob::addInBackground(rig.processor.getEngine(), {root});
     rig.editor->getScanProgressWindow().showIfScanning();
     auto& cancel = rig.editor->getScanProgressWindow().getCancelButton();
     rig.editor->getScanProgressWindow().buttonClicked(&cancel);
@@ -135,7 +135,7 @@ TEST(FolderScan, CancelKeepsEverythingFoundSoFarInScanOrder)
 
     // A cancelled job takes no more work; the next request starts a new scan.
     EXPECT_FALSE(job.enqueue({root}));
-    auto& next = FolderScanJob::addInBackground(rig.processor, {root});
+    auto& next = FolderScanJob::addInBackground(rig.processor.getEngine(), {root});
     EXPECT_FALSE(next.isCancelled());
     ASSERT_TRUE(waitForScan(rig.processor));
     EXPECT_EQ(rig.processor.getNumEntries(), added.size() + fullOrder.size());
@@ -156,7 +156,7 @@ TEST(FolderScan, GoesOnWhenTheEditorClosesAndIsShownByTheNextEditor)
     // A scan whose worker is done but whose files are not yet entries is still at work: an editor
     // opened now shows its progress and then its rows.
     rig.processor.clearPlaylist();
-    auto& job = FolderScanJob::addInBackground(rig.processor, {root});
+    auto& job = FolderScanJob::addInBackground(rig.processor.getEngine(), {root});
     ASSERT_TRUE(job.waitForWorker(20000));
     ASSERT_TRUE(job.isBusy());
     rig.open();

@@ -341,7 +341,7 @@ TEST(SessionState, ARestoreDropsWhatAScanWasStillAdding)
                                              80, fixtures::constant(0.1f), 16));
     rig.addTrack(0, 441);
 
-    auto& job = FolderScanJob::addInBackground(rig.processor, {rig.folder.file("scan")});
+    auto& job = FolderScanJob::addInBackground(rig.processor.getEngine(), {rig.folder.file("scan")});
     ASSERT_TRUE(job.waitForWorker(20000));
     // Read, but not yet appended (that happens on the message thread, which nothing runs here).
     const auto restoredFile = rig.folder.file("restored.wav");

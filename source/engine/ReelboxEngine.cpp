@@ -1,0 +1,227 @@
+#include "engine/ReelboxEngine.h"
+
+#include "common/PluginFolder.h"
+#include "engine/FolderScanJob.h"
+#include "media/ReelboxFormats.h"
+
+#include <cmath>
+
+ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess)
+    : settingsStore(std::make_unique<SettingsStore>(storeAccess))
+    , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
+    , engine(playlist, transport, streamer, midiMap, audioEpoch, gapSeconds, mix, trackEvents)
+    , restoreJob(std::make_unique<StateRestoreJob>(
+          formatManager, [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
+          { applyRestoredPlaylist(state, std::move(infos)); }))
+    , streamer(formatManager, audioEpoch, playlist)
+{
+    ReelboxFormats::registerAll(formatManager);
+    settingsStore->load(PluginFolder::getSettingsStoreFile());
+    streamer.startLoading();
+}
+
+ReelboxEngine::~ReelboxEngine()
+{
+    restoreJob.reset();
+    // Its worker reads through our format manager and its entries would be appended to us.
+    folderScan.reset();
+    streamer.stopLoading();
+    // The entries store their points into the store when they leave, so they go first.
+    playlist.clear();
+    settingsStore->save(PluginFolder::getSettingsStoreFile());
+}
+
+void ReelboxEngine::prepare(double sampleRate, int maximumBlockSize)
+{
+    hostFollower.reset();
+    streamer.publishHostFormat((float)sampleRate, maximumBlockSize, resamplingQuality.load());
+}
+
+void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                           const HostBlock& host)
+{
+    hostFollower.follow(host.playHead, transport);
+    engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load());
+}
+
+void ReelboxEngine::serviceMessageThread()
+{
+    playlist.collectRetired();
+    updateLoudness();
+    // Folds bindings learned on the audio thread into the table and frees replaced tables.
+    midiMap.update();
+}
+
+void ReelboxEngine::performAction(int action)
+{
+    const auto current = playlist.getCurrentIndex();
+    switch (action)
+    {
+        case NextTrack:
+            playlist.select(current + 1);
+            break;
+        case PreviousTrack:
+            playlist.select(current - 1);
+            break;
+        case TogglePlay:
+            togglePlay();
+            break;
+        case ToggleLoop:
+            toggleLoop();
+            break;
+        default:
+            break;
+    }
+}
+
+void ReelboxEngine::restore(PlaylistState state)
+{
+    transport.stopped = true;
+    transport.outputGain = state.volume;
+    transport.looping = state.looping;
+    transport.followHost = state.followHost;
+    resamplingQuality = state.quality;
+    restoreJob->request(std::move(state));
+}
+
+void ReelboxEngine::updateLoudness()
+{
+    for (const auto& done : loudnessAnalyzer.takeFinished())
+    {
+        if (!done.result.measured)
+            continue;
+        for (int i = 0; i < playlist.size(); ++i)
+            if (auto* entry = playlist.get(i); entry->getEntryId() == done.entryId)
+            {
+                entry->setLoudness(done.result.integratedLufs, done.result.truePeakDb);
+                ++loudnessRevision;
+                noteLoudnessMeasured(*entry, i);
+            }
+        settingsStore->storeLoudness(
+            SettingsStore::keyForPath(done.path), done.path,
+            {done.result.integratedLufs, done.result.truePeakDb, done.fileSize, done.modifiedMs});
+    }
+
+    for (int i = 0; i < playlist.size(); ++i)
+    {
+        auto* entry = playlist.get(i);
+        if (entry->isLoudnessMeasured() || entry->getLength() <= 0.0f ||
+            !loudnessRequested.insert(entry->getEntryId()).second)
+            continue;
+        loudnessAnalyzer.request(entry->getEntryId(), entry->getPath());
+    }
+    forgetLoudnessRequestsOfRemovedEntries();
+
+    // The track that plays and the one after it go first: a big playlist takes a while.
+    const auto current = transport.currentIndex.load();
+    for (const auto index : {current + 1, current})
+        if (auto* entry = playlist.get(index); entry != nullptr && !entry->isLoudnessMeasured())
+            loudnessAnalyzer.prioritize(entry->getEntryId());
+}
+
+void ReelboxEngine::forgetLoudnessRequestsOfRemovedEntries()
+{
+    // Every add and every restore makes new entries: without this the set grew for as long as the
+    // instance lived.
+    if (loudnessRequested.size() <= (size_t)playlist.size())
+        return;
+    std::unordered_set<juce::uint64> present;
+    for (int i = 0; i < playlist.size(); ++i)
+        present.insert(playlist.get(i)->getEntryId());
+    for (auto it = loudnessRequested.begin(); it != loudnessRequested.end();)
+        it = present.count(*it) != 0 ? std::next(it) : loudnessRequested.erase(it);
+}
+
+bool ReelboxEngine::waitForLoudness(int timeoutMs)
+{
+    updateLoudness();
+    const auto idle = loudnessAnalyzer.waitUntilIdle(timeoutMs);
+    updateLoudness();
+    return idle;
+}
+
+void ReelboxEngine::measureLoudnessNow()
+{
+    for (int i = 0; i < playlist.size(); ++i)
+    {
+        auto* entry = playlist.get(i);
+        if (entry->isLoudnessMeasured() || entry->getLength() <= 0.0f)
+            continue;
+        const auto result = LoudnessMeter::measureFile(formatManager, juce::File(entry->getPath()));
+        if (result.measured)
+        {
+            entry->setLoudness(result.integratedLufs, result.truePeakDb);
+            ++loudnessRevision;
+            noteLoudnessMeasured(*entry, i);
+        }
+    }
+}
+
+void ReelboxEngine::setSeamRampSeconds(float seconds)
+{
+    mix.seamRampSeconds = std::isfinite(seconds) ? juce::jlimit(0.0f, 0.01f, seconds) : 0.0f;
+}
+
+void ReelboxEngine::setCrossfadeSeconds(float seconds)
+{
+    mix.crossfadeSeconds = std::isfinite(seconds) ? juce::jmax(0.0f, seconds) : 0.0f;
+}
+
+void ReelboxEngine::setLoudnessTarget(bool enabled, float targetLufs)
+{
+    if (std::isfinite(targetLufs))
+        mix.targetLufs = targetLufs;
+    mix.targetEnabled = enabled;
+}
+
+void ReelboxEngine::noteLoudnessMeasured(const PlaylistEntry& entry, int index)
+{
+    if (loudnessEvents.size() >= (size_t)TrackEventQueue::capacity)
+        return;
+    TrackEvent event{TrackEvent::Kind::loudnessMeasured, TrackEvent::Reason::none, index, entry.getEntryId()};
+    event.lufs = entry.getLoudness();
+    event.truePeakDb = entry.getTruePeak();
+    loudnessEvents.push_back(event);
+}
+
+void ReelboxEngine::takeTrackEvents(std::vector<TrackEvent>& into)
+{
+    trackEvents.takeAll(into);
+    into.insert(into.end(), loudnessEvents.begin(), loudnessEvents.end());
+    loudnessEvents.clear();
+}
+
+PlaylistState ReelboxEngine::capturePlaylistState() const
+{
+    PlaylistState state;
+    if (auto pending = restoreJob->getPending())
+    {
+        state.entries = std::move(pending->entries);
+        state.current = pending->current;
+    }
+    else
+    {
+        playlist.captureEntries(state.entries, state.current);
+    }
+    state.volume = transport.outputGain.load();
+    state.looping = transport.looping.load();
+    state.quality = resamplingQuality.load();
+    state.followHost = transport.followHost.load();
+    return state;
+}
+
+void ReelboxEngine::applyRestoredPlaylist(const PlaylistState& state,
+                                          std::vector<PlaylistEntry::FileInfo> infos)
+{
+    // Files a scan is still adding belonged to the list being replaced.
+    if (folderScan != nullptr)
+        folderScan->discard();
+
+    std::vector<std::unique_ptr<PlaylistEntry>> fresh;
+    fresh.reserve(state.entries.size());
+    for (size_t i = 0; i < state.entries.size() && i < infos.size(); ++i)
+        fresh.push_back(
+            std::make_unique<PlaylistEntry>(infos[i], settingsStore.get(), state.entries[i].points));
+    playlist.replace(std::move(fresh), state.current);
+    transport.stopped = true;
+}
