@@ -103,7 +103,8 @@ TEST(EditorEvidence, WholeEditorWithATaggedPlaylistAndAPlayingTrack)
 
     // The progress box of a background scan whose files are read but not yet in the playlist.
     editor.getAboutPanel().setVisible(false);
-    auto& job = FolderScanJob::addInBackground(rig.processor.getEngine(), {rig.folder.file("Harbour Sessions")});
+    auto& job =
+        FolderScanJob::addInBackground(rig.processor.getEngine(), {rig.folder.file("Harbour Sessions")});
     ASSERT_TRUE(job.waitForWorker(20000));
     editor.getScanProgressWindow().showIfScanning();
     ASSERT_TRUE(editor.getScanProgressWindow().isVisible());
