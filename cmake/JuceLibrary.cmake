@@ -21,8 +21,10 @@ target_link_libraries(reelbox_juce
         # Debian's JUCE decodes images with the system's libpng and libjpeg.
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
-# Only WAV and AIFF may be registered: the FLAC and Ogg sources are not shipped by Debian, and any
-# further codec would widen the playlist's accepted file patterns.
+# JUCE's own codecs stop at WAV and AIFF: Debian's JUCE ships without the FLAC and Ogg sources.
+# FLAC, Ogg Vorbis, Opus and MP3 are read by libsndfile instead (SndfileAudioFormat), which
+# ReelboxFormats::registerAll registers after JUCE's basic formats. A JUCE codec switched on here
+# would be registered before it and take over its files' extensions.
 target_compile_definitions(reelbox_juce
     PUBLIC
         JUCE_WEB_BROWSER=0
@@ -49,7 +51,8 @@ target_compile_definitions(reelbox_juce INTERFACE
 
 # The standalone plays through JACK as well as through ALSA: most Linux audio setups, PipeWire's
 # included, offer JACK. Only the device module reads the switch, and it loads libjack when the
-# device list is built, so a machine without JACK still starts (and lists ALSA alone).
+# device list is built, so a machine without JACK (or without a running server) still starts: the
+# JACK type is listed with no devices, and the standalone opens ALSA.
 set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
     TARGET_DIRECTORY reelbox_juce
     PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)

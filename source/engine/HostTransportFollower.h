@@ -9,8 +9,11 @@
 // count, so PLAY still works while the host stands still. A first block that finds the host playing
 // counts as a start: an offline bounce plays from its first block.
 //
-// Threads: the host's audio thread only. The play head is asked nothing while followHost is off;
-// JUCE's wrappers answer getPosition() from the host's block context, without locks or allocation.
+// Threads: follow() runs on the audio thread, from processBlock. reset() runs from prepareToPlay,
+// which a host may call on its message thread or another thread of its own, but only while it is
+// not processing: never during a processBlock, and that alone keeps the plain flag safe. The play
+// head is asked nothing while followHost is off; JUCE's wrappers answer getPosition() from the
+// host's block context, without locks or allocation.
 class HostTransportFollower
 {
 public:

@@ -10,8 +10,12 @@
 // rendered here before the jump, and then fade out (equal-power) over the first frames after it,
 // while the new audio ramps in. The two overlap rather than meet at silence.
 //
-// Threads: the audio thread only; capture and mixing are real-time safe (the storage is allocated
-// at construction).
+// Threads: the audio thread (the one that calls processBlock) only. The tail's own storage is
+// allocated at construction, so mixInto never allocates or blocks, and neither does capture while
+// the host plays in real time (RealtimeStreamAccess renders only what the loader prepared). In an
+// exact run (a bounce, the renderer, tests) capture renders through ExactStreamAccess: blocks the
+// loader has not decoded yet are decoded there and then on the calling thread, under the loader's
+// lock, reading the file and possibly allocating (pool blocks, the resampler's buffer).
 class SeamTail
 {
 public:
@@ -23,8 +27,9 @@ public:
     // A ramp's length in output frames at the host's rate; 0 for none (hard cuts).
     static int rampFramesFor(float seconds, float hostRate) noexcept;
 
-    // Renders numFrames of the stream from where it is (advancing it), scaled by `gain`; what an
-    // earlier tail still had to play is mixed in, so that two quick jumps do not step either.
+    // Renders numFrames (at most maxFrames) of the stream from where it is through `access`
+    // (advancing it), scaled by `gain`; what an earlier tail still had to play is mixed in, so that
+    // two quick jumps do not step either.
     void capture(StreamAccess& access, TrackStream& stream, float gain, int numFrames) noexcept;
     // Adds the next part of the tail, fading, to the first two channels from startFrame.
     void mixInto(juce::AudioBuffer<float>& buffer, int startFrame, int numFrames) noexcept;

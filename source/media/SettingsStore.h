@@ -64,16 +64,20 @@ public:
     static juce::File movedAsideName(const juce::File& file, juce::Time when);
     bool isReadOnly() const { return access == Access::readOnly; }
 
-    // Lookup at entry creation: returns the stored points for the key, appending an empty element
-    // for the key when there is none (read-only: appends nothing).
+    // Returns the points of the key's element ("cue", "p1", "p2", "fadein", "fadeout"; a missing
+    // attribute reads as 0), all zero when there is no element. Writes no attribute, but appends an
+    // empty element for a key that has none (read-only: appends nothing), so that save adds it.
+    // An entry made for a readable file with nothing stored and no carried points calls it.
     Points lookup(const juce::String& key);
 
-    // The points (fades included) stored for the key, or nothing when no points were ever stored
-    // for it (no element, or only the empty one a lookup appended). Appends nothing.
+    // The points of the key's element (fades included; a missing attribute reads as 0), or nothing
+    // when there is no element or it has no "cue" (as the empty one a lookup appends). Appends and
+    // writes nothing.
     std::optional<Points> find(const juce::String& key) const;
 
-    // Everything the store holds for a file: its points (see find) and its cached loudness when it
-    // was measured on the file as it is now (this size and modification time). Appends nothing.
+    // Everything the store holds for a file: its points (as find returns them) and its cached
+    // loudness ("lufs", "truepeak") when the element has "lufs" and its "size" and "mtime" equal
+    // fileSize and modifiedMs (never for a fileSize below 0). Appends and writes nothing.
     struct Record
     {
         std::optional<Points> points;
@@ -81,18 +85,27 @@ public:
     };
     Record recall(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs) const;
 
-    // Store at entry deletion: writes "name", "cue", "p1", "p2" into the key's element. Ignored by
-    // a read-only store.
+    // Writes "name" (the path), "cue", "p1", "p2", and "fadein", "fadeout" when a fade is not 0 or
+    // the element already has them, into the key's element, appending it when missing. The key
+    // counts as changed for save only when a value differs from what the element held. Called when
+    // an entry leaves the playlist, and when one is made with points a project carried for a file
+    // the store has none for. Ignored by a read-only store.
     void store(const juce::String& key, const juce::String& path, const Points& points);
 
-    // Writes "lufs", "truepeak", "size", "mtime" into the key's element (after the points). Ignored
-    // by a read-only store.
+    // Writes "lufs", "truepeak" (both held at -200 dB or above), "size", "mtime" into the key's
+    // element, appending it when missing; an element without "name" first gets the attributes
+    // store writes, with the points it holds (0 where none). Always counts the key as changed.
+    // Ignored by a read-only store.
     void storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness);
 
-    // Writes the store. The file is re-read first; only the keys whose points this instance changed
-    // since it loaded are written over it, and the elements it created are added where missing, so
-    // that other instances sharing the file keep their settings. Written through a temporary file;
-    // returns whether the write succeeded. A read-only store writes nothing and returns false.
+    // Writes the store. The file is re-read first, so that other instances sharing it keep their
+    // settings. Our first element of each key that this instance changed since load (store,
+    // storeLoudness) or appended is added at the file's end where the file has no element for the
+    // key; where it has one, a changed key's attributes are all set on it (attributes only the file
+    // has stay) and an unchanged appended key leaves it as it is. A file that is missing or empty,
+    // or damaged (moved aside first when it can be, as in load), gets our whole document. Written
+    // through a temporary file; returns whether the folder could be made and the write succeeded.
+    // A read-only store writes nothing and returns false.
     bool save(const juce::File& file);
 
     // The MD5 of the first N bytes of the UTF-8 path, N = number of characters, as 32 lower-case

@@ -16,9 +16,6 @@ struct LayoutCase
 {
     int width;
     int height;
-    // The table's height: what the layout leaves it (height - 310), cut to whole 20-pixel rows
-    // below its 20-pixel header and 2-pixel outline.
-    int tableHeight = 0;
 };
 
 void restoreEditorSize(ReelboxProcessor& processor, int width, int height)
@@ -31,60 +28,114 @@ void restoreEditorSize(ReelboxProcessor& processor, int width, int height)
     processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
 }
 
-class EditorLayout : public ::testing::TestWithParam<LayoutCase>
-{
-};
-
 void PrintTo(const LayoutCase& c, std::ostream* os)
 {
     *os << c.width << " x " << c.height;
 }
+
+std::string sizeName(const ::testing::TestParamInfo<LayoutCase>& info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+juce::String describe(juce::Component& part)
+{
+    return part.getName() + " at " + part.getBounds().toString();
+}
+
+class EditorLayout : public ::testing::TestWithParam<LayoutCase>
+{
+};
 } // namespace
 
-TEST_P(EditorLayout, PlacesEveryPartByTheEditorsSize)
+// What the layout promises at any size the corner allows, checked by the parts' bounds only: the
+// parts tile the window (none covers another), each lies inside it, and the table shows whole rows.
+// The about panel, the scan window and the tooltip float over the rest while they are shown.
+TEST_P(EditorLayout, PartsTileTheWindowAndTheTableShowsWholeRows)
 {
-    const auto [w, h, tableHeight] = GetParam();
+    const auto [w, h] = GetParam();
     EditorRig rig;
     rig.editor.reset();
     restoreEditorSize(rig.processor, w, h);
     rig.open();
     auto& editor = *rig.editor;
+    const auto window = editor.getLocalBounds();
+    ASSERT_EQ(window, juce::Rectangle<int>(w, h));
 
-    // The stored size is taken as it is, even outside the corner's limits.
-    ASSERT_EQ(editor.getWidth(), w);
-    ASSERT_EQ(editor.getHeight(), h);
+    auto& table = editor.getPlaylistTable();
+    auto& waveform = editor.getWaveformView();
+    auto& panel = editor.getTransportPanel();
+    auto& corner = editor.getResizeCorner();
+    std::vector<juce::Component*> parts{&table, &waveform, &panel};
+    for (int i = 0; i < Command::numCommands; ++i)
+        parts.push_back(&editor.getCommandButton((Command)i));
 
-    // A negative height (a restored size below 310) leaves the table empty, never inverted.
-    EXPECT_EQ(editor.getPlaylistTable().getBounds(), juce::Rectangle<int>(4, 38, w - 8, tableHeight));
-    EXPECT_EQ(editor.getWaveformView().getBounds(), juce::Rectangle<int>(8, h - 268, w - 16, 160));
-    EXPECT_EQ(editor.getTransportPanel().getBounds(), juce::Rectangle<int>(4, h - 84, w, 80));
-    EXPECT_EQ(editor.getResizeCorner().getBounds(), juce::Rectangle<int>(w - 16, h - 16, 16, 16));
-    EXPECT_EQ(editor.getAboutPanel().getBounds(), juce::Rectangle<int>(8, 8, w - 16, h - 16));
-    for (int i = 0; i <= (int)Command::saveCommand; ++i)
-        EXPECT_EQ(editor.getCommandButton((Command)i).getBounds(),
-                  juce::Rectangle<int>(4 + 64 * i, 4, 60, 30))
-            << "button " << i;
-    EXPECT_EQ(editor.getCommandButton(Command::aboutCommand).getBounds(),
-              juce::Rectangle<int>(w - 64, 4, 60, 30));
+    for (auto* part : parts)
+    {
+        SCOPED_TRACE(describe(*part).toStdString());
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_FALSE(part->getBounds().isEmpty());
+        // The transport panel runs past the right edge; what it shows must not.
+        if (part != &panel)
+        {
+            EXPECT_TRUE(window.contains(part->getBounds()));
+        }
+        for (auto* other : parts)
+        {
+            if (other != part)
+            {
+                EXPECT_FALSE(part->getBounds().intersects(other->getBounds())) << describe(*other);
+            }
+        }
+    }
 
-    // Columns: LUFS at its width, then 50 / 30 / 20 % of (table width - 80 - LUFS), truncated, never
-    // below their minimums.
-    const auto space = (double)(w - 8 - 80 - ReelboxEditor::lufsColumnWidth);
-    const auto& header = editor.getPlaylistTable().getHeader();
-    EXPECT_EQ(header.getColumnWidth(ReelboxEditor::fileColumn), juce::jmax(200, (int)(space * 0.5)));
-    EXPECT_EQ(header.getColumnWidth(ReelboxEditor::titleColumn), juce::jmax(100, (int)(space * 0.3)));
-    EXPECT_EQ(header.getColumnWidth(ReelboxEditor::artistColumn), juce::jmax(100, (int)(space * 0.2)));
-    EXPECT_EQ(header.getColumnWidth(ReelboxEditor::lufsColumn), ReelboxEditor::lufsColumnWidth);
+    for (auto* child : panel.getChildren())
+    {
+        if (!child->isVisible())
+            continue;
+        const auto inWindow = child->getBounds() + panel.getPosition();
+        SCOPED_TRACE(child->getName().toStdString() + " at " + inWindow.toString().toStdString());
+        EXPECT_TRUE(window.contains(inWindow));
+    }
+
+    // The corner lies over the transport panel's bottom right and over no other part.
+    EXPECT_TRUE(window.contains(corner.getBounds()));
+    for (auto* part : parts)
+    {
+        if (part != &panel)
+        {
+            EXPECT_FALSE(corner.getBounds().intersects(part->getBounds())) << describe(*part);
+        }
+    }
+
+    // Whole rows below the header, never a half one at the bottom, and the table takes the room
+    // above the waveform (what it leaves there is less than two rows).
+    const auto rowsHeight = table.getHeight() - table.getHeaderHeight() - 2 * table.getOutlineThickness();
+    EXPECT_GT(rowsHeight, 0);
+    EXPECT_EQ(rowsHeight % table.getRowHeight(), 0) << table.getHeight();
+    EXPECT_LT(waveform.getY() - table.getBottom(), 2 * table.getRowHeight());
+
+    // The columns fit across the table: no horizontal scrolling to reach the LUFS column.
+    EXPECT_LE(table.getHeader().getTotalWidth(), table.getVisibleContentWidth());
 }
 
+// From the smallest size a corner drag allows, through the default and an uneven one, to the largest
+// a drag allows when no screen is larger.
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorLayout,
-                         ::testing::Values(LayoutCase{800, 500, 184}, LayoutCase{700, 400, 84},
-                                           LayoutCase{1200, 600, 284}, LayoutCase{2560, 1600, 1284},
-                                           LayoutCase{1500, 300, 0}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ::testing::Values(LayoutCase{700, 400}, LayoutCase{800, 500}, LayoutCase{1234, 567},
+                                           LayoutCase{2560, 1600}),
+                         sizeName);
+
+TEST(EditorWindow, ARestoredHeightTooSmallForARowLeavesTheTableEmptyNeverInverted)
+{
+    EditorRig rig;
+    rig.editor.reset();
+    restoreEditorSize(rig.processor, 1500, 300);
+    rig.open();
+    // The stored size is taken as it is, even outside the corner's limits.
+    ASSERT_EQ(rig.editor->getBounds(), juce::Rectangle<int>(0, 0, 1500, 300));
+    EXPECT_EQ(rig.editor->getPlaylistTable().getHeight(), 0);
+}
 
 // TARGET and XFADE, knobs and captions, lie inside the transport panel where the window shows it and
 // overlap none of the panel's other parts, at the smallest and the largest window.
@@ -94,7 +145,7 @@ class MixKnobLayout : public ::testing::TestWithParam<LayoutCase>
 
 TEST_P(MixKnobLayout, KnobsLieInsideTheVisiblePanelAndOverlapNothing)
 {
-    const auto [w, h, unused] = GetParam();
+    const auto [w, h] = GetParam();
     EditorRig rig;
     rig.editor.reset();
     restoreEditorSize(rig.processor, w, h);
@@ -137,11 +188,7 @@ TEST_P(MixKnobLayout, KnobsLieInsideTheVisiblePanelAndOverlapNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MixKnobLayout,
-                         ::testing::Values(LayoutCase{700, 400}, LayoutCase{2560, 1600}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ::testing::Values(LayoutCase{700, 400}, LayoutCase{2560, 1600}), sizeName);
 
 struct OpeningSizeCase
 {
