@@ -47,6 +47,7 @@ TEST(SessionStateConcurrency, RestoreDuringPlaybackFromAnotherThread)
     AudioThreadDriver audioThread(processor, blockSize, {5, 13, 1000000, 4});
 
     std::atomic<bool> hostDone{false};
+    std::atomic<bool> messageStopped{false};
     std::atomic<int> badSaves{0};
     std::thread host(
         [&]
@@ -66,9 +67,12 @@ TEST(SessionStateConcurrency, RestoreDuringPlaybackFromAnotherThread)
                     ++badSaves;
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
-            // Ends on the long list.
-            processor.setStateInformation(longChunk.getData(), (int)longChunk.getSize());
+            // Ends on the long list, once the message thread has stopped editing: an edit after
+            // the last restore was applied would rightly move the current track.
             hostDone = true;
+            while (!messageStopped.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            processor.setStateInformation(longChunk.getData(), (int)longChunk.getSize());
         });
 
     int applied = 0;
@@ -83,6 +87,7 @@ TEST(SessionStateConcurrency, RestoreDuringPlaybackFromAnotherThread)
             processor.selectTrack(1);
         processor.collectRetiredSources();
     }
+    messageStopped = true;
     host.join();
     ASSERT_TRUE(processor.waitForRestore());
     audioThread.stop();
