@@ -4,7 +4,7 @@
 #            LeakSanitizer and UndefinedBehaviorSanitizer;
 #   thread   the concurrency and stress tests with ThreadSanitizer.
 # Usage: scripts/sanitizer-tests.sh [address|thread|all]   (default: all)
-# Any sanitizer finding fails its test: ASan and TSan stop at the first report, and UBSan is built
+# Both builds check the thread notes too (REELBOX_THREAD_CHECKS). Any sanitizer finding fails its test: ASan and TSan stop at the first report, and UBSan is built
 # without recovery (cmake/Sanitizers.cmake) and told to halt here as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,7 @@ scripts/install-dependencies.sh
 configure() {
     local dir=$1 sanitizer=$2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELBOX_SANITIZE="$sanitizer" \
-        -DREELBOX_BUILD_PLUGIN=OFF -DREELBOX_BUILD_BENCHMARKS=OFF
+        -DREELBOX_BUILD_PLUGIN=OFF -DREELBOX_BUILD_BENCHMARKS=OFF -DREELBOX_THREAD_CHECKS=ON
 }
 
 run_address() {

@@ -3,6 +3,7 @@
 #include "editor/DisplayRefreshFallback.h"
 #include "editor/NativeEditorDialogs.h"
 #include "engine/FolderScanJob.h"
+#include "engine/TransportActions.h"
 #include "media/PlaylistFile.h"
 #include "media/ReelboxFormats.h"
 #include "plugin/ReelboxProcessor.h"
@@ -305,21 +306,23 @@ void ReelboxEditor::timerCallback()
 
 bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
+    using TransportActions::Shortcut;
     const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::spaceKey)
+    const auto shortcut = code == juce::KeyPress::spaceKey ? Shortcut::space
+                          : code == juce::KeyPress::F9Key  ? Shortcut::f9
+                          : code == juce::KeyPress::F10Key ? Shortcut::f10
+                                                           : Shortcut::none;
+    const auto action = TransportActions::forShortcut(shortcut);
+    if (action == JumpToCue)
     {
-        reelboxProcessor.togglePlay();
-    }
-    else if (code == juce::KeyPress::F9Key)
-    {
-        reelboxProcessor.toggleLoop();
-    }
-    else if (code == juce::KeyPress::F10Key)
-    {
+        // The selected row's entry, or the first.
         const auto selected = playlistTable->getSelectedRow(0);
-        // Through the processor, which keeps an open stream from being deleted while the position
-        // is written.
-        reelboxProcessor.jumpToCue(reelboxProcessor.getEntry(selected >= 0 ? selected : 0));
+        reelboxProcessor.getEngine().performAction(action,
+                                                   reelboxProcessor.getEntry(selected >= 0 ? selected : 0));
+    }
+    else if (action != numTransportActions)
+    {
+        reelboxProcessor.getEngine().performAction(action);
     }
     return true;
 }

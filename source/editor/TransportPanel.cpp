@@ -1,6 +1,7 @@
 #include "editor/TransportPanel.h"
 
 #include "engine/TransportAction.h"
+#include "engine/TransportActions.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
 #include "plugin/ReelboxProcessor.h"
 
@@ -111,41 +112,38 @@ TransportPanel::TransportPanel(ReelboxProcessor& owner)
     addAndMakeVisible(*playInfoLabel);
 
     nextButton = std::make_unique<juce::TextButton>("nextButton");
-    nextButton->setButtonText(">>");
+    nextButton->setButtonText(TransportActions::of(NextTrack).label);
     nextButton->setConnectedEdges(juce::Button::ConnectedOnBottom);
     nextButton->addListener(this);
     addAndMakeVisible(*nextButton);
 
     prevButton = std::make_unique<juce::TextButton>("new button");
-    prevButton->setButtonText("<<");
+    prevButton->setButtonText(TransportActions::of(PreviousTrack).label);
     prevButton->setConnectedEdges(juce::Button::ConnectedOnTop);
     prevButton->addListener(this);
     addAndMakeVisible(*prevButton);
 
     playButton = std::make_unique<juce::ToggleButton>("playButton");
-    playButton->setTooltip("Shortcut: Space");
-    playButton->setButtonText("PLAY");
+    playButton->setTooltip(TransportActions::of(TogglePlay).tooltip);
+    playButton->setButtonText(TransportActions::of(TogglePlay).label);
     playButton->addListener(this);
     addAndMakeVisible(*playButton);
 
     repeatButton = std::make_unique<juce::ToggleButton>("repeatButton");
-    repeatButton->setTooltip(
-        "Right-click on the waveform to set loop points. Press this button or F9 on the keyboard to toggle.");
-    repeatButton->setButtonText("LOOP");
+    repeatButton->setTooltip(TransportActions::of(ToggleLoop).tooltip);
+    repeatButton->setButtonText(TransportActions::of(ToggleLoop).label);
     repeatButton->addListener(this);
     addAndMakeVisible(*repeatButton);
 
     hostButton = std::make_unique<juce::ToggleButton>("hostButton");
-    hostButton->setTooltip("Follow host transport");
-    hostButton->setButtonText("HOST");
+    hostButton->setTooltip(TransportActions::of(ToggleFollowHost).tooltip);
+    hostButton->setButtonText(TransportActions::of(ToggleFollowHost).label);
     hostButton->addListener(this);
     addAndMakeVisible(*hostButton);
 
     cueButton = std::make_unique<juce::TextButton>("cueButton");
-    cueButton->setTooltip(
-        "Right-click on the waveform to set CUE point. Press this button or F10 on the keyboard "
-        "to jump to the CUE point.");
-    cueButton->setButtonText("CUE");
+    cueButton->setTooltip(TransportActions::of(JumpToCue).tooltip);
+    cueButton->setButtonText(TransportActions::of(JumpToCue).label);
     cueButton->addListener(this);
     addAndMakeVisible(*cueButton);
 
@@ -309,38 +307,22 @@ void TransportPanel::resized()
 
 void TransportPanel::buttonClicked(juce::Button* button)
 {
-    if (button == nextButton.get())
-    {
-        processor.selectTrack(processor.getCurrentIndex() + 1);
-        processor.midiMap.learn(NextTrack);
-    }
-    else if (button == prevButton.get())
-    {
-        processor.selectTrack(processor.getCurrentIndex() - 1);
-        processor.midiMap.learn(PreviousTrack);
-    }
-    else if (button == playButton.get())
-    {
-        processor.togglePlay();
-        processor.midiMap.learn(TogglePlay);
-    }
-    else if (button == repeatButton.get())
-    {
-        processor.toggleLoop();
-        processor.midiMap.learn(ToggleLoop);
-    }
-    else if (button == hostButton.get())
-    {
-        processor.toggleFollowHost();
-    }
-    else if (button == cueButton.get())
-    {
-        // Through the processor, which keeps an open stream from being deleted while the position
-        // is written.
-        if (auto* entry = currentEntry.get())
-            processor.jumpToCue(entry);
-    }
-    else if (button == midiButton.get())
+    const std::pair<juce::Button*, TransportAction> actionButtons[] = {
+        {nextButton.get(), NextTrack},  {prevButton.get(), PreviousTrack},
+        {playButton.get(), TogglePlay}, {repeatButton.get(), ToggleLoop},
+        {cueButton.get(), JumpToCue},   {hostButton.get(), ToggleFollowHost}};
+    for (const auto& [actionButton, action] : actionButtons)
+        if (button == actionButton)
+        {
+            // CUE moves the entry this panel shows.
+            processor.getEngine().performAction(action, currentEntry.get());
+            // In learn mode, the next MIDI message is bound to the action just performed.
+            if (TransportActions::of(action).midiLearnable)
+                processor.midiMap.learn(action);
+            return;
+        }
+
+    if (button == midiButton.get())
     {
         processor.midiMap.setLearning(midiButton->getToggleState());
     }

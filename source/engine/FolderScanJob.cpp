@@ -1,5 +1,6 @@
 #include "engine/FolderScanJob.h"
 
+#include "common/ThreadRole.h"
 #include "engine/ReelboxEngine.h"
 #include "media/DirectoryScanner.h"
 
@@ -139,6 +140,7 @@ void FolderScanJob::deliver(PlaylistEntry::FileInfo info)
 
 void FolderScanJob::run()
 {
+    const ThreadRoles::Scope role(ThreadRole::job);
     // The same name test as Playlist::addFile, so both roads admit the same files.
     const juce::WildcardFileFilter filter(supportedWildcard, {}, "Audio");
     auto& formatManager = engine.getFormatManager();

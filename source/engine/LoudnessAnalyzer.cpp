@@ -1,5 +1,7 @@
 #include "engine/LoudnessAnalyzer.h"
 
+#include "common/ThreadRole.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@ LoudnessAnalyzer::~LoudnessAnalyzer()
 
 void LoudnessAnalyzer::request(juce::uint64 entryId, const juce::String& path)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     {
         const std::lock_guard<std::mutex> lock(mutex);
         jobs.push_back({entryId, path});
@@ -49,6 +52,7 @@ void LoudnessAnalyzer::prioritize(juce::uint64 entryId)
 
 std::vector<LoudnessAnalyzer::Finished> LoudnessAnalyzer::takeFinished()
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     const std::lock_guard<std::mutex> lock(mutex);
     std::vector<Finished> taken;
     taken.swap(finished);
@@ -64,6 +68,7 @@ bool LoudnessAnalyzer::waitUntilIdle(int timeoutMs)
 
 void LoudnessAnalyzer::run()
 {
+    const ThreadRoles::Scope role(ThreadRole::analyzer);
     for (;;)
     {
         Job job;

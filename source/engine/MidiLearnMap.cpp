@@ -3,6 +3,7 @@
 #include "common/AtomicFileWriter.h"
 #include "common/PluginFolder.h"
 #include "common/SafeXmlParser.h"
+#include "common/ThreadRole.h"
 
 #include <thread>
 
@@ -34,7 +35,7 @@ void MidiLearnMap::load(BindingTable& table)
     if (xml == nullptr)
         return;
 
-    for (int i = 0; i < numTransportActions; ++i)
+    for (int i = 0; i < numLearnableActions; ++i)
     {
         // Attribute names are matched exactly: "MIDI-0" binds nothing.
         const auto name = "midi-" + juce::String(i);
@@ -145,13 +146,13 @@ bool MidiLearnMap::handleMessage(const juce::uint8* data, int size, int& action)
     if (learning.load())
     {
         const auto target = learnTarget.load();
-        if (target >= 0 && target < numTransportActions && size > maxKeyBytes)
+        if (target >= 0 && target < numLearnableActions && size > maxKeyBytes)
         {
             // Cut short it would bind another message: the binding stays armed, and the editor can
             // say why.
             rejectedLearnSize = size;
         }
-        else if (target >= 0 && target < numTransportActions && size > 0)
+        else if (target >= 0 && target < numLearnableActions && size > 0)
         {
             rejectedLearnSize = 0;
             mailboxes[(size_t)target].store(data, size);
@@ -168,7 +169,7 @@ bool MidiLearnMap::handleMessage(const juce::uint8* data, int size, int& action)
     // Entered before the table is loaded, so the message thread cannot free it while we read it.
     const ReaderEpoch::Scope reading(epoch);
     const auto* table = published.load();
-    for (int i = 0; i < numTransportActions; ++i)
+    for (int i = 0; i < numLearnableActions; ++i)
     {
         const auto& mailbox = mailboxes[(size_t)i];
         // We are the mailbox's only writer, so its sequence is the one we stored last.
@@ -187,7 +188,7 @@ void MidiLearnMap::fold(int replacedBinding, const KeyBytes* replacement) const
 {
     const auto* current = published.load();
     std::unique_ptr<BindingTable> fresh;
-    for (int i = 0; i < numTransportActions; ++i)
+    for (int i = 0; i < numLearnableActions; ++i)
     {
         KeyBytes learned;
         const auto sequence = mailboxes[(size_t)i].read(learned);
@@ -220,12 +221,14 @@ void MidiLearnMap::collectRetired() const
 
 void MidiLearnMap::update()
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     fold();
 }
 
 void MidiLearnMap::learn(int action)
 {
-    if (action < 0 || action >= numTransportActions)
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
+    if (action < 0 || action >= numLearnableActions)
         return;
     fold();
     rejectedLearnSize = 0;
@@ -244,7 +247,7 @@ void MidiLearnMap::setLearning(bool shouldLearn)
 
 juce::String MidiLearnMap::getMessageKey(int bindingIndex) const
 {
-    if (bindingIndex < 0 || bindingIndex >= numTransportActions)
+    if (bindingIndex < 0 || bindingIndex >= numLearnableActions)
         return {};
 
     fold();
@@ -255,7 +258,7 @@ juce::String MidiLearnMap::getMessageKey(int bindingIndex) const
 
 void MidiLearnMap::setMessageKey(int bindingIndex, const juce::String& key)
 {
-    if (bindingIndex < 0 || bindingIndex >= numTransportActions)
+    if (bindingIndex < 0 || bindingIndex >= numLearnableActions)
         return;
 
     const auto parsed = parseKey(key);
@@ -266,11 +269,12 @@ void MidiLearnMap::setMessageKey(int bindingIndex, const juce::String& key)
 
 bool MidiLearnMap::save()
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     // Cleared before the keys are read: a key the audio thread learns meanwhile marks the map
     // unsaved again instead of being lost between the read and the write.
     unsavedChanges = false;
     juce::XmlElement xml("midimap");
-    for (int i = 0; i < numTransportActions; ++i)
+    for (int i = 0; i < numLearnableActions; ++i)
         xml.setAttribute("midi-" + juce::String(i), getMessageKey(i));
 
     if (!file.getParentDirectory().createDirectory() || !AtomicFileWriter::writeXml(xml, file))

@@ -93,10 +93,10 @@ private:
     // Never changed once published.
     struct BindingTable
     {
-        std::array<KeyBytes, numTransportActions> keys;
+        std::array<KeyBytes, numLearnableActions> keys;
         // Per binding, the mailbox sequence this table's key already accounts for (learned keys
         // up to it are folded in or were overridden by setMessageKey).
-        std::array<std::uint32_t, numTransportActions> foldedSequence{};
+        std::array<std::uint32_t, numLearnableActions> foldedSequence{};
     };
 
     // The last key learned for one binding. Written by the audio thread only (a sequence lock: the
@@ -133,13 +133,13 @@ private:
     // Written by the message thread (fold), read by the audio thread inside epoch.
     mutable std::atomic<BindingTable*> published{nullptr};
     // Written by the audio thread only.
-    std::array<Mailbox, numTransportActions> mailboxes;
+    std::array<Mailbox, numLearnableActions> mailboxes;
     // Entered by the audio thread in handleMessage(); stamped by the message thread.
     ReaderEpoch epoch;
     // Message thread only: replaced tables, oldest first.
     mutable std::deque<Retired> retired;
     // Message thread only: key texts as loaded or set, kept for keys that are not in the key format.
-    std::array<juce::String, numTransportActions> storedTexts;
+    std::array<juce::String, numLearnableActions> storedTexts;
     // Written by both threads: armed by the message thread, cleared by the audio thread on learning.
     std::atomic<int> learnTarget{-1};
     // Message thread writes, audio thread reads.

@@ -1,6 +1,7 @@
 #include "engine/PlaybackEngine.h"
 
 #include "common/FrameIndex.h"
+#include "common/ThreadRole.h"
 
 #include "engine/LoudnessGain.h"
 #include "engine/TrackSelection.h"
@@ -26,6 +27,7 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
 void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages,
                              float hostRate, bool realtime, ResamplingQuality quality)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::audio);
     const ReaderEpoch::Scope inside(audioEpoch);
     StreamAccess& access = realtime ? static_cast<StreamAccess&>(realtimeAccess) : exactAccess;
     streamer.publishHostFormat(hostRate, buffer.getNumSamples(), quality);

@@ -1,5 +1,6 @@
 #include "engine/Playlist.h"
 
+#include "common/ThreadRole.h"
 #include "engine/TrackSelection.h"
 #include "media/DirectoryScanner.h"
 #include "media/PlaylistFile.h"
@@ -39,6 +40,7 @@ Playlist::Edit::~Edit()
 
 void Playlist::addFile(const juce::File& file)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     juce::WildcardFileFilter filter(formats.getWildcardForAllFormats(), {}, "Audio");
     if (filter.isFileSuitable(file))
         append(std::make_unique<PlaylistEntry>(PlaylistEntry::readFileInfo(file.getFullPathName(), formats),
@@ -47,6 +49,7 @@ void Playlist::addFile(const juce::File& file)
 
 void Playlist::addDirectory(const juce::File& dir)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     DirectoryScanner scanner;
     scanner.scan(dir, [this](const juce::File& file) { addFile(file); });
 }
@@ -61,6 +64,7 @@ bool Playlist::save(const juce::File& file) const
 
 bool Playlist::load(const juce::File& file)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     juce::StringArray paths;
     if (!PlaylistFile::load(file, paths))
         return false;
@@ -71,6 +75,7 @@ bool Playlist::load(const juce::File& file)
 
 void Playlist::append(std::unique_ptr<PlaylistEntry> entry)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     // Appending moves no index, so the current index stays valid with either list.
     entries.add(entry.release());
     publish();
@@ -78,6 +83,7 @@ void Playlist::append(std::unique_ptr<PlaylistEntry> entry)
 
 void Playlist::replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int current)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     for (int i = entries.size(); --i >= 0;)
     {
         entries[i]->storeSettings();
@@ -103,6 +109,7 @@ void Playlist::replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int cu
 
 void Playlist::remove(int index)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     const auto n = entries.size();
     if (!juce::isPositiveAndBelow(index, n))
     {
@@ -145,6 +152,7 @@ void Playlist::remove(int index)
 
 void Playlist::clear()
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     // Last entry first, as each one stores its points.
     for (int i = entries.size(); --i >= 0;)
     {
@@ -161,6 +169,7 @@ void Playlist::clear()
 
 void Playlist::select(int index)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     const auto current = transport.currentIndex.load();
     const auto selection = TrackSelection::resolve(index, current, entries.size());
     if (selection.outcome == TrackSelection::Outcome::stop)
@@ -212,6 +221,7 @@ void Playlist::retire(std::unique_ptr<PlaylistEntry> entry, std::unique_ptr<Play
 
 void Playlist::collectRetired()
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     // Stamps only grow, so once one item must wait, so must every later one.
     while (!retired.empty() && audioEpoch.hasPassed(retired.front().audioStamp) &&
            streamer.getLoaderEpoch().hasPassed(retired.front().loaderStamp) &&
@@ -257,6 +267,7 @@ bool Playlist::read(const PlaylistSnapshot*& snapshot, int& index) const noexcep
 // one at its point A: a cue beyond point B makes the engine jump there in its first block.
 void Playlist::gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wanted)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::loader);
     const auto* snapshot = published.load();
     if (snapshot == nullptr || snapshot->size() == 0)
         return;

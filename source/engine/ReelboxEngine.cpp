@@ -1,6 +1,7 @@
 #include "engine/ReelboxEngine.h"
 
 #include "common/PluginFolder.h"
+#include "common/ThreadRole.h"
 #include "engine/FolderScanJob.h"
 #include "media/ReelboxFormats.h"
 
@@ -46,13 +47,14 @@ void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuf
 
 void ReelboxEngine::serviceMessageThread()
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     playlist.collectRetired();
     updateLoudness();
     // Folds bindings learned on the audio thread into the table and frees replaced tables.
     midiMap.update();
 }
 
-void ReelboxEngine::performAction(int action)
+void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
 {
     const auto current = playlist.getCurrentIndex();
     switch (action)
@@ -68,6 +70,15 @@ void ReelboxEngine::performAction(int action)
             break;
         case ToggleLoop:
             toggleLoop();
+            break;
+        case JumpToCue:
+            // Through the playlist, which keeps an open stream from being deleted while the position
+            // is written.
+            if (entry != nullptr)
+                playlist.setEntryPosition(entry, entry->getCue());
+            break;
+        case ToggleFollowHost:
+            toggleFollowHost();
             break;
         default:
             break;

@@ -77,13 +77,14 @@ public:
     void serviceMessageThread();
 
     //==============================================================================================
-    // Transport. The toggles are for any thread and return the new value; performAction is for the
-    // message thread (a track action changes the selection; MIDI reaches the engine directly).
+    // Transport. The toggles are for any thread and return the new value. performAction carries out
+    // every TransportAction (see TransportActions) on the message thread: a track action changes the
+    // selection, JumpToCue moves `entry` (null: nothing) to its cue. MIDI reaches the engine directly.
     TransportState& getTransport() { return transport; }
     bool togglePlay() { return transport.togglePlay(); }
     bool toggleLoop() { return transport.toggleLoop(); }
     bool toggleFollowHost() { return transport.toggleFollowHost(); }
-    void performAction(int action);
+    void performAction(int action, PlaylistEntry* entry = nullptr);
 
     //==============================================================================================
     // Playlist (message thread; see Playlist).

@@ -1,5 +1,7 @@
 #include "engine/StateRestoreJob.h"
 
+#include "common/ThreadRole.h"
+
 namespace
 {
 // As FolderScanJob: long enough for the file being read to finish, bounded for a hung mount.
@@ -43,6 +45,7 @@ std::optional<PlaylistState> StateRestoreJob::getPending() const
 
 void StateRestoreJob::run()
 {
+    const ThreadRoles::Scope role(ThreadRole::job);
     juce::uint64 doneGeneration = 0;
     while (!threadShouldExit())
     {

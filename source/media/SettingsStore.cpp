@@ -3,6 +3,7 @@
 #include "common/AtomicFileWriter.h"
 #include "common/NumberText.h"
 #include "common/SafeXmlParser.h"
+#include "common/ThreadRole.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -87,6 +88,7 @@ SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::load(const juce::File& file)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     if (!isReadOnly() && !file.existsAsFile())
         file.create();
 
@@ -113,6 +115,7 @@ juce::XmlElement* SettingsStore::findElement(const juce::String& key) const
 
 SettingsStore::Points SettingsStore::lookup(const juce::String& key)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     if (const auto* element = findElement(key))
         return {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
                 readPoint(*element, "fadein"), readPoint(*element, "fadeout")};
@@ -139,6 +142,7 @@ SettingsStore::Record SettingsStore::recall(const juce::String& key, juce::int64
 
 void SettingsStore::store(const juce::String& key, const juce::String& path, const Points& points)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     if (isReadOnly())
         return;
 
@@ -169,6 +173,7 @@ SettingsStore::findLoudness(const juce::String& key, juce::int64 fileSize, juce:
 
 void SettingsStore::storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     if (isReadOnly())
         return;
 
@@ -212,6 +217,7 @@ const juce::XmlElement& SettingsStore::getRoot() const
 
 bool SettingsStore::save(const juce::File& file)
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
     if (isReadOnly())
         return false;
 

@@ -152,9 +152,3 @@ void ReelboxProcessor::setStateInformation(const void* data, int sizeInBytes)
                            engine.getMixSettings());
     engine.restore(std::move(state));
 }
-
-void ReelboxProcessor::jumpToCue(PlaylistEntry* entry)
-{
-    if (entry != nullptr)
-        setEntryPosition(entry, entry->getCue());
-}

@@ -87,7 +87,7 @@ public:
     bool togglePlay() { return engine.togglePlay(); }
     bool toggleLoop() { return engine.toggleLoop(); }
     bool toggleFollowHost() { return engine.toggleFollowHost(); }
-    void performAction(int action) { engine.performAction(action); }
+    void performAction(int action, PlaylistEntry* entry = nullptr) { engine.performAction(action, entry); }
 
     void addFile(const juce::File& file) { playlist.addFile(file); }
     void addDirectory(const juce::File& dir) { playlist.addDirectory(dir); }
@@ -104,7 +104,7 @@ public:
     // The entry at the current index, or null when the index points nowhere.
     PlaylistEntry* getCurrentEntry() const { return playlist.get(getCurrentIndex()); }
     void setEntryPosition(PlaylistEntry* entry, float seconds) { playlist.setEntryPosition(entry, seconds); }
-    void jumpToCue(PlaylistEntry* entry);
+    void jumpToCue(PlaylistEntry* entry) { engine.performAction(JumpToCue, entry); }
     void collectRetiredSources() { playlist.collectRetired(); }
     bool hasFailedToOpen(const PlaylistEntry& entry) const { return engine.hasFailedToOpen(entry); }
 

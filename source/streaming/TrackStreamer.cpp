@@ -1,6 +1,7 @@
 #include "streaming/TrackStreamer.h"
 
 #include "common/FrameIndex.h"
+#include "common/ThreadRole.h"
 
 #include <pthread.h>
 
@@ -267,6 +268,7 @@ TrackStreamer::Statistics TrackStreamer::getStatistics()
 //==================================================================================================
 void TrackStreamer::run()
 {
+    const ThreadRoles::Scope role(ThreadRole::loader);
     while (!threadShouldExit())
     {
         if (runPass())
@@ -288,6 +290,7 @@ void TrackStreamer::run()
 
 bool TrackStreamer::runPass()
 {
+    REELBOX_ASSERT_THREAD(ThreadRole::loader);
     const auto passNumber = ++passesStarted;
 
     wanted.clear();

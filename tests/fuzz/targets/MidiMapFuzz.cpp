@@ -33,7 +33,7 @@ int fuzzMidiMap(const std::uint8_t* data, std::size_t size)
                     const juce::MidiMessage message(next, length);
                     next += length;
                     int action = -1;
-                    if (map.handleMessage(message, action) && (action < 0 || action >= numTransportActions))
+                    if (map.handleMessage(message, action) && (action < 0 || action >= numLearnableActions))
                         fuzzsandbox::fail("handleMessage reported an action that does not exist");
                     break;
                 }
@@ -53,7 +53,7 @@ int fuzzMidiMap(const std::uint8_t* data, std::size_t size)
         map.setLearning(false);
         map.save();
         MidiLearnMap reloaded(file);
-        for (int i = 0; i < numTransportActions; ++i)
+        for (int i = 0; i < numLearnableActions; ++i)
             if (reloaded.getMessageKey(i) != map.getMessageKey(i))
                 fuzzsandbox::fail("a binding did not survive a save and a load");
     }

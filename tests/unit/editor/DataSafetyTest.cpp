@@ -117,7 +117,7 @@ std::vector<Writer> writers()
          [](WriteContext& context)
          {
              MidiLearnMap map(context.target);
-             for (int i = 0; i < numTransportActions; ++i)
+             for (int i = 0; i < numLearnableActions; ++i)
                  map.setMessageKey(i,
                                    context.generation == 1 ? "b0 10 7f" : "90 3c 64 90 3c 64 90 3c 64 90 3c");
              return map.save();

@@ -207,7 +207,7 @@ TEST(MidiLearn, IdleLearnModeIgnoresEvenBoundMessages)
 
     rig.render(EngineRig::midi({noteOn()}));
     EXPECT_TRUE(rig.processor.stopped.load());
-    for (int i = 0; i < numTransportActions; ++i)
+    for (int i = 0; i < numLearnableActions; ++i)
         EXPECT_EQ(map.getMessageKey(i), i == TogglePlay ? "90 3c 64" : "") << i;
 }
 

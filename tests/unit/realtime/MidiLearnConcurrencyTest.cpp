@@ -59,7 +59,7 @@ TEST(MidiLearnConcurrency, AudioThreadLearningMeetsMessageThreadClicks)
             {
                 int action = -1;
                 if (map.handleMessage(messages[next], action) &&
-                    (action < 0 || action >= numTransportActions))
+                    (action < 0 || action >= numLearnableActions))
                     ++badActions;
                 next = (next + 1) % messages.size();
             }
@@ -74,11 +74,11 @@ TEST(MidiLearnConcurrency, AudioThreadLearningMeetsMessageThreadClicks)
     for (int round = 0; round < 1000; ++round)
     {
         map.setLearning(true);
-        map.learn(round % numTransportActions);
+        map.learn(round % numLearnableActions);
         // Read the keys while the audio thread may be storing one, then wait for it to do so.
         for (int spin = 0;; ++spin)
         {
-            for (int binding = 0; binding < numTransportActions; ++binding)
+            for (int binding = 0; binding < numLearnableActions; ++binding)
             {
                 const auto key = map.getMessageKey(binding);
                 if (wholeKeys.count(key) == 0)
@@ -109,7 +109,7 @@ TEST(MidiLearnConcurrency, AudioThreadLearningMeetsMessageThreadClicks)
 
     // What was written last is what the map holds.
     MidiLearnMap reread(folder.file("midi.map"));
-    for (int binding = 0; binding < numTransportActions; ++binding)
+    for (int binding = 0; binding < numLearnableActions; ++binding)
         EXPECT_EQ(reread.getMessageKey(binding), map.getMessageKey(binding)) << binding;
 }
 
@@ -193,7 +193,7 @@ protected:
         audioThread.join();
     }
 
-    static int targetOf(int round) { return round % numTransportActions; }
+    static int targetOf(int round) { return round % numLearnableActions; }
 
     // Message thread: makes the audio thread send the round's message, and only that one.
     bool startRound(int round)

@@ -1,0 +1,37 @@
+#include "engine/TransportActions.h"
+
+namespace TransportActions
+{
+const std::array<Row, numTransportActions>& rows() noexcept
+{
+    // In the order of TransportAction's values.
+    static const std::array<Row, numTransportActions> table{{
+        {NextTrack, ">>", "", Shortcut::none, true},
+        {PreviousTrack, "<<", "", Shortcut::none, true},
+        {TogglePlay, "PLAY", "Shortcut: Space", Shortcut::space, true},
+        {ToggleLoop, "LOOP",
+         "Right-click on the waveform to set loop points. Press this button or F9 on the keyboard to toggle.",
+         Shortcut::f9, true},
+        {JumpToCue, "CUE",
+         "Right-click on the waveform to set CUE point. Press this button or F10 on the keyboard to jump to "
+         "the CUE point.",
+         Shortcut::f10, false},
+        {ToggleFollowHost, "HOST", "Follow host transport", Shortcut::none, false},
+    }};
+    return table;
+}
+
+const Row& of(TransportAction action) noexcept
+{
+    return rows()[(std::size_t)action];
+}
+
+TransportAction forShortcut(Shortcut shortcut) noexcept
+{
+    if (shortcut != Shortcut::none)
+        for (const auto& row : rows())
+            if (row.shortcut == shortcut)
+                return row.action;
+    return numTransportActions;
+}
+} // namespace TransportActions

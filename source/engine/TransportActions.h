@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/TransportAction.h"
+
+#include <array>
+#include <cstddef>
+
+// One row per transport action: what the button says, the key that triggers it, whether MIDI can
+// learn it. The buttons, the keys and MIDI learn read their part here, and every action is carried
+// out by one rule, ReelboxEngine::performAction (on the audio thread, PlaybackEngine::handleMidi for
+// the learnable ones). A new action is a row here and a case there.
+//
+// Threads: constant data; any thread.
+namespace TransportActions
+{
+enum class Shortcut
+{
+    none,
+    space,
+    f9,
+    f10
+};
+
+struct Row
+{
+    TransportAction action;
+    const char* label;   // the button's text
+    const char* tooltip; // the button's tooltip; empty: none
+    Shortcut shortcut;
+    bool midiLearnable; // if so, its value is a binding index of midi.map
+};
+
+const std::array<Row, numTransportActions>& rows() noexcept;
+const Row& of(TransportAction action) noexcept;
+// The action the key triggers; numTransportActions when none.
+TransportAction forShortcut(Shortcut shortcut) noexcept;
+} // namespace TransportActions
