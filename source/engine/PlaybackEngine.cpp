@@ -186,37 +186,61 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
                  block);
     }
 
-    const auto pos = (float)stream.getCursorPosition() / fileRate;
-    const auto len = (float)stream.getTotalLength() / fileRate;
     entry.publishPosition(stream);
     if (stream.getCursorPosition() < stream.getTotalLength())
         playback.cueOverrun = 0.0f;
-    if (pos + playback.cueOverrun >= len + gapSeconds())
+
+    followEndRule(TrackEndRule::decide(endingOf(stream, buffer.getNumSamples(), looping, mayChangeTrack)),
+                  entry, stream, block);
+}
+
+TrackEndRule::Block PlaybackEngine::endingOf(const TrackStream& stream, int numFrames, bool looping,
+                                             bool mayChangeTrack) const
+{
+    const auto fileRate = stream.getFileSampleRate();
+    TrackEndRule::Block ending;
+    ending.positionSeconds = (float)stream.getCursorPosition() / fileRate;
+    ending.lengthSeconds = (float)stream.getTotalLength() / fileRate;
+    ending.cueOverrunSeconds = playback.cueOverrun;
+    ending.gapSeconds = gapSeconds();
+    ending.looping = looping;
+    ending.mayChangeTrack = mayChangeTrack;
+    ending.crossfadeSeconds = (double)mix.crossfadeSeconds.load();
+    ending.fileRate = (double)fileRate;
+    ending.heardFrame = envelope.getHeardFrame();
+    ending.heardFrameAfterNextBlock = ending.heardFrame + stream.getResamplingRatio() * numFrames;
+    ending.totalFrames = (double)stream.getTotalLength();
+    ending.crossfadeRunning = outgoing.stream != nullptr;
+    return ending;
+}
+
+void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry& entry, TrackStream& stream,
+                                   const Block& block)
+{
+    switch (outcome)
     {
-        playback.cueOverrun = 0.0f;
-        if (looping)
-        {
+        case TrackEndRule::Outcome::keepPlaying:
+            break;
+        case TrackEndRule::Outcome::loopToStart:
+            playback.cueOverrun = 0.0f;
             seam(stream, 0, block);
             entry.publishPosition(stream);
-        }
-        else if (mayChangeTrack)
+            break;
+        case TrackEndRule::Outcome::advance:
         {
+            playback.cueOverrun = 0.0f;
             const auto current = transport.currentIndex.load();
             events.push({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
             advanceTo(current + 1, block);
+            break;
         }
-        return;
+        case TrackEndRule::Outcome::endWithoutMove:
+            playback.cueOverrun = 0.0f;
+            break;
+        case TrackEndRule::Outcome::startCrossfade:
+            startCrossfade(block);
+            break;
     }
-
-    // The crossfade starts at the block boundary that comes last before the crossfade's length
-    // from the end (a block later would be too late to give it its whole length).
-    const auto crossfade = (double)mix.crossfadeSeconds.load();
-    const auto heard = envelope.getHeardFrame();
-    const auto nextBlockEnd = heard + stream.getResamplingRatio() * buffer.getNumSamples();
-    const auto total = (double)stream.getTotalLength();
-    if (crossfade > 0.0 && !looping && mayChangeTrack && outgoing.stream == nullptr && heard < total &&
-        nextBlockEnd > total - crossfade * (double)fileRate)
-        startCrossfade(block);
 }
 
 int PlaybackEngine::rampFrames(const Block& block) const

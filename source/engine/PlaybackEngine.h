@@ -6,6 +6,7 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
 #include "engine/SeamTail.h"
+#include "engine/TrackEndRule.h"
 #include "engine/TrackEventQueue.h"
 #include "engine/TransportState.h"
 #include "engine/VoiceEnvelope.h"
@@ -111,6 +112,11 @@ private:
     void stopPlaying(const Block& block);
     void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
                    const Block& block, bool mayChangeTrack);
+    // The end rule's view of the block just played, and what the engine does with its outcome.
+    TrackEndRule::Block endingOf(const TrackStream& stream, int numFrames, bool looping,
+                                 bool mayChangeTrack) const;
+    void followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry& entry, TrackStream& stream,
+                       const Block& block);
     // Which track plays in this block, and its audio; false when nothing plays.
     void renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
 

@@ -41,6 +41,7 @@ void ReelboxEngine::prepare(double sampleRate, int maximumBlockSize)
 void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                            const HostBlock& host)
 {
+    const ThreadRoles::Scope role(ThreadRole::audio);
     hostFollower.follow(host.playHead, transport);
     engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load());
 }
