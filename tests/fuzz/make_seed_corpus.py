@@ -7,6 +7,10 @@ folders and are kept by hand. Run from anywhere: python3 tests/fuzz/make_seed_co
 import math
 import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from state_chunk import state_chunk  # noqa: E402
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -89,11 +93,6 @@ def id3_tag(title, artist):
 
 def info_list(title, artist):
     return chunk(b"LIST", b"INFO" + chunk(b"INAM", title.encode() + b"\0") + chunk(b"IART", artist.encode() + b"\0"))
-
-
-def state_chunk(xml):
-    text = xml.encode()
-    return struct.pack("<II", 0x21324356, len(text)) + text + b"\0"
 
 
 def main():

@@ -12,14 +12,13 @@
 """
 import base64
 import math
+import os
 import re
 import struct
 import sys
 
-
-def state_chunk(xml):
-    text = xml.encode()
-    return struct.pack("<II", 0x21324356, len(text)) + text + b"\0"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from state_chunk import state_chunk  # noqa: E402
 
 
 def vst3_state(class_id, component_state):
