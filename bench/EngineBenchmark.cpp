@@ -80,7 +80,7 @@ void BM_EngineProcessBlock(benchmark::State& state)
     }
     processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
     processor.looping = true;
-    processor.togglePlay();
+    processor.getEngine().togglePlay();
 
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;

@@ -72,7 +72,7 @@ static void BM_ScanNewFilesIntoEmptyStore(benchmark::State& state)
         auto processor = std::make_unique<ReelboxProcessor>();
         state.ResumeTiming();
 
-        processor->addDirectory(folder.root);
+        processor->getEngine().getPlaylist().addDirectory(folder.root);
 
         state.PauseTiming();
         if (processor->getNumEntries() != numFiles)

@@ -119,7 +119,7 @@ std::vector<double> playThroughEngine(const ToneCase& tone, ResamplingQuality qu
         32);
 
     ReelboxProcessor processor;
-    processor.setResamplingQuality(quality);
+    processor.getEngine().setResamplingQuality(quality);
     processor.setNonRealtime(true);
     processor.setRateAndBufferSizeDetails(tone.hostRate, engineBlock);
     processor.addFile(file);

@@ -210,7 +210,7 @@ static void BM_ScanAddDirectory(benchmark::State& state)
 
     for (auto _ : state)
     {
-        processor.addDirectory(tree.root);
+        processor.getEngine().getPlaylist().addDirectory(tree.root);
 
         state.PauseTiming();
         if (processor.getNumEntries() != tree.paths.size())

@@ -145,7 +145,7 @@ struct Session
 {
     explicit Session(ResamplingQuality quality = ResamplingQuality::standard)
     {
-        processor.setResamplingQuality(quality);
+        processor.getEngine().setResamplingQuality(quality);
         for (int t = 0; t < numTracks; ++t)
             processor.addFile(writeTrack(home, t));
         processor.setRateAndBufferSizeDetails(hostRate, blockSize);
@@ -154,7 +154,7 @@ struct Session
         processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
         processor.midiMap.setMessageKey(PreviousTrack, "b0 11 7f");
         processor.stopped = false;
-        processor.waitForStreaming();
+        processor.getEngine().waitForStreaming();
     }
 
     bool isReady() { return processor.getNumEntries() == numTracks && processor.isRealtimeRun(); }
@@ -167,7 +167,7 @@ struct Session
         {
             const bool pause = block % 64 == 0;
             if (pause)
-                processor.waitForStreaming();
+                processor.getEngine().waitForStreaming();
             timeBlock(processor, buffer, midi, times, pause ? Before::pause : Before::nothing);
         }
     }
@@ -215,7 +215,8 @@ void BM_SteadyPlaybackFromMemory(benchmark::State& state)
         session.playSteadily(numBlocks, times);
         report(state, times, scheduling);
     }
-    state.counters["missing_frames"] = (double)session.processor.getStreamingStatistics().missingFrames;
+    state.counters["missing_frames"] =
+        (double)session.processor.getEngine().getStreamingStatistics().missingFrames;
 }
 
 // The audio thread's cost per block with the tracks (44.1 kHz in a 48 kHz host) converted at High
@@ -240,7 +241,7 @@ void BM_SteadyPlaybackHighVersusStandard(benchmark::State& state)
             }
             times[i].reserve((size_t)numBlocks);
             session.playSteadily(numBlocks, times[i]);
-            missing[i] = session.processor.getStreamingStatistics().missingFrames;
+            missing[i] = session.processor.getEngine().getStreamingStatistics().missingFrames;
             // The last block's peak: proof that the run played sound, not silence.
             lastLevel[i] = session.buffer.getMagnitude(0, 0, blockSize);
         }
@@ -318,7 +319,7 @@ void BM_PlaybackWithChangesAndJumps(benchmark::State& state)
                         if (entry != nullptr)
                         {
                             entry->setCue((float)pick(0, (int)trackSeconds - 1));
-                            processor.jumpToCue(entry);
+                            processor.getEngine().performAction(JumpToCue, entry);
                         }
                         break;
                     case 4:
@@ -336,11 +337,11 @@ void BM_PlaybackWithChangesAndJumps(benchmark::State& state)
                         break;
                 }
                 // A host leaves the loader a block's time (5.3 ms here) before the next call.
-                processor.waitForStreaming();
+                processor.getEngine().waitForStreaming();
             }
             else if (block % 64 == 0)
             {
-                processor.waitForStreaming();
+                processor.getEngine().waitForStreaming();
             }
             const auto before = block == lastChange ? Before::change
                                 : block % 64 == 0   ? Before::pause
@@ -355,7 +356,7 @@ void BM_PlaybackWithChangesAndJumps(benchmark::State& state)
         state.counters["steady_median_us"] = steadyMedian;
         state.counters["changes"] = changes;
     }
-    state.counters["missing_frames"] = (double)processor.getStreamingStatistics().missingFrames;
+    state.counters["missing_frames"] = (double)processor.getEngine().getStreamingStatistics().missingFrames;
 }
 
 // The harness alone: the same timing around a fixed computation on a block-sized buffer (a gain

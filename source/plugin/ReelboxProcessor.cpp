@@ -104,7 +104,7 @@ juce::String ReelboxProcessor::createStateXmlText() const
     xml.setAttribute("uiHeight", juce::String(uiHeight));
     xml.setAttribute("gain", NumberText::format((double)gain.getValue()));
     xml.setAttribute("delay", NumberText::format((double)delay.getValue()));
-    auto playlistXml = capturePlaylistState().toXml();
+    auto playlistXml = engine.capturePlaylistState().toXml();
     MixSettingsState::write(engine.getMixSettings(), *playlistXml);
     xml.addChildElement(playlistXml.release());
     return xml.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());

@@ -60,13 +60,6 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
     // The state chunk's XML text (one line, no declaration), for tests and diagnostics.
     juce::String createStateXmlText() const;
-    // The playlist and the settings as the chunk stores them.
-    PlaylistState capturePlaylistState() const { return engine.capturePlaylistState(); }
-    // Message thread (tests, tools): waits until the last restored playlist is published.
-    bool waitForRestore(int timeoutMs = 20000) { return engine.waitForRestore(timeoutMs); }
-    // Progress of a restore being read: entries read, out of how many (0 of 0 when none).
-    int getNumRestoredEntriesRead() const { return engine.getNumRestoredEntriesRead(); }
-    int getNumRestoredEntriesToRead() const { return engine.getNumRestoredEntriesToRead(); }
 
     // The two host parameters by index: 0 "gain" (stored, never heard), 1 "delay" (seconds of
     // silence after each track). Other indices read as 0 / empty text and are ignored when set.
@@ -84,16 +77,11 @@ public:
     // The player.
     ReelboxEngine& getEngine() { return engine; }
 
-    bool togglePlay() { return engine.togglePlay(); }
-    bool toggleLoop() { return engine.toggleLoop(); }
-    bool toggleFollowHost() { return engine.toggleFollowHost(); }
     void performAction(int action, PlaylistEntry* entry = nullptr) { engine.performAction(action, entry); }
 
     void addFile(const juce::File& file) { playlist.addFile(file); }
-    void addDirectory(const juce::File& dir) { playlist.addDirectory(dir); }
     bool savePlaylist(const juce::File& file) const { return playlist.save(file); }
     bool loadPlaylist(const juce::File& file) { return playlist.load(file); }
-    void appendEntry(std::unique_ptr<PlaylistEntry> entry) { playlist.append(std::move(entry)); }
     void removeEntry(int index) { playlist.remove(index); }
     void clearPlaylist() { playlist.clear(); }
     void selectTrack(int index) { playlist.select(index); }
@@ -104,30 +92,18 @@ public:
     // The entry at the current index, or null when the index points nowhere.
     PlaylistEntry* getCurrentEntry() const { return playlist.get(getCurrentIndex()); }
     void setEntryPosition(PlaylistEntry* entry, float seconds) { playlist.setEntryPosition(entry, seconds); }
-    void jumpToCue(PlaylistEntry* entry) { engine.performAction(JumpToCue, entry); }
-    void collectRetiredSources() { playlist.collectRetired(); }
     bool hasFailedToOpen(const PlaylistEntry& entry) const { return engine.hasFailedToOpen(entry); }
 
-    void setResamplingQuality(ResamplingQuality quality) { engine.setResamplingQuality(quality); }
-    ResamplingQuality getResamplingQuality() const { return engine.getResamplingQuality(); }
-    void setSeamRampSeconds(float seconds) { engine.setSeamRampSeconds(seconds); }
-    float getSeamRampSeconds() const { return engine.getMixSettings().seamRampSeconds.load(); }
     void setCrossfadeSeconds(float seconds) { engine.setCrossfadeSeconds(seconds); }
     float getCrossfadeSeconds() const { return engine.getMixSettings().crossfadeSeconds.load(); }
     void setLoudnessTarget(bool enabled, float targetLufs) { engine.setLoudnessTarget(enabled, targetLufs); }
     bool isLoudnessTargetEnabled() const { return engine.getMixSettings().targetEnabled.load(); }
     float getLoudnessTargetLufs() const { return engine.getMixSettings().targetLufs.load(); }
-    void updateLoudness() { engine.updateLoudness(); }
     int getLoudnessRevision() const { return engine.getLoudnessRevision(); }
-    bool waitForLoudness(int timeoutMs = 10000) { return engine.waitForLoudness(timeoutMs); }
-    void measureLoudnessNow() { engine.measureLoudnessNow(); }
-    void takeTrackEvents(std::vector<TrackEvent>& into) { engine.takeTrackEvents(into); }
 
     juce::AudioFormatManager& getFormatManager() { return engine.getFormatManager(); }
     SettingsStore& getSettingsStore() { return engine.getSettingsStore(); }
     void wakeLoader() { engine.wakeLoader(); }
-    bool waitForStreaming(int timeoutMs = 5000) { return engine.waitForStreaming(timeoutMs); }
-    TrackStreamer::Statistics getStreamingStatistics() { return engine.getStreamingStatistics(); }
 
 private:
     void timerCallback() override;

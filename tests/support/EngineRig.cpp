@@ -109,7 +109,7 @@ juce::int64 EngineRig::readPosition() const
 
 void EngineRig::waitForStreaming()
 {
-    EXPECT_TRUE(processor.waitForStreaming()) << "the track loader did not settle";
+    EXPECT_TRUE(processor.getEngine().waitForStreaming()) << "the track loader did not settle";
 }
 
 juce::MidiBuffer EngineRig::midi(std::initializer_list<juce::MidiMessage> messages)

@@ -50,7 +50,7 @@ public:
 
     // The transport cuts hard instead of ramping (as before the ramps), so that every sample around
     // a jump, a seam or a pause decodes to the file sample it plays.
-    void useHardCuts() { processor.setSeamRampSeconds(0.0f); }
+    void useHardCuts() { processor.getEngine().setSeamRampSeconds(0.0f); }
 
     // The current entry's source read position in file samples, or -1 when none is open.
     juce::int64 readPosition() const;

@@ -67,10 +67,10 @@ int fuzzStateChunk(const std::uint8_t* data, std::size_t size)
 
     // Once applied, the playlist holds the restored paths in order (missing files included) with
     // the restored settings; only the points may differ, where data.xml knows a file.
-    const auto before = processor->capturePlaylistState();
-    if (!processor->waitForRestore(60000))
+    const auto before = processor->getEngine().capturePlaylistState();
+    if (!processor->getEngine().waitForRestore(60000))
         fuzzsandbox::fail("a restored playlist was not applied");
-    const auto after = processor->capturePlaylistState();
+    const auto after = processor->getEngine().capturePlaylistState();
     if (after.entries.size() != before.entries.size() || after.current != before.current ||
         after.volume != before.volume || after.looping != before.looping || after.quality != before.quality ||
         after.followHost != before.followHost)

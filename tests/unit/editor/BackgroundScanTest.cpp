@@ -48,7 +48,7 @@ int threadCount()
 juce::StringArray synchronousScanOrder(const juce::File& folder)
 {
     ReelboxProcessor reference;
-    reference.addDirectory(folder);
+    reference.getEngine().getPlaylist().addDirectory(folder);
     juce::StringArray paths;
     for (int i = 0; i < reference.getNumEntries(); ++i)
         paths.add(reference.getEntry(i)->getPath());

@@ -28,7 +28,7 @@ TEST(MidiLearn, CueClickLeavesTheArmedTarget)
     rig.useHardCuts();
     auto& entry = rig.addTrack(0, 44100);
     entry.setCue(0.25f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     rig.renderBlocks(4);
 
     TransportPanel panel(rig.processor);

@@ -58,7 +58,7 @@ TEST_P(CrossfadeRunTest, OverlapLastsTheCrossfadeAndKeepsTheSummedPower)
     rig.processor.setCrossfadeSeconds(1.0f);
     if (realtime)
         rig.waitForStreaming();
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     Stereo out;
     for (int b = 0; b < (int)(5.5 * rate) / blockSize; ++b)
@@ -69,7 +69,7 @@ TEST_P(CrossfadeRunTest, OverlapLastsTheCrossfadeAndKeepsTheSummedPower)
         out.left.insert(out.left.end(), block.left.begin(), block.left.end());
         out.right.insert(out.right.end(), block.right.begin(), block.right.end());
     }
-    EXPECT_EQ(rig.processor.getStreamingStatistics().missingFrames, 0);
+    EXPECT_EQ(rig.processor.getEngine().getStreamingStatistics().missingFrames, 0);
     const auto firstIncoming =
         (size_t)std::distance(out.right.begin(), std::find_if(out.right.begin(), out.right.end(),
                                                               [](float s) { return s > 0.0f; }));
@@ -116,7 +116,7 @@ TEST(Crossfade, ConstantLevelNoiseCrossfadedWithItselfStaysWithinHalfADecibel)
     rig.processor.addFile(file);
     rig.processor.addFile(file);
     rig.processor.setCrossfadeSeconds(1.0f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto out = renderStereo(rig, (int)(5.0 * rate) / blockSize);
     const auto expectedRms = 0.5 / std::sqrt(3.0);
@@ -202,7 +202,7 @@ TEST(Crossfade, EdgeCasesEndInOneCleanTrack)
             rig.addTrack(t, 2 * (juce::int64)rate);
         rig.processor.setCrossfadeSeconds(0.5f);
         edge.arrange(rig);
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
 
         // Into the middle of the first crossfade: both tracks sound.
         renderStereo(rig, (int)(1.75 * rate) / blockSize);
@@ -222,7 +222,7 @@ TEST(Crossfade, LoopModeRepeatsTheTrackInsteadOfCrossfading)
     rig.addTrack(1, (juce::int64)rate);
     rig.processor.setCrossfadeSeconds(0.5f);
     rig.processor.looping = true;
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto timeline = rig.renderBlocks((int)(3.0 * rate) / blockSize);
     EXPECT_TRUE(std::none_of(timeline.begin(), timeline.end(), [](const auto& h) { return h.track == 1; }));
@@ -236,7 +236,7 @@ TEST(Crossfade, ZeroKeepsTheGapAndTheHardTrackChange)
     rig.addTrack(1, (juce::int64)rate / 2);
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
     rig.processor.setCrossfadeSeconds(0.0f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto timeline = rig.renderBlocks(60);
     const auto firstOfSecond =

@@ -79,7 +79,7 @@ TEST(HostTransport, PlayStillWorksWhileTheHostStandsStill)
     rig.processor.followHost = true;
     rig.renderBlocks(1);
 
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     const auto timeline = rig.renderBlocks(2);
     EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, 0));
     EXPECT_GT(head.timesAsked, 0);

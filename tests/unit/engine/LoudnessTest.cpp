@@ -68,12 +68,12 @@ TEST(Loudness, TwoFilesTwelveDecibelsApartPlayAtTheTarget)
         auto& entry =
             addFile(rig, files[f].first + juce::String(".wav"), toneWithBursts(files[f].second, 0.0f));
         // Measured in the background, as in the plug-in.
-        ASSERT_TRUE(rig.processor.waitForLoudness());
+        ASSERT_TRUE(rig.processor.getEngine().waitForLoudness());
         ASSERT_TRUE(entry.isLoudnessMeasured());
         measuredApart[f] = entry.getLoudness();
 
         rig.processor.setLoudnessTarget(true, target);
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
         const auto heard = playAndMeasure(rig, 4.0);
         ASSERT_TRUE(heard.measured);
         EXPECT_NEAR(heard.integratedLufs, target, 0.5);
@@ -87,12 +87,12 @@ TEST(Loudness, AFileWhosePeakWouldPassMinusOneDbtpIsHeldBelowIt)
     EngineRig rig(blockSize);
     // About -40 LUFS, but bursts 34 dB louder: the full +24 dB would take them far past 0 dBFS.
     auto& entry = addFile(rig, "bursts.wav", toneWithBursts(0.01f, 0.5f));
-    rig.processor.measureLoudnessNow();
+    rig.processor.getEngine().measureLoudnessNow();
     ASSERT_TRUE(entry.isLoudnessMeasured());
     ASSERT_GT(target - entry.getLoudness() + entry.getTruePeak(), 0.0f) << "the case must need holding";
 
     rig.processor.setLoudnessTarget(true, target);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     const auto heard = playAndMeasure(rig, 4.0);
     ASSERT_TRUE(heard.measured);
     EXPECT_LE(heard.truePeakDb, LoudnessGain::ceilingDbtp + 0.01f);
@@ -107,7 +107,7 @@ TEST(Loudness, UnmeasuredPlaysAtUnityAndAMeasurementAppliesFromTheNextStart)
     const auto tone = toneWithBursts(0.1f, 0.0f);
     auto& entry = addFile(rig, "a.wav", tone, 2.0);
     addFile(rig, "b.wav", tone, 2.0);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     juce::int64 played = 0;
     auto expectPlayed = [&rig, &tone, &played](float gain, int fromFrame)
@@ -124,7 +124,7 @@ TEST(Loudness, UnmeasuredPlaysAtUnityAndAMeasurementAppliesFromTheNextStart)
     for (int b = 0; b < 10; ++b)
         ASSERT_EQ(expectPlayed(1.0f, 0), 0) << "not measured: unity, block " << b;
 
-    rig.processor.measureLoudnessNow();
+    rig.processor.getEngine().measureLoudnessNow();
     ASSERT_TRUE(entry.isLoudnessMeasured());
     const auto gain = LoudnessGain::linearFor(entry.getLoudness(), entry.getTruePeak(), target);
     ASSERT_GT(gain, 1.2f);
@@ -161,7 +161,7 @@ TEST(Loudness, CachedInDataXmlKeyedByTheFilesSizeAndTime)
         processor.addFile(file);
         if (waitForAnalyzer)
         {
-            EXPECT_TRUE(processor.waitForLoudness());
+            EXPECT_TRUE(processor.getEngine().waitForLoudness());
         }
         const auto* entry = processor.getEntry(0);
         return entry->isLoudnessMeasured() ? entry->getLoudness() : std::nanf("");

@@ -44,7 +44,7 @@ juce::MidiMessage controller(int number)
 TEST(PlaybackStart, EmptyPlaylistStaysSilentAndStoppedEvenAfterPlay)
 {
     EngineRig rig(512);
-    EXPECT_FALSE(rig.processor.togglePlay());
+    EXPECT_FALSE(rig.processor.getEngine().togglePlay());
 
     EXPECT_TRUE(allSilent(rig.renderHeard())) << "the input must not reach the output";
     EXPECT_TRUE(rig.processor.stopped.load());
@@ -70,7 +70,7 @@ TEST(PlaybackStart, PlayStartsAtTheCue)
     auto& entry = rig.addTrack(0, oneSecond);
     entry.setCue(0.5f);
     rig.render();
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto timeline = rig.renderBlocks(3);
     EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, 22050));
@@ -88,7 +88,7 @@ TEST(ABLoop, BlockPassingPointBIsHeardWholeThenReadingContinuesAtPointA)
     entry.setLoopStart(2.0f);
     entry.setLoopEnd(5.0f);
     rig.processor.looping = true;
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     std::vector<Heard> beforeJump, jumpBlock;
     juce::int64 positionBeforeJump = -1;
@@ -145,7 +145,7 @@ TEST_P(DegenerateLoopTest, RepeatsOneBlockLongStretchFromPointA)
     entry.setLoopStart(loop.loopStart);
     entry.setLoopEnd(loop.loopEnd);
     rig.processor.looping = true;
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto pointA = (juce::int64)(loop.loopStart * (float)EngineRig::fileRate);
     std::vector<std::vector<Heard>> blocks;
@@ -178,7 +178,7 @@ TEST(TrackEnd, LoopModeWithoutPointBRestartsFromTheFirstSampleNotTheCue)
     entry.setLoopStart(0.25f); // ignored while point B is 0
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
     rig.processor.looping = true;
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto timeline = rig.renderBlocks((int)(2 * oneSecond / 512));
     EXPECT_TRUE(isRun(timeline, 0, 22050, 0, 22050));
@@ -216,7 +216,7 @@ TEST_P(TrackEndTest, NextTrackStartsAtItsCueAfterTheEndPlusTheDelay)
     rig.addTrack(0, oneSecond);
     rig.addTrack(1, oneSecond).setCue(0.25f);
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, param.delay);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto timeline = rig.renderBlocks((int)(3 * oneSecond / param.blockSize));
     const auto start = firstOfTrack(timeline, 1);
@@ -266,7 +266,7 @@ struct TrackChangeRig
     void playFor(int track, int numBlocks)
     {
         rig.processor.selectTrack(track);
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
         lastHeard = rig.renderBlocks(numBlocks).back();
     }
 
@@ -285,7 +285,7 @@ struct TrackChangeRig
             case Outcome::Pauses:
                 EXPECT_TRUE(allSilent(block));
                 // The paused track keeps its position.
-                rig.processor.togglePlay();
+                rig.processor.getEngine().togglePlay();
                 EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, lastHeard.track, lastHeard.index + 1));
                 break;
         }
@@ -399,9 +399,9 @@ TEST(OutputGain, ScalesEachBlockOfWhatTheBareJuceChainDelivers)
     constexpr double hostRate = 48000.0;
     EngineRig rig(blockSize, hostRate);
     // The JUCE chain's algorithm is the Standard quality's.
-    rig.processor.setResamplingQuality(ResamplingQuality::standard);
+    rig.processor.getEngine().setResamplingQuality(ResamplingQuality::standard);
     rig.addTrack(0, oneSecond).setCue(0.2f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -446,7 +446,7 @@ TEST(UnreadableTrack, IsRetriedEveryBlockNeverAdvancesAndPlaysOnceReadable)
         rig.addTrack(1, oneSecond / 10);
         rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
         ASSERT_TRUE(breakFile(rig.trackFile(0)));
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
 
         // Five times the track's length plus delay.
         EXPECT_TRUE(allSilent(rig.renderBlocks(40)));
@@ -472,15 +472,16 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
         std::function<void(EngineRig&)> arrange;
     };
     const Case cases[] = {
-        {"empty playlist with play pressed", false, [](EngineRig& rig) { rig.processor.togglePlay(); }},
+        {"empty playlist with play pressed", false,
+         [](EngineRig& rig) { rig.processor.getEngine().togglePlay(); }},
         {"track ready but stopped", false, [](EngineRig& rig) { rig.addTrack(0, oneSecond); }},
         {"stopped after playing", false,
          [](EngineRig& rig)
          {
              rig.addTrack(0, oneSecond);
-             rig.processor.togglePlay();
+             rig.processor.getEngine().togglePlay();
              EXPECT_FALSE(allSilent(rig.renderBlocks(2)));
-             rig.processor.togglePlay();
+             rig.processor.getEngine().togglePlay();
              // The pause's ramp (5 ms) fades out in the first block after it.
              rig.render();
          }},
@@ -490,7 +491,7 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
              // Never written: the loader must not get the chance to open it before it goes.
              rig.processor.addFile(rig.trackFile(0));
              ASSERT_EQ(rig.processor.getNumEntries(), 1);
-             rig.processor.togglePlay();
+             rig.processor.getEngine().togglePlay();
          }},
         {"in the delay after a track's end", false,
          [](EngineRig& rig)
@@ -498,7 +499,7 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
              rig.addTrack(0, 512);
              rig.addTrack(1, oneSecond);
              rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 1.0f);
-             rig.processor.togglePlay();
+             rig.processor.getEngine().togglePlay();
              EXPECT_FALSE(allSilent(rig.renderBlocks(2)));
          }},
     };
@@ -542,7 +543,7 @@ TEST(PlaybackStart, AnIndexLeftPastTheListMakesTheFirstTrackCurrentAndPlayable)
     EXPECT_EQ(rig.processor.getCurrentIndex(), -1) << "an index past the list is no current track";
     EXPECT_EQ(rig.processor.getCurrentEntry(), nullptr);
 
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     const auto timeline = rig.renderBlocks(4);
     EXPECT_EQ(rig.processor.getCurrentIndex(), 0);
     EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 20, 0));
@@ -589,7 +590,7 @@ TEST(UnreadableTrack, AutoAdvanceSkipsToTheNextReadableTrackAfterTheGap)
         rig.addTrack(3, oneSecond).setCue(0.25f);
         ASSERT_EQ(rig.processor.getNumEntries(), 4);
         rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.25f);
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
 
         std::vector<Heard> timeline;
         for (int block = 0; block < (int)(2 * oneSecond / 512); ++block)
@@ -623,7 +624,7 @@ TEST(UnreadableTrack, AutoAdvanceOntoAnUnreadableLastTrackStops)
         rig.addTrack(0, oneSecond / 4);
         rig.processor.addFile(rig.trackFile(1));
         rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
 
         for (int block = 0; block < 60 && !rig.processor.stopped.load(); ++block)
         {
@@ -647,7 +648,7 @@ TEST(UnreadableTrack, ASelectionByTheUserWaitsForTheFileInsteadOfSkipping)
     rig.processor.addFile(rig.trackFile(1));
     rig.addTrack(2, oneSecond);
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     for (int block = 0; block < 40; ++block)
     {
         rig.waitForStreaming();

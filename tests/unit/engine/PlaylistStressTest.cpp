@@ -90,7 +90,7 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
                 processor.setEntryPosition(processor.getEntry(pick(0, n)), (float)pick(0, 60) / 1000.0f);
                 break;
             case 8:
-                processor.jumpToCue(processor.getCurrentEntry());
+                processor.getEngine().performAction(JumpToCue, processor.getCurrentEntry());
                 break;
             case 9:
                 if (auto* entry = processor.getEntry(pick(0, n)))
@@ -101,11 +101,11 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
                 }
                 break;
             case 10:
-                processor.togglePlay();
-                processor.toggleLoop();
+                processor.getEngine().togglePlay();
+                processor.getEngine().toggleLoop();
                 break;
             default:
-                processor.collectRetiredSources();
+                processor.getEngine().getPlaylist().collectRetired();
                 if (auto* entry = processor.getCurrentEntry())
                 {
                     EXPECT_GE(entry->getPosition(), 0.0f);
@@ -138,7 +138,7 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
     }
     processor.selectTrack(chosen);
     processor.stopped = false;
-    ASSERT_TRUE(processor.waitForStreaming());
+    ASSERT_TRUE(processor.getEngine().waitForStreaming());
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
     int audibleBlocks = 0;

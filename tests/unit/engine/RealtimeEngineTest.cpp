@@ -48,7 +48,7 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
     rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
     rig.render();
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     rig.waitForStreaming();
 
     // Play starts at the current entry's cue.
@@ -74,7 +74,7 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
     EXPECT_TRUE(isRun(afterJump, lookAhead, 512 - lookAhead, 1, 22050));
 
     // CUE from the message thread: applied at the next block, from the cue's pad.
-    rig.processor.jumpToCue(&second);
+    rig.processor.getEngine().performAction(JumpToCue, &second);
     EXPECT_TRUE(isRun(rig.renderHeard(), lookAhead, 512 - lookAhead, 1, 11025));
 
     // End of track: the next entry starts at its cue right after the end (delay 0).
@@ -93,7 +93,7 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
     EXPECT_TRUE(isRun(timeline, 0, tail, 1, timeline.front().index));
     EXPECT_TRUE(allSilent({timeline.begin() + (long)tail, timeline.end()}));
     EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, 2, 22050));
-    EXPECT_EQ(rig.processor.getStreamingStatistics().missingFrames, 0);
+    EXPECT_EQ(rig.processor.getEngine().getStreamingStatistics().missingFrames, 0);
 }
 
 // A position nobody could foresee (a drag to the middle of a long track, a track picked far down the
@@ -109,7 +109,7 @@ TEST(RealtimeEngine, UnforeseenPositionsPlaySilenceThenPickUpOnTime)
     auto& far = rig.addTrack(3, 2 * oneSecond);
     far.setCue(0.5f);
     rig.render();
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     rig.waitForStreaming();
     rig.renderBlocks(2);
 
@@ -148,7 +148,7 @@ TEST(RealtimeEngine, PlaylistEditsNeverInterruptThePlayingTrack)
         ASSERT_TRUE(rig.writeTrack(track, oneSecond / 10));
     rig.processor.selectTrack(2);
     rig.render();
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     rig.waitForStreaming();
 
     std::atomic<bool> playing{true};
@@ -162,7 +162,7 @@ TEST(RealtimeEngine, PlaylistEditsNeverInterruptThePlayingTrack)
                 // Remove the first entry while it lies before the playing one, else the last one.
                 const auto current = rig.processor.getCurrentIndex();
                 rig.processor.removeEntry(current > 0 ? 0 : rig.processor.getNumEntries() - 1);
-                rig.processor.collectRetiredSources();
+                rig.processor.getEngine().getPlaylist().collectRetired();
                 ++edits;
             }
         });
@@ -192,7 +192,7 @@ TEST(RealtimeEngine, UnreadableFileIsRetriedAndStartsAtItsCue)
     rig.processor.getEntry(0)->setCue(0.05f);
     rig.addTrack(1, oneSecond);
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     rig.waitForStreaming();
 
     EXPECT_TRUE(allSilent(rig.renderBlocks(100)));

@@ -43,7 +43,7 @@ struct ToneRig
         , realtime(realtimeRun)
         , buffer(2, blockSizeToUse)
     {
-        processor.setResamplingQuality(quality);
+        processor.getEngine().setResamplingQuality(quality);
         processor.setNonRealtime(!realtime);
         processor.setRateAndBufferSizeDetails(hostRate, blockSize);
         if (realtime)
@@ -71,7 +71,7 @@ struct ToneRig
                                  sizeof(float) * (size_t)blockSize));
         if (realtime)
         {
-            EXPECT_TRUE(processor.waitForStreaming());
+            EXPECT_TRUE(processor.getEngine().waitForStreaming());
         }
         return left;
     }
@@ -235,7 +235,7 @@ TEST_P(ResamplingJumps, LandOnTheFileFrameAndJoinSeamlessly)
     const auto [fileRate, hostRate] = rates;
     ToneRig rig(hostRate, quality, realtime);
     // Where each jump lands, sample by sample: a seam ramp would blend the old audio into it.
-    rig.processor.setSeamRampSeconds(0.0f);
+    rig.processor.getEngine().setSeamRampSeconds(0.0f);
     auto& entry = rig.addTone("loop", fileRate, 2.0);
     entry.setCue(0.123f);
     entry.setLoopStart(0.4f);
@@ -245,7 +245,7 @@ TEST_P(ResamplingJumps, LandOnTheFileFrameAndJoinSeamlessly)
     if (realtime)
     {
         rig.renderBlock();
-        ASSERT_TRUE(rig.processor.waitForStreaming());
+        ASSERT_TRUE(rig.processor.getEngine().waitForStreaming());
     }
     rig.processor.stopped = false;
 
@@ -254,7 +254,7 @@ TEST_P(ResamplingJumps, LandOnTheFileFrameAndJoinSeamlessly)
     for (int block = 0; block < 400; ++block)
     {
         if (block == 150)
-            rig.processor.jumpToCue(&entry);
+            rig.processor.getEngine().performAction(JumpToCue, &entry);
         if (block == 250 && !realtime)
             rig.processor.setEntryPosition(&entry, 1.2345f);
         if (block == 150 || block == 250)
@@ -307,7 +307,7 @@ TEST(Resampling, OfflineRendersAreBitIdentical)
             if (block == 120)
                 rig.processor.looping = false;
             if (giveTheLoaderTime)
-                rig.processor.waitForStreaming();
+                rig.processor.getEngine().waitForStreaming();
             const auto samples = rig.renderBlock();
             output.insert(output.end(), samples.begin(), samples.end());
         }

@@ -128,7 +128,7 @@ TEST_P(StoredPointTest, PlaysFromWithinTheTrack)
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
     rig.processor.looping = param.looping;
     rig.render();
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     std::vector<Heard> timeline;
     for (int block = 0; block < (int)(5 * oneSecond / 2 / blockSize); ++block)
@@ -217,7 +217,7 @@ TEST_P(MoveWhilePlayingTest, LandsWithinTheTrack)
     rig.addTrack(1, oneSecond);
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
     rig.render();
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     rig.renderBlocks(10);
 
     entry.setPosition(param.seconds);

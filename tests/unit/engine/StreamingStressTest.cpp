@@ -86,7 +86,7 @@ TEST(StreamingStress, RealtimeAudioThreadAndLoaderSurviveDragsSelectionsAndEdits
                     processor.setEntryPosition(entry, entry->getLength() * (float)pick(0, 100) / 100.0f);
                 break;
             case 6:
-                processor.jumpToCue(processor.getCurrentEntry());
+                processor.getEngine().performAction(JumpToCue, processor.getCurrentEntry());
                 break;
             case 7:
                 if (auto* entry = processor.getEntry(pick(0, n)))
@@ -98,10 +98,10 @@ TEST(StreamingStress, RealtimeAudioThreadAndLoaderSurviveDragsSelectionsAndEdits
                 break;
             case 8:
                 processor.outputGain = (float)pick(0, 4) / 4.0f;
-                processor.togglePlay();
+                processor.getEngine().togglePlay();
                 break;
             default:
-                processor.collectRetiredSources();
+                processor.getEngine().getPlaylist().collectRetired();
                 if (auto* entry = processor.getCurrentEntry())
                 {
                     EXPECT_GE(entry->getPosition(), -0.01f);

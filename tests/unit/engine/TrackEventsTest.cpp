@@ -39,7 +39,7 @@ Played play(EngineRig& rig, int numBlocks)
     {
         rig.render();
         taken.clear();
-        rig.processor.takeTrackEvents(taken);
+        rig.processor.getEngine().takeTrackEvents(taken);
         for (const auto& event : taken)
         {
             played.events.push_back(event);
@@ -169,9 +169,9 @@ TEST(TrackEvents, LoudnessMeasuredByTheBackgroundAnalyzerArrivesAsAnEvent)
 {
     EngineRig rig(512);
     auto& entry = rig.addTrack(0, 44100);
-    ASSERT_TRUE(rig.processor.waitForLoudness());
+    ASSERT_TRUE(rig.processor.getEngine().waitForLoudness());
     std::vector<TrackEvent> events;
-    rig.processor.takeTrackEvents(events);
+    rig.processor.getEngine().takeTrackEvents(events);
     ASSERT_EQ(events.size(), 1u) << describe(events);
     EXPECT_EQ(events[0].kind, Kind::loudnessMeasured);
     EXPECT_EQ(events[0].entryId, entry.getEntryId());

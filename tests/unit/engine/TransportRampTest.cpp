@@ -73,21 +73,21 @@ const SeamCase seamCases[] = {
     {"pause", [](EngineRig&) {},
      [](EngineRig& rig)
      {
-         rig.processor.togglePlay();
+         rig.processor.getEngine().togglePlay();
          return std::vector<float>{};
      }},
     {"resume", [](EngineRig&) {},
      [](EngineRig& rig)
      {
-         rig.processor.togglePlay();
+         rig.processor.getEngine().togglePlay();
          const auto paused = leftChannel(rig, 2);
-         rig.processor.togglePlay();
+         rig.processor.getEngine().togglePlay();
          return paused;
      }},
     {"F10 back to the cue", [](EngineRig&) {},
      [](EngineRig& rig)
      {
-         rig.processor.jumpToCue(rig.processor.getCurrentEntry());
+         rig.processor.getEngine().performAction(JumpToCue, rig.processor.getCurrentEntry());
          return std::vector<float>{};
      }},
     {"drag to a crest", [](EngineRig&) {},
@@ -144,7 +144,7 @@ TEST_P(SeamRampTest, NoStepLargerThanTheAudiosOwn)
             rig.useHardCuts();
         addTone(rig, 0, 2.0).setCue(0.5f);
         seamCase.arrange(rig);
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
 
         auto samples = leftChannel(rig, 4);
         // From the last sample before the action on (the first start from the cue is not a seam).
@@ -169,9 +169,9 @@ TEST(SeamRamp, PauseFadesOutWithinFiveMillisecondsAndResumeContinuesWhereItWasHe
     EngineRig rig(blockSize);
     auto& entry = addTone(rig, 0, 2.0);
     entry.setCue(0.5f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     leftChannel(rig, 4);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto paused = leftChannel(rig, 2);
     const auto rampFrames = (size_t)std::round(0.005 * rate);
@@ -181,7 +181,7 @@ TEST(SeamRamp, PauseFadesOutWithinFiveMillisecondsAndResumeContinuesWhereItWasHe
 
     // Resumed at the frame heard last before the pause: after the ramp in, the tone goes on in phase
     // from 0.5 s + 4 blocks.
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     const auto resumed = leftChannel(rig, 2);
     const auto firstFrame = (juce::int64)(0.5 * rate) + 4 * blockSize;
     for (size_t i = rampFrames; i < resumed.size(); ++i)
@@ -219,7 +219,7 @@ TEST(FileFades, FadeInRunsFromTheCueAndFadeOutEndsAtTheTracksEnd)
     entry.setCue(0.25f);
     entry.setFadeIn(0.5f);
     entry.setFadeOut(0.4f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     // Output frame k plays file frame cue + k.
     const auto samples = leftChannel(rig, (int)(2.0 * rate) / blockSize);
@@ -263,7 +263,7 @@ TEST(FileFades, SitOnTheFilesFramesAtAnotherHostRate)
     EngineRig rig(blockSize, hostRate);
     auto& entry = addLevel(rig, 2.0);
     entry.setFadeIn(0.5f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto samples = leftChannel(rig, (int)(1.0 * hostRate) / blockSize);
     EXPECT_NEAR(samples[(size_t)(0.25 * hostRate)], equalPower(0.5), 2.0e-3);
@@ -280,7 +280,7 @@ TEST(FileFades, NeitherFadeAppliesAtAnABLoopSeam)
     entry.setLoopStart(0.2f);
     entry.setLoopEnd(0.3f);
     rig.processor.looping = true;
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     // Well past several seams: at full level except within the ramps around each seam.
     leftChannel(rig, 200);
@@ -298,7 +298,7 @@ TEST(FileFades, WithoutFadesATrackPlaysSampleForSample)
 {
     EngineRig rig(512);
     rig.addTrack(0, 44100);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     const auto timeline = rig.renderBlocks(86);
     EXPECT_TRUE(isRun(timeline, 0, 86 * 512, 0, 0));
 }
@@ -311,7 +311,7 @@ TEST(SeamRamp, ATrackCutShortByANegativeGapChangesHardAsBefore)
     EngineRig rig(512);
     rig.addTrack(0, 22050);
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, -0.25f);
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
 
     const auto timeline = rig.renderBlocks(100);
     int restarts = 0;

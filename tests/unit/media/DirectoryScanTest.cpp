@@ -84,7 +84,7 @@ TEST_F(DirectoryScanTest, SubfoldersComeFirstThenFilesAndEveryItemIsLoggedAfterI
     processor.addFile(playing);
     processor.selectTrack(0);
 
-    processor.addDirectory(tree.folder);
+    processor.getEngine().getPlaylist().addDirectory(tree.folder);
 
     auto paths = playlistPaths();
     ASSERT_EQ(paths.size(), 4);
@@ -101,7 +101,7 @@ TEST_F(DirectoryScanTest, NamesAreInNaturalOrderIgnoringCase)
     makeFiles(
         {"Track 10.wav", "Track 2.wav", "track 1.WAV", "Track 9.aiff", "Disc 10/x.wav", "disc 2/y.wav"});
 
-    processor.addDirectory(tree.folder);
+    processor.getEngine().getPlaylist().addDirectory(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"disc 2/y.wav", "Disc 10/x.wav", "track 1.WAV",
                                                   "Track 2.wav", "Track 9.aiff", "Track 10.wav"}));
@@ -111,7 +111,7 @@ TEST_F(DirectoryScanTest, HiddenFilesAndFoldersAreNotVisited)
 {
     makeFiles({".hidden.wav", ".hiddenFolder/inside.wav", "visible.wav", "folder/.also-hidden.wav"});
 
-    processor.addDirectory(tree.folder);
+    processor.getEngine().getPlaylist().addDirectory(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"visible.wav"}));
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added folder", "Added visible.wav"}));
@@ -121,7 +121,7 @@ TEST_F(DirectoryScanTest, NonAudioFilesAreSkippedButStillLogged)
 {
     makeFiles({"notes.txt", "song.m4a", "take.wav.bak", "cover.jpg"});
 
-    processor.addDirectory(tree.folder);
+    processor.getEngine().getPlaylist().addDirectory(tree.folder);
 
     EXPECT_EQ(processor.getNumEntries(), 0);
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added cover.jpg", "Added notes.txt", "Added song.m4a",
@@ -134,7 +134,7 @@ TEST_F(DirectoryScanTest, APathThatIsNotAFolderAddsNothing)
 
     for (const auto& path : {tree.file("single.wav"), tree.file("missing"), juce::File()})
     {
-        processor.addDirectory(path);
+        processor.getEngine().getPlaylist().addDirectory(path);
         EXPECT_EQ(processor.getNumEntries(), 0) << path.getFullPathName();
     }
     EXPECT_TRUE(logger.getLines().isEmpty());
@@ -146,7 +146,7 @@ TEST_F(DirectoryScanTest, LinksBackToAnAncestorAreNotFollowedAgain)
     makeLink("sub/back", tree.folder);
     makeLink("sub/deeper/self", tree.file("sub/deeper"));
 
-    processor.addDirectory(tree.folder);
+    processor.getEngine().getPlaylist().addDirectory(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"sub/deeper/d.wav", "sub/c.wav", "a.wav"}));
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added back", "Added self", "Added d.wav", "Added deeper",
@@ -157,8 +157,8 @@ TEST_F(DirectoryScanTest, ScanningTwiceAddsEveryFileTwice)
 {
     makeFiles({"one.wav", "sub/two.aif"});
 
-    processor.addDirectory(tree.folder);
-    processor.addDirectory(tree.folder);
+    processor.getEngine().getPlaylist().addDirectory(tree.folder);
+    processor.getEngine().getPlaylist().addDirectory(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"sub/two.aif", "one.wav", "sub/two.aif", "one.wav"}));
 }

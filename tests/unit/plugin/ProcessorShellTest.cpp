@@ -54,7 +54,7 @@ TEST(ProcessorIdentity, TheStandaloneHasNoInputAndPlaysTheSame)
         juce::AudioBuffer<float> buffer(2, 512);
         juce::MidiBuffer midi;
         processor.processBlock(buffer, midi);
-        processor.togglePlay();
+        processor.getEngine().togglePlay();
         buffer.clear();
         processor.processBlock(buffer, midi);
         EXPECT_NEAR(buffer.getSample(0, 100), 0.25f, 1.0e-4f);
@@ -100,7 +100,7 @@ TEST(ProcessorParameters, HostGainNeverChangesTheSound)
         rig.addTrack(0, 44100);
         rig.processor.setParameterValue(ReelboxProcessor::gainParameterIndex, hostGain);
         ASSERT_FLOAT_EQ(rig.processor.getParameterValue(ReelboxProcessor::gainParameterIndex), hostGain);
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
 
         const auto timeline = rig.renderBlocks(4);
         EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, 0));

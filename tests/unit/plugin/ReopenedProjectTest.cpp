@@ -34,7 +34,7 @@ std::vector<float> playFirstTrack(ReelboxProcessor& processor, juce::int64 numSa
     std::vector<float> heard;
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
-    processor.togglePlay();
+    processor.getEngine().togglePlay();
     while ((juce::int64)heard.size() < numSamples)
     {
         buffer.clear();
@@ -81,7 +81,7 @@ TEST(ReopenedProject, PlaysTheStoredFadesKeepsDataXmlAndMeasuresNothingAgain)
         processor.setRateAndBufferSizeDetails(rate, blockSize);
         const auto chunk = chunkListing(files);
         processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
-        ASSERT_TRUE(processor.waitForRestore());
+        ASSERT_TRUE(processor.getEngine().waitForRestore());
         ASSERT_EQ(processor.getNumEntries(), 2);
 
         for (int i = 0; i < 2; ++i)
@@ -100,7 +100,7 @@ TEST(ReopenedProject, PlaysTheStoredFadesKeepsDataXmlAndMeasuresNothingAgain)
         EXPECT_LT(std::abs(heard.back()), 0.01f) << "the fade-out ends in silence";
 
         // The analyzer has had its chance: the cached values stand.
-        processor.waitForLoudness();
+        processor.getEngine().waitForLoudness();
         for (int i = 0; i < 2; ++i)
         {
             EXPECT_FLOAT_EQ(processor.getEntry(i)->getLoudness(), storedLufs) << "measured again";

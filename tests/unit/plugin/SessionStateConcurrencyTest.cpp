@@ -79,17 +79,17 @@ TEST(SessionStateConcurrency, RestoreDuringPlaybackFromAnotherThread)
     while (!hostDone.load())
     {
         processor.stopped = false;
-        if (processor.waitForRestore(1))
+        if (processor.getEngine().waitForRestore(1))
             ++applied;
         if (auto* entry = processor.getEntry(0))
             entry->setCue(0.02f);
         if (processor.getNumEntries() > 1)
             processor.selectTrack(1);
-        processor.collectRetiredSources();
+        processor.getEngine().getPlaylist().collectRetired();
     }
     messageStopped = true;
     host.join();
-    ASSERT_TRUE(processor.waitForRestore());
+    ASSERT_TRUE(processor.getEngine().waitForRestore());
     audioThread.stop();
 
     EXPECT_EQ(badSaves.load(), 0);

@@ -30,7 +30,7 @@ void restore(ReelboxProcessor& processor, const juce::String& xmlText)
 {
     const auto block = chunkWithText(xmlText);
     processor.setStateInformation(block.getData(), (int)block.getSize());
-    ASSERT_TRUE(processor.waitForRestore());
+    ASSERT_TRUE(processor.getEngine().waitForRestore());
 }
 
 juce::StringArray pathsOf(const ReelboxProcessor& processor)
@@ -55,7 +55,7 @@ void makeEverythingDiffer(EngineRig& rig)
     rig.processor.outputGain = 2.0f;
     rig.processor.looping = true;
     rig.processor.followHost = true;
-    rig.processor.setResamplingQuality(ResamplingQuality::veryHigh);
+    rig.processor.getEngine().setResamplingQuality(ResamplingQuality::veryHigh);
     rig.processor.setCrossfadeSeconds(4.0f);
     rig.processor.setLoudnessTarget(true, -20.0f);
     rig.processor.stopped = false;
@@ -88,7 +88,7 @@ TEST(SessionState, ExactBytesOfATwoEntryPlaylist)
     rig.processor.selectTrack(1);
     rig.processor.outputGain = 0.5f;
     rig.processor.looping = true;
-    rig.processor.setResamplingQuality(ResamplingQuality::veryHigh);
+    rig.processor.getEngine().setResamplingQuality(ResamplingQuality::veryHigh);
     rig.processor.followHost = true;
 
     const auto a = rig.trackFile(0).getFullPathName();
@@ -173,7 +173,7 @@ TEST(SessionState, OldAndOddChunksRestoreToTheirOwnPlaylist)
         EXPECT_EQ(rig.processor.getCurrentIndex(), c.current) << c.name;
         EXPECT_FLOAT_EQ(rig.processor.outputGain.load(), c.volume) << c.name;
         EXPECT_EQ(rig.processor.looping.load(), c.looping) << c.name;
-        EXPECT_EQ(rig.processor.getResamplingQuality(), c.quality) << c.name;
+        EXPECT_EQ(rig.processor.getEngine().getResamplingQuality(), c.quality) << c.name;
         EXPECT_EQ(rig.processor.followHost.load(), c.followHost) << c.name;
         // None of these chunks has a crossfade or a loudness target: both are off after it.
         EXPECT_EQ(rig.processor.getCrossfadeSeconds(), 0.0f) << c.name;
@@ -205,7 +205,7 @@ TEST(SessionState, EveryAttributeRoundTrips)
     rig.processor.outputGain = 0.3f;
     rig.processor.looping = true;
     rig.processor.followHost = true;
-    rig.processor.setResamplingQuality(ResamplingQuality::standard);
+    rig.processor.getEngine().setResamplingQuality(ResamplingQuality::standard);
     rig.processor.uiWidth = 1000;
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 2.0f);
     // A third entry whose file is missing goes along unchanged.
@@ -224,7 +224,7 @@ TEST(SessionState, EveryAttributeRoundTrips)
     EXPECT_FLOAT_EQ(target.outputGain.load(), 0.3f);
     EXPECT_TRUE(target.looping.load());
     EXPECT_TRUE(target.followHost.load());
-    EXPECT_EQ(target.getResamplingQuality(), ResamplingQuality::standard);
+    EXPECT_EQ(target.getEngine().getResamplingQuality(), ResamplingQuality::standard);
     EXPECT_EQ(target.uiWidth, 1000);
     EXPECT_FLOAT_EQ(target.getParameterValue(ReelboxProcessor::delayParameterIndex), 2.0f);
 }
@@ -270,7 +270,7 @@ TEST(SessionState, ChunkWrittenBeforeTheRestoreIsAppliedIsTheRestoredOne)
     // A host that saves right after it restored (nothing has run the message loop in between).
     processor.setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_EQ(chunkText(processor), text);
-    ASSERT_TRUE(processor.waitForRestore());
+    ASSERT_TRUE(processor.getEngine().waitForRestore());
     EXPECT_EQ(chunkText(processor), text);
 }
 
@@ -322,7 +322,7 @@ TEST(SessionState, MissingFileIsKeptSavedBackAndPlaysOnceItAppears)
     EXPECT_FALSE(rig.processor.getEntry(0)->isReadable());
     EXPECT_EQ(chunkText(rig.processor), text);
 
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     const auto before = rig.renderBlocks(2);
     EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](const Heard& h) { return h.isSilence(); }));
 

@@ -129,6 +129,6 @@ TEST(StateChunk, RestoredProjectStartsStoppedWithUnityGain)
             chunkWithText("<MYPLUGINSETTINGS uiWidth=\"800\" uiHeight=\"500\" gain=\"1\" delay=\"0.5\"/>"));
     EXPECT_TRUE(restored.stopped.load());
     EXPECT_FLOAT_EQ(restored.outputGain.load(), 1.0f);
-    ASSERT_TRUE(restored.waitForRestore());
+    ASSERT_TRUE(restored.getEngine().waitForRestore());
     EXPECT_EQ(restored.getNumEntries(), 0);
 }

@@ -25,7 +25,7 @@ TEST_P(SteadyPlaybackAllocationTest, AllocatesAndFreesNothingOnTheAudioThread)
     entry.setLoopEnd(1.5f);
     rig.processor.looping = true;
     rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
-    rig.processor.togglePlay();
+    rig.processor.getEngine().togglePlay();
     rig.waitForStreaming();
     rig.render();
 
@@ -66,7 +66,7 @@ TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
         rig.addTrack(1, oneSecond);
         rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
         rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
-        rig.processor.togglePlay();
+        rig.processor.getEngine().togglePlay();
         rig.waitForStreaming();
         rig.render();
         ASSERT_NE(rig.readPosition(), -1);
@@ -91,7 +91,7 @@ TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
             EXPECT_GT(deallocations, 0) << "a bounce frees at once (and shows that the counter sees it)";
         }
 
-        rig.processor.collectRetiredSources();
+        rig.processor.getEngine().getPlaylist().collectRetired();
     }
 }
 

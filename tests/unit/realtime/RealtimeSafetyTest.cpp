@@ -389,7 +389,7 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
 
     // CUE jump, VOL moves.
     third->setCue(0.15f);
-    processor.jumpToCue(third);
+    processor.getEngine().performAction(JumpToCue, third);
     for (const float gain : {0.5f, 0.0f, 1.0f, 0.25f, 1.0f})
     {
         processor.outputGain = gain;
@@ -459,7 +459,7 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
     processor.addFile(track0);
     processor.stopped = false;
     processor.setStateInformation(state.getData(), (int)state.getSize());
-    ASSERT_TRUE(processor.waitForRestore());
+    ASSERT_TRUE(processor.getEngine().waitForRestore());
     ASSERT_EQ(processor.getNumEntries(), 2);
     processor.selectTrack(1);
     processor.stopped = false;
@@ -467,7 +467,7 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
 
     audio.stop();
     const auto totals = audio.totals();
-    const auto streaming = processor.getStreamingStatistics();
+    const auto streaming = processor.getEngine().getStreamingStatistics();
     std::cout << (realtime ? "real-time" : "non-real-time") << " audio thread, " << audio.blockCount()
               << " blocks (" << audio.audibleBlocks() << " audible): " << totals << "\n"
               << "loader: " << streaming.blocksDecoded << " blocks decoded, " << streaming.missingFrames
@@ -506,7 +506,7 @@ TEST_P(ResampledSession, AudioThreadOnlyCopiesWhatTheLoaderMade)
     const auto track2 = writeTrack(2, 96000.0, 1.0);
 
     ReelboxProcessor processor;
-    processor.setResamplingQuality(GetParam());
+    processor.getEngine().setResamplingQuality(GetParam());
     processor.setRateAndBufferSizeDetails(hostRate, blockSize);
     processor.setNonRealtime(false);
     processor.prepareToPlay(hostRate, blockSize);
@@ -529,7 +529,7 @@ TEST_P(ResampledSession, AudioThreadOnlyCopiesWhatTheLoaderMade)
     {
         processor.setEntryPosition(first, seconds);
         audio.waitBlocks(20);
-        processor.jumpToCue(first);
+        processor.getEngine().performAction(JumpToCue, first);
         audio.waitBlocks(20);
     }
     EXPECT_EQ(processor.currentIndex.load(), 0);
@@ -544,7 +544,7 @@ TEST_P(ResampledSession, AudioThreadOnlyCopiesWhatTheLoaderMade)
 
     audio.stop();
     const auto totals = audio.totals();
-    const auto streaming = processor.getStreamingStatistics();
+    const auto streaming = processor.getEngine().getStreamingStatistics();
     std::cout << toText(GetParam()) << ": " << audio.blockCount() << " blocks (" << audio.audibleBlocks()
               << " audible): " << totals << "\nloader: " << streaming.blocksDecoded << " blocks made, "
               << streaming.missingFrames << " frames played as silence while not yet made\n";
@@ -589,7 +589,7 @@ TEST_P(ScriptedSession, RampsFadesAndCrossfadesMakeNoForbiddenCallInARealtimeRun
     auto crossfadeInto = [&](int index) { return audio.waitFor([&] { return isCurrent(index); }); };
 
     // Crossfades from track to track by themselves.
-    processor.togglePlay();
+    processor.getEngine().togglePlay();
     ASSERT_TRUE(crossfadeInto(1));
     ASSERT_TRUE(crossfadeInto(2));
     ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 2; }));
@@ -597,14 +597,14 @@ TEST_P(ScriptedSession, RampsFadesAndCrossfadesMakeNoForbiddenCallInARealtimeRun
     // Pause and resume, drags and CUE while it sounds.
     for (int i = 0; i < 3; ++i)
     {
-        processor.togglePlay();
+        processor.getEngine().togglePlay();
         audio.waitBlocks(3);
-        processor.togglePlay();
+        processor.getEngine().togglePlay();
         audio.waitBlocks(3);
     }
     processor.setEntryPosition(processor.getEntry(2), 0.05f);
     audio.waitBlocks(2);
-    processor.jumpToCue(processor.getEntry(2));
+    processor.getEngine().performAction(JumpToCue, processor.getEntry(2));
     audio.waitBlocks(2);
 
     // Loop seams.

@@ -128,7 +128,8 @@ void accumulate(ThreadCalls& into, const ThreadCalls& calls)
 
 juce::int64 missingFramesOf(ReelboxProcessor& a, ReelboxProcessor& b)
 {
-    return a.getStreamingStatistics().missingFrames + b.getStreamingStatistics().missingFrames;
+    return a.getEngine().getStreamingStatistics().missingFrames +
+           b.getEngine().getStreamingStatistics().missingFrames;
 }
 
 // One audio thread for both processors, as a host runs its instances one after the other.
@@ -207,8 +208,8 @@ private:
 
                 startSerial = serial.load();
                 startClean = startSerial % 2 == 0;
-                loaderTimeouts += a.waitForStreaming(2000) ? 0 : 1;
-                loaderTimeouts += b.waitForStreaming(2000) ? 0 : 1;
+                loaderTimeouts += a.getEngine().waitForStreaming(2000) ? 0 : 1;
+                loaderTimeouts += b.getEngine().waitForStreaming(2000) ? 0 : 1;
                 missingBefore = missingFramesOf(a, b);
             }
 
@@ -417,7 +418,7 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
                     processor->stopped = false;
                 }
                 // What the processor's timer does, as this test runs no message loop.
-                processor->collectRetiredSources();
+                processor->getEngine().getPlaylist().collectRetired();
                 processor->midiMap.update();
             }
         };
@@ -445,8 +446,8 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
             {
                 for (auto* processor : {&a, &b})
                 {
-                    EXPECT_TRUE(processor->waitForStreaming());
-                    processor->collectRetiredSources();
+                    EXPECT_TRUE(processor->getEngine().waitForStreaming());
+                    processor->getEngine().getPlaylist().collectRetired();
                     processor->midiMap.update();
                 }
             };
@@ -477,7 +478,7 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
             reading.decodedAudioBytes = 0;
             for (auto* processor : {&a, &b})
             {
-                const auto statistics = processor->getStreamingStatistics();
+                const auto statistics = processor->getEngine().getStreamingStatistics();
                 reading.decodedAudioBytes += (long long)(statistics.residentBlocks + statistics.spareBlocks) *
                                              (long long)sizeof(AudioBlock);
             }

@@ -106,7 +106,7 @@ TEST_F(TrackLoading, OpeningStartsAtTheCueTruncatedToAFileSample)
         processor.addFile(file);
         auto* entry = processor.getEntry(0);
         entry->setCue(cue);
-        processor.togglePlay();
+        processor.getEngine().togglePlay();
         juce::AudioBuffer<float> buffer(2, 256);
         juce::MidiBuffer midi;
         processor.processBlock(buffer, midi);
@@ -181,7 +181,7 @@ TEST_F(TrackLoading, SetPositionMovesTheReadPositionInFileSamples)
     }
 
     entry->setCue(0.25f);
-    processor.jumpToCue(entry);
+    processor.getEngine().performAction(JumpToCue, entry);
     EXPECT_EQ(entry->getSource()->getNextReadPosition(), 12000);
 }
 
