@@ -38,7 +38,7 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // The editor comes from a factory that the plug-in installs: the engine never links the GUI,
-    // and a processor without one (renderer, engine tests) has no editor.
+    // and a processor without one (the engine tests) has no editor.
     using EditorFactory = juce::AudioProcessorEditor* (*)(ReelboxProcessor&);
     static void setEditorFactory(EditorFactory factory) { editorFactory = factory; }
     juce::AudioProcessorEditor* createEditor() override;
