@@ -20,7 +20,7 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
     , events(eventsToUse)
     , realtimeAccess(streamerToUse)
     , exactAccess(streamerToUse)
-    , scratchStorage((size_t)(2 * scratchFrames), 0.0f)
+    , outgoing(streamerToUse)
 {
 }
 
@@ -210,7 +210,7 @@ TrackEndRule::Block PlaybackEngine::endingOf(const TrackStream& stream, int numF
     ending.heardFrame = envelope.getHeardFrame();
     ending.heardFrameAfterNextBlock = ending.heardFrame + stream.getResamplingRatio() * numFrames;
     ending.totalFrames = (double)stream.getTotalLength();
-    ending.crossfadeRunning = outgoing.stream != nullptr;
+    ending.crossfadeRunning = outgoing.isSounding();
     return ending;
 }
 
@@ -308,12 +308,7 @@ void PlaybackEngine::startCrossfade(const Block& block)
 
     // The loader keeps the outgoing stream (and reads ahead on it) from now on; it no longer is the
     // playing one, so that a next track that cannot be read does not keep it open after its fade.
-    streamer.setOutgoingStream(stream);
-    streamer.setPlayingStream(nullptr);
-    outgoing.stream = stream;
-    outgoing.envelope = envelope;
-    outgoing.envelope.rampOut(juce::jmin(crossfadeFrames, remainingFrames));
-    outgoing.cutShort = false;
+    outgoing.begin(*stream, envelope, juce::jmin(crossfadeFrames, remainingFrames));
     events.push({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
     if (block.snapshot.contains(playback.entry, playback.indexHint))
         playback.entry->detachSource(stream);
@@ -332,45 +327,14 @@ void PlaybackEngine::startCrossfade(const Block& block)
 
 void PlaybackEngine::cutOutgoingShort(const Block& block)
 {
-    if (outgoing.stream == nullptr || outgoing.cutShort)
-        return;
-    outgoing.envelope.rampOut(juce::jmax(1, rampFrames(block)));
-    outgoing.cutShort = true;
-}
-
-void PlaybackEngine::releaseOutgoing()
-{
-    if (outgoing.stream == nullptr)
-        return;
-    // The loader closes it when it no longer wants it.
-    streamer.setOutgoingStream(nullptr);
-    outgoing.stream = nullptr;
+    outgoing.cutShort(juce::jmax(1, rampFrames(block)));
 }
 
 void PlaybackEngine::mixOthers(juce::AudioBuffer<float>& buffer, const Block& block)
 {
-    const auto numFrames = buffer.getNumSamples();
     if (tail.isActive())
-        tail.mixInto(buffer, 0, numFrames);
-
-    if (outgoing.stream == nullptr)
-        return;
-    float* channels[2] = {scratchStorage.data(), scratchStorage.data() + scratchFrames};
-    const auto numChannels = juce::jmin(2, buffer.getNumChannels());
-    for (int done = 0; done < numFrames && !outgoing.envelope.hasFallenSilent();)
-    {
-        const auto count = juce::jmin(scratchFrames, numFrames - done);
-        juce::AudioBuffer<float> view(channels, 2, count);
-        const auto missing = block.access.render(*outgoing.stream, view);
-        if (missing > 0)
-            streamer.noteMissingFrames(missing);
-        outgoing.envelope.apply(view, 0, count);
-        for (int c = 0; c < numChannels; ++c)
-            buffer.addFrom(c, done, view, c, 0, count);
-        done += count;
-    }
-    if (outgoing.envelope.hasFallenSilent())
-        releaseOutgoing();
+        tail.mixInto(buffer, 0, buffer.getNumSamples());
+    outgoing.mixInto(buffer, block.access);
 }
 
 void PlaybackEngine::performTrackAction(int action, const Block& block)

@@ -3,6 +3,7 @@
 #include "common/ReaderEpoch.h"
 #include "engine/MidiLearnMap.h"
 #include "engine/MixSettings.h"
+#include "engine/OutgoingVoice.h"
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
 #include "engine/SeamTail.h"
@@ -69,18 +70,6 @@ private:
         bool paused = false;
     };
 
-    // The voice that fades out under the next track during a crossfade. Its entry is never
-    // dereferenced (it may leave the playlist meanwhile). The streaming layer has one playing
-    // stream, so it got a second playing slot for this one (TrackStreamer::setOutgoingStream): the
-    // loader keeps the stream and reads ahead on it until the engine lets go of it; the stream
-    // access classes are used as they are.
-    struct Outgoing
-    {
-        TrackStream* stream = nullptr;
-        VoiceEnvelope envelope;
-        bool cutShort = false;
-    };
-
     // The block's view and means, passed down the calls of one block.
     struct Block
     {
@@ -129,7 +118,6 @@ private:
     void pause(const Block& block);
     void startCrossfade(const Block& block);
     void cutOutgoingShort(const Block& block);
-    void releaseOutgoing();
     // Mixes what sounds besides the playing voice: the seam tail and the outgoing voice.
     void mixOthers(juce::AudioBuffer<float>& buffer, const Block& block);
     // Seconds of silence after a track: the gap, unless tracks crossfade.
@@ -150,15 +138,12 @@ private:
     Playback playback;
     VoiceEnvelope envelope;
     SeamTail tail;
-    Outgoing outgoing;
+    OutgoingVoice outgoing;
     // The next track to start follows audible audio: it ramps in (a seam) or fades in (crossfade).
     bool rampNextStart = false;
     // Whether this block's tail and outgoing voice were mixed already.
     bool othersMixed = false;
     int crossfadeNextStart = 0;
-    // Where the outgoing voice renders before it is mixed (allocated once; split into chunks).
-    static constexpr int scratchFrames = 2048;
-    std::vector<float> scratchStorage;
     // Track changes from MIDI that arrived while the message thread was moving the current index;
     // performed at the next block.
     std::array<int, 32> deferredActions{};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/VoiceEnvelope.h"
+#include "streaming/StreamAccess.h"
+#include "streaming/TrackStreamer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// The voice that fades out under the next track during a crossfade: the stream that was playing,
+// with the envelope it had, ramping out. Its entry is never needed (it may leave the playlist
+// meanwhile). The streaming layer has one playing stream, so this voice has a second playing slot
+// (TrackStreamer::setOutgoingStream): the loader keeps the stream and reads ahead on it until the
+// voice lets go of it, once it has fallen silent.
+//
+// Threads: the playing thread's (PlaybackEngine's), one block at a time; constructed on the message
+// thread, where its scratch buffer is allocated once.
+class OutgoingVoice
+{
+public:
+    explicit OutgoingVoice(TrackStreamer& streamer);
+
+    bool isSounding() const noexcept { return stream != nullptr; }
+    // Takes over the playing stream, as the envelope had it, fading out over `frames` output frames.
+    // The loader is told before the playing slot is cleared, so that one of the two names always
+    // covers the stream.
+    void begin(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope, int frames) noexcept;
+    // Something cut in (a seam, a pause, another track): fades out within `frames`, once.
+    void cutShort(int frames) noexcept;
+    // Mixes the voice into the buffer, then lets go of it once it has fallen silent.
+    void mixInto(juce::AudioBuffer<float>& buffer, StreamAccess& access) noexcept;
+
+private:
+    void release() noexcept;
+
+    TrackStreamer& streamer;
+    TrackStream* stream = nullptr;
+    VoiceEnvelope envelope;
+    bool wasCutShort = false;
+    // Where the voice renders before it is mixed (allocated once; long blocks go in chunks).
+    static constexpr int scratchFrames = 2048;
+    std::vector<float> scratch;
+};
