@@ -80,33 +80,27 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
         modifiedMs = info.modifiedMs;
     }
 
+    SettingsStore::Points points = carried.value_or(SettingsStore::Points{});
     if (settingsStore != nullptr && (readable || carried.has_value()))
     {
         const auto key = getSettingsKey();
         const auto record = settingsStore->recall(key, fileSize, modifiedMs);
-        SettingsStore::Points points;
         if (record.points.has_value())
             points = *record.points;
         else if (carried.has_value())
-            settingsStore->store(key, path, points = *carried);
+            settingsStore->store(key, path, points);
         else
             points = settingsStore->lookup(key);
-        cue = points.cue;
-        loopStart = points.loopStart;
-        loopEnd = points.loopEnd;
-        fadeIn = points.fadeIn;
-        fadeOut = points.fadeOut;
         settingsLoaded = true;
 
         if (record.loudness.has_value())
             setLoudness(record.loudness->integratedLufs, record.loudness->truePeakDb);
     }
-    else if (carried.has_value())
-    {
-        cue = carried->cue;
-        loopStart = carried->loopStart;
-        loopEnd = carried->loopEnd;
-    }
+    cue = points.cue;
+    loopStart = points.loopStart;
+    loopEnd = points.loopEnd;
+    fadeIn = points.fadeIn;
+    fadeOut = points.fadeOut;
     position = cue.load();
 }
 

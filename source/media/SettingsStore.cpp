@@ -20,6 +20,13 @@ float readPoint(const juce::XmlElement& element, const char* attribute)
     return NumberText::parseFloat(element.getStringAttribute(attribute));
 }
 
+// The points of an element as an entry reads them; a missing attribute reads 0.
+SettingsStore::Points readPoints(const juce::XmlElement& element)
+{
+    return {readPoint(element, "cue"), readPoint(element, "p1"), readPoint(element, "p2"),
+            readPoint(element, "fadein"), readPoint(element, "fadeout")};
+}
+
 void writeAttributes(juce::XmlElement& element, const juce::String& path, const SettingsStore::Points& points)
 {
     element.setAttribute("name", path);
@@ -117,8 +124,7 @@ SettingsStore::Points SettingsStore::lookup(const juce::String& key)
 {
     REELBOX_ASSERT_THREAD(ThreadRole::message);
     if (const auto* element = findElement(key))
-        return {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
-                readPoint(*element, "fadein"), readPoint(*element, "fadeout")};
+        return readPoints(*element);
 
     if (!isReadOnly())
         appendElement(key);
@@ -130,8 +136,7 @@ std::optional<SettingsStore::Points> SettingsStore::find(const juce::String& key
     const auto* element = findElement(key);
     if (element == nullptr || !element->hasAttribute("cue"))
         return std::nullopt;
-    return Points{readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
-                  readPoint(*element, "fadein"), readPoint(*element, "fadeout")};
+    return readPoints(*element);
 }
 
 SettingsStore::Record SettingsStore::recall(const juce::String& key, juce::int64 fileSize,
@@ -151,9 +156,9 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
         element = appendElement(key);
 
     // Compared as values, not as text: an entry that only gives back what it read changes nothing.
-    if (readPoint(*element, "cue") != points.cue || readPoint(*element, "p1") != points.loopStart ||
-        readPoint(*element, "p2") != points.loopEnd || readPoint(*element, "fadein") != points.fadeIn ||
-        readPoint(*element, "fadeout") != points.fadeOut)
+    const auto held = readPoints(*element);
+    if (held.cue != points.cue || held.loopStart != points.loopStart || held.loopEnd != points.loopEnd ||
+        held.fadeIn != points.fadeIn || held.fadeOut != points.fadeOut)
         changedKeys.insert(indexKey(key));
 
     writeAttributes(*element, path, points);
@@ -183,9 +188,7 @@ void SettingsStore::storeLoudness(const juce::String& key, const juce::String& p
     // The points come first, as older versions wrote them; an element without them gets what an
     // entry would read from it.
     if (!element->hasAttribute("name"))
-        writeAttributes(*element, path,
-                        {readPoint(*element, "cue"), readPoint(*element, "p1"), readPoint(*element, "p2"),
-                         readPoint(*element, "fadein"), readPoint(*element, "fadeout")});
+        writeAttributes(*element, path, readPoints(*element));
     // Text keeps no infinity: a silent file is stored at the floor, which reads as "nothing to match".
     constexpr double floorDb = -200.0;
     element->setAttribute("lufs", NumberText::format(juce::jmax(floorDb, (double)loudness.integratedLufs)));

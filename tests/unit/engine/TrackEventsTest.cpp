@@ -49,6 +49,13 @@ Played play(EngineRig& rig, int numBlocks)
     return played;
 }
 
+// Play from the first track, as PLAY on a fresh playlist does.
+void playFromTheFirstTrack(EngineRig& rig)
+{
+    rig.processor.selectTrack(0);
+    rig.processor.stopped = false;
+}
+
 std::vector<TrackEvent> withoutLoudness(const std::vector<TrackEvent>& events)
 {
     std::vector<TrackEvent> kept;
@@ -66,8 +73,7 @@ TEST(TrackEvents, TracksThatPlayThroughStartAndEndInTheBlocksWhereTheyDo)
     rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
     const auto& first = rig.addTrack(0, 2048);
     const auto& second = rig.addTrack(1, 1024);
-    rig.processor.selectTrack(0);
-    rig.processor.stopped = false;
+    playFromTheFirstTrack(rig);
 
     const auto played = play(rig, 8);
     const auto events = withoutLoudness(played.events);
@@ -149,8 +155,7 @@ TEST(TrackEvents, ACrossfadeEndsTheOutgoingTrackWhereTheNextOneStarts)
     rig.processor.setCrossfadeSeconds(1024.0f / (float)EngineRig::fileRate);
     rig.addTrack(0, 4096);
     rig.addTrack(1, 4096);
-    rig.processor.selectTrack(0);
-    rig.processor.stopped = false;
+    playFromTheFirstTrack(rig);
 
     const auto played = play(rig, 10);
     const auto events = withoutLoudness(played.events);
