@@ -37,8 +37,10 @@
 // and fades out while the next track fades in: at most two voices sound at once. A track that
 // starts at its cue with nothing before it, and a track that plays through, are not touched.
 //
-// Threads: process() on the host's audio thread only (one block at a time); every field is that
-// thread's. It reads the playlist through Playlist::read() inside the audio epoch, so every
+// Threads: process() on the playing thread only (one block at a time): a host's audio thread, or
+// the caller of an offline render; ReelboxEngine::render gives it the audio role, which process()
+// asserts. Every field is that thread's; track events leave through `events` without a lock. It
+// reads the playlist through Playlist::read() inside the audio epoch, so every
 // snapshot, entry, stream and block it loads stays alive until the block ends.
 class PlaybackEngine
 {
