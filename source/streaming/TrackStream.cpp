@@ -92,19 +92,19 @@ TrackStream::TrackStream(std::unique_ptr<juce::AudioFormatReader> fileReader, ju
     , numBlocks(blocksFor(totalLength))
     , table(std::make_unique<std::atomic<Block*>[]>((size_t)numBlocks))
     , quality(resamplingQuality)
-    , runsMode(resamplingQuality != ResamplingQuality::standard && fileSampleRate != outputRate)
     , resampler(ratioFor(*reader, outputRate),
                 juce::roundToInt(maxBlockSize * ratioFor(*reader, outputRate)) + 64)
 {
     residentBlocks.reserve(64);
+    if (quality != ResamplingQuality::standard && fileSampleRate != outputSampleRate)
+        runSet = std::make_unique<RunSet>(*this, totalLength, fileSampleRate, outputSampleRate, quality,
+                                          resampler.getRatio());
 }
 
 TrackStream::~TrackStream()
 {
     for (int i = 0; i < numBlocks; ++i)
         delete table[(size_t)i].load();
-    for (auto& run : runs)
-        delete run.load();
 }
 
 bool TrackStream::matches(float outputRate, ResamplingQuality wantedQuality) const noexcept
@@ -185,8 +185,8 @@ void TrackStream::restartAt(juce::int64 frame) noexcept
 
 void TrackStream::setNextReadPosition(juce::int64 frame) noexcept
 {
-    if (runsMode)
-        pendingMove = frame;
+    if (runSet != nullptr)
+        runSet->move(frame);
     readPosition = frame;
     publishedPosition.store(frame);
     playedPosition.store(frame);
@@ -195,8 +195,14 @@ void TrackStream::setNextReadPosition(juce::int64 frame) noexcept
 int TrackStream::render(juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                         BlockDecoder* decoder, bool mayAllocate)
 {
-    if (runsMode)
-        return renderRuns(buffer, startSample, numSamples, decoder);
+    if (runSet != nullptr)
+    {
+        const auto missing = runSet->render(buffer, startSample, numSamples, readPosition, decoder);
+        readPosition = runSet->publishPosition();
+        publishedPosition.store(readPosition);
+        playedPosition.store(readPosition);
+        return missing;
+    }
     if (mayAllocate)
         resampler.ensureCapacityFor(numSamples);
 
@@ -282,217 +288,9 @@ void TrackStream::RunInput::readFrames(juce::int64 start, int count, float* left
     stream.reader->read(&view, 0, (int)(to - from), from, true, true);
 }
 
-ResampledRun* TrackStream::addRun(juce::int64 anchor)
-{
-    for (auto& slot : runs)
-        if (slot.load() == nullptr)
-        {
-            auto* run = new ResampledRun(anchor, totalLength, juce::roundToInt(fileSampleRate),
-                                         juce::roundToInt(outputSampleRate), quality);
-            slot.store(run, std::memory_order_release);
-            return run;
-        }
-    return nullptr;
-}
-
-bool TrackStream::unregisterRun(ResampledRun* run) noexcept
-{
-    for (auto& slot : runs)
-    {
-        if (slot.load() != run)
-            continue;
-        // The player names the run it adopts before it checks that the run is registered; we
-        // unregister before we check its name. One of the two sees the other.
-        slot.store(nullptr);
-        if (currentRun.load() == run)
-        {
-            slot.store(run);
-            return false;
-        }
-        return true;
-    }
-    return false;
-}
-
 TrackStream::Block* TrackStream::produceToward(ResampledRun& run, int blockIndex, Block* storage)
 {
     if (blockIndex < run.getProducedBlocks() && !run.isResident(blockIndex))
         run.rewind();
     return run.produceNext(runInput, storage);
-}
-
-ResampledRun* TrackStream::findSpareRunAt(juce::int64 anchor) const noexcept
-{
-    const auto* current = currentRun.load();
-    ResampledRun* best = nullptr;
-    for (const auto& slot : runs)
-    {
-        auto* run = slot.load();
-        if (run != nullptr && run != current && run->getAnchor() == anchor &&
-            (best == nullptr || run->getProducedBlocks() < best->getProducedBlocks()))
-            best = run;
-    }
-    return best;
-}
-
-ResampledRun* TrackStream::findRunServing(juce::int64 frame) const noexcept
-{
-    const auto serves = [frame](const ResampledRun* run)
-    {
-        if (run == nullptr || run->getAnchor() > frame)
-            return false;
-        const auto block = (int)(run->outputFrameFor(frame) >> blockShift);
-        const auto made = run->getProducedBlocks();
-        return block >= run->getNumBlocks() || run->isResident(block) || (block >= made && block <= made + 1);
-    };
-
-    // The run the player is on is extended wherever it plays (made again from its anchor if it
-    // must), so that the loader never reads ahead on another run than the one being heard.
-    auto* current = currentRun.load();
-    for (const auto& slot : runs)
-        if (current != nullptr && slot.load() == current && current->getAnchor() <= frame)
-            return current;
-    // The run the player would move to now, so that the loader reads ahead on the one it plays.
-    juce::int64 output = 0;
-    if (auto* playable = findPlayableRun(frame, output))
-        return playable;
-    for (const auto& slot : runs)
-        if (auto* run = slot.load(); serves(run))
-            return run;
-    return nullptr;
-}
-
-bool TrackStream::adoptRun(ResampledRun* run) noexcept
-{
-    currentRun.store(run);
-    if (run == nullptr)
-        return true;
-    for (const auto& slot : runs)
-        if (slot.load() == run)
-            return true;
-    currentRun.store(nullptr);
-    return false;
-}
-
-//==================================================================================================
-ResampledRun* TrackStream::findPlayableRun(juce::int64 frame, juce::int64& outputFrame) const noexcept
-{
-    if (frame < 0 || frame >= totalLength)
-        return nullptr;
-
-    const auto* current = currentRun.load();
-    ResampledRun* best = nullptr;
-    int bestRank = 0;
-    for (const auto& slot : runs)
-    {
-        auto* run = slot.load(std::memory_order_acquire);
-        if (run == nullptr || run->getAnchor() > frame)
-            continue;
-        const auto output = run->outputFrameFor(frame);
-        if (!run->isResident((int)(output >> blockShift)))
-            continue;
-        // A run anchored right there starts exactly on the frame; one that is not played yet has
-        // its start made, where the current one may have dropped it. Elsewhere the current run is
-        // the one the loader reads ahead on.
-        const int rank = run->getAnchor() == frame ? (run != current ? 4 : 3) : (run == current ? 2 : 1);
-        if (rank > bestRank)
-        {
-            best = run;
-            bestRank = rank;
-            outputFrame = output;
-        }
-    }
-    return best;
-}
-
-void TrackStream::switchRunAt(juce::int64 frame, BlockDecoder* decoder) noexcept
-{
-    // A move to where the player already is changes nothing, as with the Standard resampler.
-    if (playRun != nullptr && frame == playRun->fileFrameAt(playOutput))
-        return;
-
-    ResampledRun* run = nullptr;
-    juce::int64 output = 0;
-    if (decoder != nullptr)
-        run = frame >= 0 && frame < totalLength ? decoder->startRunNow(*this, frame) : nullptr;
-    else if ((run = findPlayableRun(frame, output)) != nullptr && !adoptRun(run))
-        run = nullptr;
-
-    if (run == nullptr)
-        adoptRun(nullptr);
-    playRun = run;
-    playAnchor = run != nullptr ? run->getAnchor() : frame;
-    playOutput = output;
-}
-
-void TrackStream::publishRunPosition() noexcept
-{
-    readPosition = playRun != nullptr ? playRun->fileFrameAt(playOutput)
-                                      : playAnchor + (juce::int64)((double)playOutput * resampler.getRatio());
-    currentRunOutput.store(playOutput);
-    publishedPosition.store(readPosition);
-    playedPosition.store(readPosition);
-}
-
-int TrackStream::renderRuns(juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                            BlockDecoder* decoder)
-{
-    if (pendingMove != noRequest)
-    {
-        const auto frame = pendingMove;
-        pendingMove = noRequest;
-        switchRunAt(frame, decoder);
-    }
-    else if (juce::int64 output = 0; playRun == nullptr && decoder == nullptr)
-    {
-        // Waiting for the loader to make a run where the player is by now.
-        if (auto* run = findPlayableRun(readPosition, output); run != nullptr && adoptRun(run))
-        {
-            playRun = run;
-            playAnchor = run->getAnchor();
-            playOutput = output;
-        }
-    }
-
-    const auto numChannels = juce::jmin(2, buffer.getNumChannels());
-    int missing = 0;
-    for (int done = 0; done < numSamples;)
-    {
-        const auto blockIndex = (int)(playOutput >> blockShift);
-        const auto offset = (int)(playOutput & (blockFrames - 1));
-        const auto n = juce::jmin(numSamples - done, blockFrames - offset);
-
-        const AudioBlock* block = nullptr;
-        bool beyondEnd = false;
-        if (playRun != nullptr)
-        {
-            beyondEnd = blockIndex >= playRun->getNumBlocks();
-            block = playRun->getBlock(blockIndex);
-            if (block == nullptr && !beyondEnd && decoder != nullptr)
-            {
-                decoder->produceNow(*this, *playRun, blockIndex);
-                block = playRun->getBlock(blockIndex);
-            }
-        }
-        else
-        {
-            beyondEnd = readPosition >= totalLength;
-        }
-
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* dest = buffer.getWritePointer(channel, startSample + done);
-            if (block != nullptr)
-                std::memcpy(dest, block->samples[channel] + offset, sizeof(float) * (size_t)n);
-            else
-                std::memset(dest, 0, sizeof(float) * (size_t)n);
-        }
-        if (block == nullptr && !beyondEnd)
-            missing += n;
-
-        playOutput += n;
-        done += n;
-    }
-    publishRunPosition();
-    return missing;
 }

@@ -3,6 +3,7 @@
 #include "streaming/AudioBlock.h"
 #include "streaming/ResampledRun.h"
 #include "streaming/ResamplingQuality.h"
+#include "streaming/RunSet.h"
 #include "streaming/StreamResampler.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -30,18 +31,14 @@
 // reader source and resampler did that this class replaces.
 //
 // High and Very high quality, when the file's rate differs from the host's: the stream holds no
-// blocks of the file but ResampledRuns, blocks at the host's rate that the decoding owner makes
-// with libsoxr, each anchored at a place the player may start or jump to. The player only copies
-// them: it plays one run (its current run) from an output frame, and a move switches to the run
-// anchored at the target (or one that holds the target within half an output frame). A run the
-// player has adopted as current is never unregistered (see adoptRun and unregisterRun). The read
+// blocks of the file but a RunSet of resampled runs, which the player only copies. The read
 // position is then the file frame at the next output frame. Standard quality, and equal rates in
-// every quality, play the file's blocks through StreamResampler as before.
+// every quality, play the file's blocks through StreamResampler.
 //
 // Threads:
 //  - construction, decodeInto, evict, getResidentBlocks: the decoding owner, one at a time;
 //  - restartAt, setNextReadPosition, applyRequestedPosition, render: the playing thread only;
-//  - addRun, unregisterRun, produce and the run lists: the decoding owner;
+//  - addRun, unregisterRun, produceToward: the decoding owner (see RunSet for the runs' threads);
 //  - requestPosition: any thread (applied by the playing thread at its next block);
 //  - the getters: any thread.
 class TrackStream
@@ -50,19 +47,14 @@ public:
     static constexpr int blockShift = AudioBlock::shift;
     static constexpr int blockFrames = AudioBlock::frames;
     using Block = AudioBlock;
-    static constexpr int maxRuns = 10;
+    static constexpr int maxRuns = RunSet::maxRuns;
 
-    // Fills a missing block for a stream whose reader finds it missing, on the reader's thread.
-    class BlockDecoder
+    // Fills a missing block for a stream whose reader finds it missing, on the reader's thread; its
+    // RunSet::Maker side finds or makes a run adopted as current and makes a run's block resident.
+    class BlockDecoder : public RunSet::Maker
     {
     public:
-        virtual ~BlockDecoder() = default;
         virtual void decodeNow(TrackStream& stream, int blockIndex) = 0;
-        // A run anchored exactly at the frame (found or made), adopted as the stream's current run;
-        // null if none can be made.
-        virtual ResampledRun* startRunNow(TrackStream& stream, juce::int64 anchor) = 0;
-        // Makes the run's block resident.
-        virtual void produceNow(TrackStream& stream, ResampledRun& run, int blockIndex) = 0;
     };
 
     // A decoder that decodes directly into newly allocated blocks, for a stream that has a single
@@ -87,7 +79,7 @@ public:
     int getNumBlocks() const noexcept { return numBlocks; }
     ResamplingQuality getQuality() const noexcept { return quality; }
     // Whether the stream plays resampled runs (High or Very high, rates that differ).
-    bool usesRuns() const noexcept { return runsMode; }
+    bool usesRuns() const noexcept { return runSet != nullptr; }
     // Whether the stream plays at this rate in this quality (equal rates play alike in every one).
     bool matches(float outputRate, ResamplingQuality wantedQuality) const noexcept;
 
@@ -100,27 +92,31 @@ public:
     Block* evict(int blockIndex) noexcept;
     const std::vector<int>& getResidentBlocks() const noexcept { return residentBlocks; }
 
-    // Runs (decoding owner). A registered run, or null.
-    ResampledRun* getRun(int slot) const noexcept { return runs[(size_t)slot].load(); }
-    // Makes and registers a run anchored at the frame; null when every slot is taken.
-    ResampledRun* addRun(juce::int64 anchor);
-    // Takes a run off the list unless the player has adopted it; returns whether it did. The run
-    // must then be freed only after the player's grace period.
-    bool unregisterRun(ResampledRun* run) noexcept;
-    // One step toward making the run's block resident: produces the run's next block, after a
-    // rewind when the block lies behind what the run has made. Returns storage when it was not used.
+    // Runs (see RunSet): all null or false for a stream that does not use them.
+    ResampledRun* getRun(int slot) const noexcept { return runSet != nullptr ? runSet->get(slot) : nullptr; }
+    ResampledRun* addRun(juce::int64 anchor) { return runSet != nullptr ? runSet->add(anchor) : nullptr; }
+    bool unregisterRun(ResampledRun* run) noexcept { return runSet != nullptr && runSet->unregister(run); }
+    ResampledRun* findSpareRunAt(juce::int64 anchor) const noexcept
+    {
+        return runSet != nullptr ? runSet->findSpareAt(anchor) : nullptr;
+    }
+    ResampledRun* findRunServing(juce::int64 frame) const noexcept
+    {
+        return runSet != nullptr ? runSet->findServing(frame) : nullptr;
+    }
+    ResampledRun* getCurrentRun() const noexcept
+    {
+        return runSet != nullptr ? runSet->getCurrent() : nullptr;
+    }
+    juce::int64 getCurrentRunOutput() const noexcept
+    {
+        return runSet != nullptr ? runSet->getCurrentOutput() : 0;
+    }
+    bool adoptRun(ResampledRun* run) noexcept { return runSet == nullptr || runSet->adopt(run); }
+    // Decoding owner: one step toward making the run's block resident: produces the run's next
+    // block, after a rewind when the block lies behind what the run has made. Returns storage when
+    // it was not used.
     Block* produceToward(ResampledRun& run, int blockIndex, Block* storage);
-    // A registered run anchored at the frame other than the current one (the one with the fewest
-    // blocks made), or null.
-    ResampledRun* findSpareRunAt(juce::int64 anchor) const noexcept;
-    // A registered run that holds the frame (resident, or about to be made at its end), preferring
-    // the current one; null if none.
-    ResampledRun* findRunServing(juce::int64 frame) const noexcept;
-    // The run the player plays and its output frame there, as it last published them.
-    ResampledRun* getCurrentRun() const noexcept { return currentRun.load(); }
-    juce::int64 getCurrentRunOutput() const noexcept { return currentRunOutput.load(); }
-    // The player's side of the hand-over: names the run, then checks that it is still registered.
-    bool adoptRun(ResampledRun* run) noexcept;
 
     //==============================================================================================
     // Play side.
@@ -167,14 +163,6 @@ private:
     TrackStream(std::unique_ptr<juce::AudioFormatReader> reader, juce::uint64 entryId, float outputSampleRate,
                 int maxBlockSize, ResamplingQuality quality);
 
-    int renderRuns(juce::AudioBuffer<float>& buffer, int startSample, int numSamples, BlockDecoder* decoder);
-    // Moves the player to the frame: onto a run that holds it, or onto none (silence until the
-    // loader has made one). An exact run (decoder given) always starts on a run anchored there.
-    void switchRunAt(juce::int64 frame, BlockDecoder* decoder) noexcept;
-    // Realtime: the run to play the frame from, with the output frame there; null if none.
-    ResampledRun* findPlayableRun(juce::int64 frame, juce::int64& outputFrame) const noexcept;
-    void publishRunPosition() noexcept;
-
     // Copies input frames at start into left/right; frames outside the file are silence. Returns how
     // many frames of the file were missing.
     int copyFrames(juce::int64 start, int count, float* left, float* right, BlockDecoder* decoder) noexcept;
@@ -190,30 +178,19 @@ private:
     const int numBlocks;
     const std::unique_ptr<std::atomic<Block*>[]> table;
     const ResamplingQuality quality;
-    const bool runsMode;
 
     // Decoding owner only.
     std::vector<int> residentBlocks;
     RunInput runInput{*this};
-    juce::AudioBuffer<float> runInputScratch;
-
-    // Written by the decoding owner, read by the player.
-    std::array<std::atomic<ResampledRun*>, maxRuns> runs{};
 
     // Playing thread only.
     StreamResampler resampler;
     juce::int64 readPosition = 0;
-    // Runs: the run played (null: none, silence), the frame its output counts from, the output frame
-    // reached, and a move not yet resolved into a run.
-    ResampledRun* playRun = nullptr;
-    juce::int64 playAnchor = 0;
-    juce::int64 playOutput = 0;
-    juce::int64 pendingMove = noRequest;
+    // Null unless the stream plays resampled runs; set at construction.
+    std::unique_ptr<RunSet> runSet;
 
     // Shared.
     std::atomic<juce::int64> publishedPosition{0};
     std::atomic<juce::int64> playedPosition{0};
     std::atomic<juce::int64> requestedPosition{noRequest};
-    std::atomic<ResampledRun*> currentRun{nullptr};
-    std::atomic<juce::int64> currentRunOutput{0};
 };
