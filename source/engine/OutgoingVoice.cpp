@@ -9,8 +9,8 @@ OutgoingVoice::OutgoingVoice(TrackStreamer& streamerToUse)
 void OutgoingVoice::begin(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope,
                           int frames) noexcept
 {
-    streamer.setOutgoingStream(&playingStream);
-    streamer.setPlayingStream(nullptr);
+    streamer.setRole(StreamRole::outgoing, &playingStream);
+    streamer.setRole(StreamRole::playing, nullptr);
     stream = &playingStream;
     envelope = playingEnvelope;
     envelope.rampOut(frames);
@@ -51,6 +51,6 @@ void OutgoingVoice::mixInto(juce::AudioBuffer<float>& buffer, StreamAccess& acce
 void OutgoingVoice::release() noexcept
 {
     // The loader closes the stream when it no longer wants it.
-    streamer.setOutgoingStream(nullptr);
+    streamer.setRole(StreamRole::outgoing, nullptr);
     stream = nullptr;
 }

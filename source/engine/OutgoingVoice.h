@@ -10,9 +10,8 @@
 
 // The voice that fades out under the next track during a crossfade: the stream that was playing,
 // with the envelope it had, ramping out. Its entry is never needed (it may leave the playlist
-// meanwhile). The streaming layer has one playing stream, so this voice has a second playing slot
-// (TrackStreamer::setOutgoingStream): the loader keeps the stream and reads ahead on it until the
-// voice lets go of it, once it has fallen silent.
+// meanwhile). It names its stream in the outgoing role (StreamRole::outgoing): the loader keeps the
+// stream and reads ahead on it until the voice lets go of it, once it has fallen silent.
 //
 // Threads: the playing thread's (PlaybackEngine's), one block at a time; constructed on the message
 // thread, where its scratch buffer is allocated once.

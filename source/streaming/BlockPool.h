@@ -34,6 +34,8 @@ public:
     void reclaim();
     // The blocks held for reuse: free ones and those still waiting out the grace period. At most
     // maxFreeBlocks of them outlive a reclaim that finds the audio thread gone past them.
+    // Whether blocks still wait out the grace period (a later reclaim frees them).
+    bool isHoldingRetired() const noexcept { return !retired.empty(); }
     size_t getSpareBlocks() const noexcept { return freeBlocks.size() + retired.size(); }
 
 private:

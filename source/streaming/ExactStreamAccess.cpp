@@ -5,7 +5,8 @@
 TrackStream* ExactStreamAccess::start(const PlaylistEntry& entry, juce::uint32, float hostRate,
                                       ResamplingQuality quality, int numSamples, juce::int64& startFrame)
 {
-    auto* stream = streamer.openNow(entry.getEntryId(), entry.getPath(), hostRate, numSamples, quality);
+    auto* stream = streamer.getExactDecoder().openNow(entry.getEntryId(), entry.getPath(), hostRate,
+                                                      numSamples, quality);
     failedEntryId = stream == nullptr ? entry.getEntryId() : 0;
     if (stream != nullptr)
         startFrame =
@@ -15,5 +16,5 @@ TrackStream* ExactStreamAccess::start(const PlaylistEntry& entry, juce::uint32, 
 
 int ExactStreamAccess::render(TrackStream& stream, juce::AudioBuffer<float>& buffer)
 {
-    return stream.render(buffer, 0, buffer.getNumSamples(), &streamer, true);
+    return stream.render(buffer, 0, buffer.getNumSamples(), &streamer.getExactDecoder(), true);
 }

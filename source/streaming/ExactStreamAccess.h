@@ -20,7 +20,7 @@ public:
     {
         return entry.getEntryId() == failedEntryId;
     }
-    void stop(TrackStream& stream) override { streamer.closeNow(&stream); }
+    void stop(TrackStream& stream) override { streamer.getExactDecoder().closeNow(&stream); }
     int render(TrackStream& stream, juce::AudioBuffer<float>& buffer) override;
 
 private:

@@ -30,6 +30,8 @@ public:
     }
     bool hasRecentlyFailed(juce::uint64 entryId, juce::uint32 nowMs) const;
     void add(juce::uint64 entryId, juce::uint32 nowMs) { recent.push_back({entryId, nowMs}); }
+    // Milliseconds until the oldest failure may be tried again (negative: none is held).
+    int msUntilRetry(juce::uint32 nowMs) const noexcept;
     // Makes the current list visible to hasFailed (the first few entries of it).
     void publish() noexcept;
 

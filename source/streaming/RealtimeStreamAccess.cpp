@@ -46,9 +46,9 @@ TrackStream* RealtimeStreamAccess::adopt(TrackStream* stream) noexcept
     if (stream == nullptr)
         return nullptr;
     // Tell the loader first, then check that it had not dropped the stream meanwhile.
-    streamer.setPlayingStream(stream);
+    streamer.setRole(StreamRole::playing, stream);
     if (streamer.find(stream->getEntryId(), stream->getOutputSampleRate(), stream->getQuality()) == stream)
         return stream;
-    streamer.setPlayingStream(nullptr);
+    streamer.setRole(StreamRole::playing, nullptr);
     return nullptr;
 }

@@ -26,7 +26,7 @@ public:
         return streamer.hasFailedToOpen(entry.getEntryId());
     }
     // The loader closes the stream once it no longer wants it.
-    void stop(TrackStream&) override { streamer.setPlayingStream(nullptr); }
+    void stop(TrackStream&) override { streamer.setRole(StreamRole::playing, nullptr); }
     int render(TrackStream& stream, juce::AudioBuffer<float>& buffer) override;
 
 private:

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+// A track the loader keeps ready: open at the host's rate, with a pad decoded at every position the
+// engine may jump to on it (its cue, point A, the file's start).
+struct WantedTrack
+{
+    static constexpr int maxPads = 4;
+
+    juce::uint64 entryId = 0;
+    juce::String path;
+    std::array<float, maxPads> padSeconds{};
+    int numPads = 0;
+
+    void addPad(float seconds)
+    {
+        if (numPads < maxPads)
+            padSeconds[(size_t)numPads++] = seconds;
+    }
+};
