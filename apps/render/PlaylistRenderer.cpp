@@ -3,6 +3,7 @@
 #include "common/CheckedFileOutput.h"
 #include "engine/LoudnessGain.h"
 #include "engine/ReelboxEngine.h"
+#include "render/ClipMeter.h"
 #include "render/InputCollector.h"
 #include "render/RenderPlot.h"
 #include "render/TrackFileCheck.h"
@@ -49,43 +50,6 @@ juce::String checkOutputFolder(const juce::File& output)
     return {};
 }
 
-// Samples beyond full scale: clipped in a 16- or 24-bit file, and by most players in a float one.
-class ClipMeter
-{
-public:
-    void measure(const juce::AudioBuffer<float>& buffer, int numSamples)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        {
-            const auto* samples = buffer.getReadPointer(channel);
-            const auto range = juce::FloatVectorOperations::findMinAndMax(samples, numSamples);
-            if (range.getStart() >= -1.0f && range.getEnd() <= 1.0f)
-                continue;
-            for (int i = 0; i < numSamples; ++i)
-                if (std::abs(samples[i]) > 1.0f)
-                {
-                    ++clipped;
-                    peak = juce::jmax(peak, std::abs(samples[i]));
-                }
-        }
-    }
-
-    // Empty when nothing clipped.
-    juce::String warning(double gainDb) const
-    {
-        if (clipped == 0)
-            return {};
-        const auto peakDb = juce::Decibels::gainToDecibels(peak);
-        // Rounded down to a tenth of a decibel, so that the suggestion keeps the peak below full scale.
-        const auto suggested = std::floor((gainDb - peakDb) * 10.0) / 10.0;
-        return juce::String(clipped) + " samples clipped (peak +" + juce::String(peakDb, 1) +
-               " dBFS): lower --gain to " + juce::String(suggested, 1) + " dB or less";
-    }
-
-private:
-    juce::int64 clipped = 0;
-    float peak = 0.0f;
-};
 } // namespace
 
 PlaylistRenderer::PlaylistRenderer(const RenderOptions& renderOptions)
@@ -148,13 +112,48 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 
     // The user's points are read, and the store is left exactly as it is.
     ReelboxEngine engine(SettingsStore::Access::readOnly);
-    auto& playlist = engine.getPlaylist();
-    auto& transport = engine.getTransport();
     if (engine.getSettingsStore().wasDamaged())
         result.warnings.push_back({{},
                                    "the plug-in's settings store does not parse; rendering without stored "
                                    "cue and loop points (the file is left as it is)"});
 
+    if (!collectInputs(engine, result))
+        return result;
+    const auto expectedSeconds = prepareTracks(engine, result);
+    prepareEngine(engine);
+
+    // Written next to the target and renamed over it at the end, so that a failure leaves nothing
+    // half-written behind; hidden, so that one left by a kill is not played by the next scan.
+    juce::TemporaryFile temporary(options.output, juce::TemporaryFile::useHiddenFile);
+    // Declared after the temporary and before the writer: the writer writes the header into the
+    // file as it goes, and the file is closed before the temporary is renamed or removed.
+    CheckedFileOutput file(temporary.getFile());
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (!createWriter(file, writer, result))
+        return result;
+
+    ClipMeter clips;
+    juce::int64 written = 0;
+    progress.start(expectedSeconds);
+    if (!renderBlocks(engine, *writer, clips, progress, result, written))
+        return result;
+
+    writer.reset(); // completes the header
+    if (file.finish().failed())
+        return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
+
+    if (!temporary.overwriteTargetFileWithTemporary())
+        return fail(result, 1, "cannot replace " + options.output.getFullPathName());
+
+    progress.finish((double)written / options.sampleRate);
+    if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
+        result.warnings.push_back({{}, warning});
+    result.samplesWritten = written;
+    return result;
+}
+
+bool PlaylistRenderer::collectInputs(ReelboxEngine& engine, Result& result) const
+{
     InputCollector inputs(engine, options.output, stopSignal);
     const auto inputError = inputs.collect(options.inputs);
     for (const auto& note : inputs.skipped)
@@ -162,12 +161,19 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     for (const auto& note : inputs.warnings)
         result.warnings.push_back({note.path, note.text});
     if (inputError.isNotEmpty())
-        return fail(result, 2, inputError);
-    if (inputs.wasStopped())
-        return stopped(result);
-    if (playlist.size() == 0)
-        return fail(result, 1, "no readable tracks to render");
+        fail(result, 2, inputError);
+    else if (inputs.wasStopped())
+        stopped(result);
+    else if (engine.getPlaylist().size() == 0)
+        fail(result, 1, "no readable tracks to render");
+    else
+        return true;
+    return false;
+}
 
+double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) const
+{
+    auto& playlist = engine.getPlaylist();
     // Fades and loudness are the entries' own, set before the first block.
     if (options.normalizeLufs.has_value())
     {
@@ -205,7 +211,12 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     if (options.maxSeconds.has_value())
         expectedSeconds =
             options.loop ? *options.maxSeconds : juce::jmin(expectedSeconds, *options.maxSeconds);
+    return expectedSeconds;
+}
 
+void PlaylistRenderer::prepareEngine(ReelboxEngine& engine) const
+{
+    auto& transport = engine.getTransport();
     engine.setResamplingQuality(options.quality);
     engine.prepare(options.sampleRate, options.blockSize);
     engine.getGapSeconds() = (float)options.gapSeconds;
@@ -213,31 +224,37 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     transport.outputGain = juce::jmin(3.0f, juce::Decibels::decibelsToGain((float)options.gainDb, -100.0f));
     transport.looping = options.loop;
     transport.stopped = false;
+}
+
+bool PlaylistRenderer::createWriter(CheckedFileOutput& file, std::unique_ptr<juce::AudioFormatWriter>& writer,
+                                    Result& result) const
+{
+    if (!file.openedOk())
+    {
+        fail(result, 1,
+             "cannot write " + options.output.getFullPathName() + ": " +
+                 file.getOpenStatus().getErrorMessage());
+        return false;
+    }
+    auto stream = file.createStream();
+    juce::WavAudioFormat wav;
+    writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample, {}, 0));
+    if (writer == nullptr)
+    {
+        fail(result, 1,
+             "cannot create a WAV writer for " + juce::String(options.bitsPerSample) + "-bit output");
+        return false;
+    }
+    stream.release();
+    return true;
+}
+
+bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, juce::AudioFormatWriter& writer, ClipMeter& clips,
+                                    ProgressDisplay& progress, Result& result, juce::int64& written) const
+{
+    auto& playlist = engine.getPlaylist();
     // Offline: every block is exact, whatever the loader has prepared.
     const ReelboxEngine::HostBlock host{(float)options.sampleRate, false, nullptr};
-
-    // Written next to the target and renamed over it at the end, so that a failure leaves nothing
-    // half-written behind; hidden, so that one left by a kill is not played by the next scan.
-    juce::TemporaryFile temporary(options.output, juce::TemporaryFile::useHiddenFile);
-    // Declared after the temporary and before the writer: the writer writes the header into the
-    // file as it goes, and the file is closed before the temporary is renamed or removed.
-    CheckedFileOutput file(temporary.getFile());
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    {
-        if (!file.openedOk())
-            return fail(result, 1,
-                        "cannot write " + options.output.getFullPathName() + ": " +
-                            file.getOpenStatus().getErrorMessage());
-        auto stream = file.createStream();
-        juce::WavAudioFormat wav;
-        writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample, {}, 0));
-        if (writer == nullptr)
-            return fail(result, 1,
-                        "cannot create a WAV writer for " + juce::String(options.bitsPerSample) +
-                            "-bit output");
-        stream.release();
-    }
-
     const auto maxSamples = options.maxSeconds.has_value()
                                 ? (juce::int64)std::llround(*options.maxSeconds * options.sampleRate)
                                 : std::numeric_limits<juce::int64>::max();
@@ -247,24 +264,27 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     juce::MidiBuffer midi;
     std::vector<TrackEvent> events;
     events.reserve((size_t)TrackEventQueue::capacity);
-    ClipMeter clips;
-    juce::int64 written = 0;
     int playing = 0;
     result.tracks[0].startSample = 0;
-    progress.start(expectedSeconds);
 
     while (written < maxSamples)
     {
         if (stopSignal.load() != 0)
-            return stopped(result);
+        {
+            stopped(result);
+            return false;
+        }
 
         buffer.clear();
         engine.render(buffer, midi, host);
 
         const auto count = (int)juce::jmin((juce::int64)options.blockSize, maxSamples - written);
         clips.measure(buffer, count);
-        if (!writer->writeFromAudioSampleBuffer(buffer, 0, count))
-            return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
+        if (!writer.writeFromAudioSampleBuffer(buffer, 0, count))
+        {
+            fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
+            return false;
+        }
         written += count;
 
         const auto index = playlist.getCurrentIndex();
@@ -284,18 +304,7 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     }
 
     result.tracks[(size_t)playing].numSamples = written - result.tracks[(size_t)playing].startSample;
-    writer.reset(); // completes the header
-    if (file.finish().failed())
-        return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
-
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return fail(result, 1, "cannot replace " + options.output.getFullPathName());
-
-    progress.finish((double)written / options.sampleRate);
-    if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
-        result.warnings.push_back({{}, warning});
-    result.samplesWritten = written;
-    return result;
+    return true;
 }
 
 void PlaylistRenderer::writeReport(const Result& result, double sampleRate, const juce::File& output,

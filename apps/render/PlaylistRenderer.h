@@ -4,11 +4,16 @@
 #include "render/ProgressDisplay.h"
 #include "render/RenderOptions.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
+class CheckedFileOutput;
+class ClipMeter;
 class ReelboxEngine;
 
 // Plays a playlist through the plug-in's own engine in a non-real-time run and writes the
@@ -65,6 +70,20 @@ private:
     // Acts on the engine's track events after a block: notes the tracks that could not be opened
     // and moves past them; returns whether the render is complete.
     bool followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events, Result& result) const;
+
+    // The phases of run(). Those that can fail put the error into the result and return false.
+    // The inputs become the engine's playlist; the user's files and folders are read here.
+    bool collectInputs(ReelboxEngine& engine, Result& result) const;
+    // The tracks' fades, loudness and report rows; returns the seconds the render is expected to
+    // last, for the progress display.
+    double prepareTracks(ReelboxEngine& engine, Result& result) const;
+    void prepareEngine(ReelboxEngine& engine) const;
+    bool createWriter(CheckedFileOutput& file, std::unique_ptr<juce::AudioFormatWriter>& writer,
+                      Result& result) const;
+    // Plays the playlist block by block into the writer until it ends, the maximum duration is
+    // reached or a signal stops it; `written` counts the samples written.
+    bool renderBlocks(ReelboxEngine& engine, juce::AudioFormatWriter& writer, ClipMeter& clips,
+                      ProgressDisplay& progress, Result& result, juce::int64& written) const;
 
     const RenderOptions& options;
 };

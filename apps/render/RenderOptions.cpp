@@ -1,136 +1,19 @@
 #include "render/RenderOptions.h"
 
 #include "ReelboxVersion.h"
-
-namespace
-{
-bool parseNumber(const juce::String& text, double& value)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.-+eE"))
-        return false;
-    value = trimmed.getDoubleValue();
-    return std::isfinite(value);
-}
-
-juce::String checkRange(const juce::String& option, double value, double low, double high)
-{
-    if (value < low || value > high)
-        return option + " must be between " + juce::String(low) + " and " + juce::String(high) + ", got " +
-               juce::String(value);
-    return {};
-}
-} // namespace
+#include "render/CommandLineArguments.h"
 
 juce::String RenderOptions::parse(int argc, const char* const* argv)
 {
-    for (int i = 1; i < argc; ++i)
+    CommandLineArguments args(argc, argv);
+    while (args.next())
     {
-        const juce::String arg(juce::CharPointer_UTF8(argv[i]));
-
-        auto takeValue = [&](juce::String& value) -> bool
-        {
-            if (i + 1 >= argc)
-                return false;
-            value = juce::String(juce::CharPointer_UTF8(argv[++i]));
-            return true;
-        };
-
-        auto numberOption = [&](double& target, double low, double high) -> juce::String
-        {
-            juce::String text;
-            if (!takeValue(text))
-                return arg + " needs a value";
-            double value = 0.0;
-            if (!parseNumber(text, value))
-                return arg + " needs a number, got \"" + text + "\"";
-            if (auto error = checkRange(arg, value, low, high); error.isNotEmpty())
-                return error;
-            target = value;
-            return {};
-        };
-
+        const auto& arg = args.current();
         juce::String error;
-        if (arg == "-h" || arg == "--help")
-            showHelp = true;
-        else if (arg == "--version")
-            showVersion = true;
-        else if (arg == "-v" || arg == "--verbose")
-            verbose = true;
-        else if (arg == "--json")
-            json = true;
-        else if (arg == "--plot")
-        {
-            juce::String path;
-            if (!takeValue(path))
-                error = arg + " needs a file name";
-            else if (!path.endsWithIgnoreCase(".png"))
-                error = "--plot writes a PNG picture: give a file name ending in .png";
-            else
-                plot = juce::File::getCurrentWorkingDirectory().getChildFile(path);
-        }
-        else if (arg == "--loop")
-            loop = true;
-        else if (arg == "-o" || arg == "--output")
-        {
-            juce::String path;
-            if (!takeValue(path))
-                error = arg + " needs a file name";
-            else
-                output = juce::File::getCurrentWorkingDirectory().getChildFile(path);
-        }
-        else if (arg == "--bits")
-        {
-            double bits = 0.0;
-            error = numberOption(bits, 16, 32);
-            if (error.isEmpty() && bits != 16 && bits != 24 && bits != 32)
-                error = "--bits must be 16, 24 or 32 (32 = floating point)";
-            bitsPerSample = (int)bits;
-        }
-        else if (arg == "--rate")
-            error = numberOption(sampleRate, 8000, 384000);
-        else if (arg == "--block")
-        {
-            double block = 0.0;
-            error = numberOption(block, 16, 8192);
-            if (error.isEmpty() && block != std::floor(block))
-                error = "--block must be a whole number of samples";
-            blockSize = (int)block;
-        }
-        else if (arg == "--quality")
-        {
-            juce::String name;
-            if (!takeValue(name))
-                error = arg + " needs a value";
-            else if (const auto chosen = resamplingQualityFromText(name))
-                quality = *chosen;
-            else
-                error = "--quality must be standard, high or very-high, got \"" + name + "\"";
-        }
-        else if (arg == "--gap")
-            error = numberOption(gapSeconds, -60, 60);
-        else if (arg == "--gain")
-            error = numberOption(gainDb, -60, 10);
-        else if (arg == "--fade-in" || arg == "--fade-out")
-        {
-            double seconds = 0.0;
-            error = numberOption(seconds, 0, 3600);
-            (arg == "--fade-in" ? fadeInSeconds : fadeOutSeconds) = seconds;
-        }
-        else if (arg == "--crossfade")
-            error = numberOption(crossfadeSeconds, 0, 60);
-        else if (arg == "--normalize")
-        {
-            double lufs = 0.0;
-            error = numberOption(lufs, -70, 0);
-            normalizeLufs = lufs;
-        }
-        else if (arg == "--max-duration")
-        {
-            double seconds = 0.0;
-            error = numberOption(seconds, 0.001, 24.0 * 3600.0);
-            maxSeconds = seconds;
-        }
+        if (takeFlag(arg))
+            continue;
+        if (const auto valueError = takeValueOption(args))
+            error = *valueError;
         else if (arg.startsWith("-") && arg.length() > 1)
             error = "unknown option " + arg + " (see --help)";
         else
@@ -151,12 +34,121 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
     return {};
 }
 
+bool RenderOptions::takeFlag(const juce::String& arg)
+{
+    if (arg == "-h" || arg == "--help")
+        showHelp = true;
+    else if (arg == "--version")
+        showVersion = true;
+    else if (arg == "-v" || arg == "--verbose")
+        verbose = true;
+    else if (arg == "--json")
+        json = true;
+    else if (arg == "--loop")
+        loop = true;
+    else
+        return false;
+    return true;
+}
+
+std::optional<juce::String> RenderOptions::takeValueOption(CommandLineArguments& args)
+{
+    const auto& arg = args.current();
+    if (arg == "--plot" || arg == "-o" || arg == "--output")
+        return takeFileOption(args);
+    if (arg == "--quality")
+    {
+        juce::String name;
+        if (!args.takeValue(name))
+            return arg + " needs a value";
+        if (const auto chosen = resamplingQualityFromText(name))
+        {
+            quality = *chosen;
+            return juce::String();
+        }
+        return "--quality must be standard, high or very-high, got \"" + name + "\"";
+    }
+    return takeNumberOption(args);
+}
+
+juce::String RenderOptions::takeFileOption(CommandLineArguments& args)
+{
+    const auto& arg = args.current();
+    juce::String path;
+    if (!args.takeValue(path))
+        return arg + " needs a file name";
+    if (arg == "--plot")
+    {
+        if (!path.endsWithIgnoreCase(".png"))
+            return "--plot writes a PNG picture: give a file name ending in .png";
+        plot = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    }
+    else
+    {
+        output = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    }
+    return {};
+}
+
+std::optional<juce::String> RenderOptions::takeNumberOption(CommandLineArguments& args)
+{
+    const auto& arg = args.current();
+    juce::String error;
+    if (arg == "--bits")
+    {
+        double bits = 0.0;
+        error = args.takeNumber(bits, 16, 32);
+        if (error.isEmpty() && bits != 16 && bits != 24 && bits != 32)
+            error = "--bits must be 16, 24 or 32 (32 = floating point)";
+        bitsPerSample = (int)bits;
+    }
+    else if (arg == "--rate")
+        error = args.takeNumber(sampleRate, 8000, 384000);
+    else if (arg == "--block")
+    {
+        double block = 0.0;
+        error = args.takeNumber(block, 16, 8192);
+        if (error.isEmpty() && block != std::floor(block))
+            error = "--block must be a whole number of samples";
+        blockSize = (int)block;
+    }
+    else if (arg == "--gap")
+        error = args.takeNumber(gapSeconds, -60, 60);
+    else if (arg == "--gain")
+        error = args.takeNumber(gainDb, -60, 10);
+    else if (arg == "--fade-in" || arg == "--fade-out")
+    {
+        double seconds = 0.0;
+        error = args.takeNumber(seconds, 0, 3600);
+        (arg == "--fade-in" ? fadeInSeconds : fadeOutSeconds) = seconds;
+    }
+    else if (arg == "--crossfade")
+        error = args.takeNumber(crossfadeSeconds, 0, 60);
+    else if (arg == "--normalize")
+    {
+        double lufs = 0.0;
+        error = args.takeNumber(lufs, -70, 0);
+        normalizeLufs = lufs;
+    }
+    else if (arg == "--max-duration")
+    {
+        double seconds = 0.0;
+        error = args.takeNumber(seconds, 0.001, 24.0 * 3600.0);
+        maxSeconds = seconds;
+    }
+    else
+        return std::nullopt;
+    return error;
+}
+
 juce::String RenderOptions::versionText()
 {
     return "reelbox-render " REELBOX_VERSION_STRING "\n";
 }
 
-juce::String RenderOptions::helpText()
+namespace
+{
+const char* helpUsage()
 {
     return R"(Usage: reelbox-render [options] PLAYLIST.xml|.m3u|.m3u8|.pls
        reelbox-render [options] FILE|FOLDER...
@@ -174,7 +166,12 @@ Inputs:
   FILE|FOLDER...        WAV/AIFF files and folders, in play order; folders are scanned like +PATH
                         (subfolders first, then files, in natural order)
 
-Options:
+)";
+}
+
+const char* helpOptions()
+{
+    return R"(Options:
   -o, --output FILE     the WAV file to write (default: reelbox-render.wav)
       --bits N          16, 24 (default) or 32 (32-bit floating point)
       --rate HZ         output sample rate, 8000..384000 (default 48000)
@@ -202,7 +199,13 @@ Options:
       --version         print the version and exit
   -h, --help            this text
 
-The table lists each track's integrated loudness (LUFS, when measured: with --normalize, or
+)";
+}
+
+// What the report holds, what is skipped or warned about, and the exit status.
+const char* helpNotes()
+{
+    return R"(The table lists each track's integrated loudness (LUFS, when measured: with --normalize, or
 cached by the plug-in in data.xml) and the gain that --normalize applied to it.
 
 Every input or playlist entry that does not play is listed with its reason (not found, not a
@@ -223,4 +226,10 @@ Exit status: 0 rendered; 1 nothing to render or the output could not be written;
 inputs (nothing written); 130 stopped by Ctrl-C (SIGINT), 143 stopped by SIGTERM (nothing written;
 a second signal ends the program at once).
 )";
+}
+} // namespace
+
+juce::String RenderOptions::helpText()
+{
+    return juce::String(helpUsage()) + helpOptions() + helpNotes();
 }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class CommandLineArguments;
+
 // What the command line asks the renderer to do.
 struct RenderOptions
 {
@@ -38,4 +40,14 @@ struct RenderOptions
 
     static juce::String helpText();
     static juce::String versionText();
+
+private:
+    // An option without a value; false when `arg` is none.
+    bool takeFlag(const juce::String& arg);
+    // An option followed by a value, which it takes: the error (empty when none), or nothing when
+    // the current argument is no such option.
+    std::optional<juce::String> takeValueOption(CommandLineArguments& args);
+    // --output and --plot.
+    juce::String takeFileOption(CommandLineArguments& args);
+    std::optional<juce::String> takeNumberOption(CommandLineArguments& args);
 };

@@ -43,6 +43,47 @@ void installStopHandlers()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
+// The error, and the files skipped before it, on standard error; returns the exit status.
+int reportFailure(const PlaylistRenderer::Result& result, const RenderOptions& options)
+{
+    if (options.json)
+        std::fputs(JsonReport::toText(JsonReport::describeFailure(result)).toRawUTF8(), stdout);
+    std::fprintf(stderr, "reelbox-render: error: %s\n", result.error.toRawUTF8());
+    for (const auto& skipped : result.skipped)
+        std::fprintf(stderr, "skipped: %s (%s)\n", skipped.path.toRawUTF8(), skipped.text.toRawUTF8());
+    return result.exitCode != 0 ? result.exitCode : 1;
+}
+
+// The picture, if one was asked for, and the report of a finished render; returns the exit status.
+int reportRender(const PlaylistRenderer::Result& result, const RenderOptions& options)
+{
+    // The rendered file stays when only its picture fails: the render itself is done.
+    int status = 0;
+    if (options.plot.has_value())
+        if (const auto plotted = RenderPlot::forRender(result, options).write(options.output, *options.plot);
+            plotted.failed())
+        {
+            std::fprintf(stderr, "reelbox-render: error: plot: %s\n", plotted.getErrorMessage().toRawUTF8());
+            status = 1;
+        }
+
+    if (options.json)
+    {
+        std::fputs(
+            JsonReport::toText(JsonReport::describe(result, options.sampleRate, options.output)).toRawUTF8(),
+            stdout);
+        return status;
+    }
+    PlaylistRenderer::writeReport(result, options.sampleRate, options.output,
+                                  [](const juce::String& line)
+                                  {
+                                      std::fputs(line.toRawUTF8(), stdout);
+                                      std::fputc('\n', stdout);
+                                  });
+    if (options.plot.has_value() && status == 0)
+        std::printf("plot in %s\n", options.plot->getFullPathName().toRawUTF8());
+    return status;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -79,40 +120,5 @@ int main(int argc, char* argv[])
         for (const auto& line : logger.lines)
             std::fprintf(stderr, "%s\n", line.toRawUTF8());
 
-    if (result.error.isNotEmpty())
-    {
-        if (options.json)
-            std::fputs(JsonReport::toText(JsonReport::describeFailure(result)).toRawUTF8(), stdout);
-        std::fprintf(stderr, "reelbox-render: error: %s\n", result.error.toRawUTF8());
-        for (const auto& skipped : result.skipped)
-            std::fprintf(stderr, "skipped: %s (%s)\n", skipped.path.toRawUTF8(), skipped.text.toRawUTF8());
-        return result.exitCode != 0 ? result.exitCode : 1;
-    }
-
-    // The rendered file stays when only its picture fails: the render itself is done.
-    int status = 0;
-    if (options.plot.has_value())
-        if (const auto plotted = RenderPlot::forRender(result, options).write(options.output, *options.plot);
-            plotted.failed())
-        {
-            std::fprintf(stderr, "reelbox-render: error: plot: %s\n", plotted.getErrorMessage().toRawUTF8());
-            status = 1;
-        }
-
-    if (options.json)
-    {
-        std::fputs(
-            JsonReport::toText(JsonReport::describe(result, options.sampleRate, options.output)).toRawUTF8(),
-            stdout);
-        return status;
-    }
-    PlaylistRenderer::writeReport(result, options.sampleRate, options.output,
-                                  [](const juce::String& line)
-                                  {
-                                      std::fputs(line.toRawUTF8(), stdout);
-                                      std::fputc('\n', stdout);
-                                  });
-    if (options.plot.has_value() && status == 0)
-        std::printf("plot in %s\n", options.plot->getFullPathName().toRawUTF8());
-    return status;
+    return result.error.isNotEmpty() ? reportFailure(result, options) : reportRender(result, options);
 }

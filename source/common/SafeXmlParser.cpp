@@ -8,6 +8,34 @@ namespace
 // the stack long before it reaches the size limit. Our files nest two levels deep.
 constexpr int maxNestingDepth = 64;
 
+// Steps `p` from the "<" of an opening tag past its ">"; `closesItself` tells "<.../>". True when a
+// "<" comes first, in an attribute value or not.
+bool openTagHasUnsafeMarkup(const char*& p, bool& closesItself)
+{
+    char previous = 0;
+    for (++p; *p != 0 && *p != '>'; ++p)
+    {
+        if (*p == '<')
+            return true;
+        if (*p == '"' || *p == '\'')
+        {
+            // XML allows no "<" in an attribute value, and JUCE's parser may not agree with us on
+            // where a broken value ends.
+            const auto quote = *p;
+            for (++p; *p != 0 && *p != quote; ++p)
+                if (*p == '<')
+                    return true;
+            if (*p == 0)
+                break;
+        }
+        previous = *p;
+    }
+    closesItself = previous == '/';
+    if (*p != 0)
+        ++p;
+    return false;
+}
+
 // Follows the tags as JUCE's parser does and refuses what it cannot parse safely:
 //  - nesting deeper than maxNestingDepth (an element opens at "<name" and closes at "</" or "/>");
 //  - a "<" that starts neither a name, a closing tag, a comment nor a CDATA section: this refuses a
@@ -58,29 +86,11 @@ bool hasUnsafeMarkup(const juce::String& text)
         {
             if (++depth > maxNestingDepth)
                 return true;
-
-            char previous = 0;
-            for (++p; *p != 0 && *p != '>'; ++p)
-            {
-                if (*p == '<')
-                    return true;
-                if (*p == '"' || *p == '\'')
-                {
-                    // XML allows no "<" in an attribute value, and JUCE's parser may not agree with
-                    // us on where a broken value ends.
-                    const auto quote = *p;
-                    for (++p; *p != 0 && *p != quote; ++p)
-                        if (*p == '<')
-                            return true;
-                    if (*p == 0)
-                        break;
-                }
-                previous = *p;
-            }
-            if (previous == '/')
+            bool closesItself = false;
+            if (openTagHasUnsafeMarkup(p, closesItself))
+                return true;
+            if (closesItself)
                 depth = juce::jmax(0, depth - 1);
-            if (*p != 0)
-                ++p;
         }
     }
     return false;

@@ -2,9 +2,7 @@
 
 #include "editor/DisplayRefreshFallback.h"
 #include "editor/NativeEditorDialogs.h"
-#include "engine/FolderScanJob.h"
 #include "engine/TransportActions.h"
-#include "media/PlaylistFile.h"
 #include "media/ReelboxFormats.h"
 #include "plugin/ReelboxProcessor.h"
 
@@ -82,16 +80,61 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
 {
     if (dialogs == nullptr)
         dialogs = std::make_unique<NativeEditorDialogs>(*this);
+    fileCommands =
+        std::make_unique<PlaylistFileCommands>(reelboxProcessor, settings, *dialogs, scanProgress, *this);
+    fileCommands->onPlaylistChanged = [this] { refreshTable(); };
 
     juce::Desktop::getInstance().setDefaultLookAndFeel(&lookAndFeel);
     DisplayRefreshFallback::apply();
     ReelboxFormats::registerAll(thumbnailFormats);
 
+    addWaveformView();
+    addCommandButtons();
+
+    // Still unparented here, so the top-level component is the editor itself.
+    getTopLevelComponent()->addKeyListener(this);
+    // A click on the editor's own ground gives it the focus, so that the keys reach it.
+    setWantsKeyboardFocus(true);
+
+    addPlaylistTable();
+
+    storeNotice = std::make_unique<DamagedStoreNotice>(reelboxProcessor.getSettingsStore());
+    addChildComponent(*storeNotice);
+
+    addAndMakeVisible(transportPanel);
+
+    addResizeCorner();
+    addOverlays();
+
+    // The stored size is taken as it is, even outside the limits of the user's corner drags; only a
+    // side of 0 or less (a damaged chunk) would open a window nobody can use or resize, and takes
+    // the smallest size a drag allows.
+    auto openingSide = [](int stored, int minimum) { return stored > 0 ? stored : minimum; };
+    setSize(openingSide(reelboxProcessor.uiWidth, minimumWidth),
+            openingSide(reelboxProcessor.uiHeight, minimumHeight));
+
+    // The transport panel and the about panel were built before the theme became the default;
+    // their children (the VOL knob's text box among them) pick it up now.
+    sendLookAndFeelChange();
+
+    viewFollower = std::make_unique<PlaylistViewFollower>(reelboxProcessor, *playlistTable, *waveformView,
+                                                          transportPanel);
+    // A scan started by an earlier window may still be running.
+    scanProgress.showIfScanning();
+
+    startTimer(timerIntervalMs);
+}
+
+void ReelboxEditor::addWaveformView()
+{
     waveformView = std::make_unique<WaveformView>(reelboxProcessor, thumbnailFormats);
     waveformView->setSupportedWildcard(reelboxProcessor.getFormatManager().getWildcardForAllFormats());
     waveformView->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
     addAndMakeVisible(*waveformView);
+}
 
+void ReelboxEditor::addCommandButtons()
+{
     for (size_t i = 0; i < commandButtons.size(); ++i)
     {
         auto button = std::make_unique<juce::TextButton>(juce::String());
@@ -104,12 +147,10 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     for (size_t i = 0; i < commandButtons.size(); ++i)
         if (commandTexts[i].tooltip != nullptr)
             commandButtons[i]->setTooltip(commandTexts[i].tooltip);
+}
 
-    // Still unparented here, so the top-level component is the editor itself.
-    getTopLevelComponent()->addKeyListener(this);
-    // A click on the editor's own ground gives it the focus, so that the keys reach it.
-    setWantsKeyboardFocus(true);
-
+void ReelboxEditor::addPlaylistTable()
+{
     playlistTable = std::make_unique<PlaylistTable>("playlist", &tableModel);
     tableModel.setTable(*playlistTable);
     tableModel.onRowClicked = [this](int row)
@@ -131,12 +172,10 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     addColumn(header, "LUFS", lufsColumn, lufsColumnWidth, lufsColumnWidth);
     playlistTable->setSupportedWildcard(reelboxProcessor.getFormatManager().getWildcardForAllFormats());
     playlistTable->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
+}
 
-    storeNotice = std::make_unique<DamagedStoreNotice>(reelboxProcessor.getSettingsStore());
-    addChildComponent(*storeNotice);
-
-    addAndMakeVisible(transportPanel);
-
+void ReelboxEditor::addResizeCorner()
+{
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
     addAndMakeVisible(*resizeCorner);
     const auto screen = largestScreen();
@@ -147,7 +186,10 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     // JUCE's LV2 wrapper passes the limits on to no host; this tells the host's window directly.
     if (reelboxProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
         hostWindowLimits = std::make_unique<HostWindowLimits>(*this, constrainer, *resizeCorner);
+}
 
+void ReelboxEditor::addOverlays()
+{
     // Above everything but the about panel; shown only while the processor's scan runs.
     addChildComponent(scanProgress);
     scanProgress.onEntriesAdded = [this] { refreshTable(); };
@@ -158,25 +200,6 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     keepFocusAway(scanProgress.getCancelButton());
     keepFocusAway(aboutPanel.getOkButton());
     tooltips = std::make_unique<HoverTooltips>(*this);
-
-    // The stored size is taken as it is, even outside the limits of the user's corner drags; only a
-    // side of 0 or less (a damaged chunk) would open a window nobody can use or resize, and takes
-    // the smallest size a drag allows.
-    auto openingSide = [](int stored, int minimum) { return stored > 0 ? stored : minimum; };
-    setSize(openingSide(reelboxProcessor.uiWidth, minimumWidth),
-            openingSide(reelboxProcessor.uiHeight, minimumHeight));
-
-    // The transport panel and the about panel were built before the theme became the default;
-    // their children (the VOL knob's text box among them) pick it up now.
-    sendLookAndFeelChange();
-
-    rowsInTable = reelboxProcessor.getNumEntries();
-    lastReplacements = reelboxProcessor.getNumPlaylistReplacements();
-    lastStopped = reelboxProcessor.stopped.load();
-    // A scan started by an earlier window may still be running.
-    scanProgress.showIfScanning();
-
-    startTimer(timerIntervalMs);
 }
 
 void ReelboxEditor::keepFocusAway(juce::Button& button)
@@ -245,63 +268,7 @@ void ReelboxEditor::resized()
 //==================================================================================================
 void ReelboxEditor::timerCallback()
 {
-    // The background scan and playlist loads add rows outside the commands' own refreshes.
-    if (reelboxProcessor.getNumEntries() != rowsInTable)
-        refreshTable();
-    // A restored project replaces every entry, perhaps by as many others.
-    const auto replacements = reelboxProcessor.getNumPlaylistReplacements();
-    const auto replaced = replacements != lastReplacements;
-    lastReplacements = replacements;
-    if (replaced)
-        refreshTable();
-
-    // Files dropped into an empty playlist arrive from the background job: the first becomes current.
-    if (selectFirstWhenAdded && reelboxProcessor.getNumEntries() > 0)
-    {
-        selectFirstWhenAdded = false;
-        if (reelboxProcessor.getCurrentEntry() == nullptr)
-            reelboxProcessor.selectTrack(0);
-    }
-
-    const auto index = reelboxProcessor.getCurrentIndex();
-    const auto stopped = reelboxProcessor.stopped.load();
-    if (index != lastTrackIndex || replaced)
-    {
-        lastTrackIndex = index;
-        // An index outside the rows (-1 among them) deselects every row.
-        playlistTable->selectRow(index, false, true);
-        auto* entry = reelboxProcessor.getEntry(index);
-        waveformView->setEntry(entry);
-        transportPanel.setCurrentEntry(entry);
-        // The play marker moves to another row, which may not be one whose selection changed.
-        playlistTable->repaint();
-    }
-    else if (stopped != lastStopped)
-    {
-        playlistTable->repaint();
-    }
-    lastStopped = stopped;
-
-    // Measurements finish in the background.
-    if (reelboxProcessor.getLoudnessRevision() != loudnessRevisionShown)
-    {
-        loudnessRevisionShown = reelboxProcessor.getLoudnessRevision();
-        playlistTable->repaint();
-    }
-
-    // The current track's file may go missing, fail to open in the loader, or come back: its row
-    // says so without waiting for another repaint.
-    const auto* current = reelboxProcessor.getEntry(index);
-    const auto availability = current != nullptr ? EntryAvailability::of(*current, reelboxProcessor)
-                                                 : EntryAvailability::State::readable;
-    if (availability != lastAvailability)
-    {
-        lastAvailability = availability;
-        playlistTable->repaintRow(index);
-    }
-
-    transportPanel.refresh();
-    waveformView->lookWhilePaused();
+    viewFollower->look();
 }
 
 bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
@@ -331,94 +298,21 @@ bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
 void ReelboxEditor::buttonClicked(juce::Button* button)
 {
     if (button == commandButtons[addPathCommand].get())
-        addPath();
+        fileCommands->addPath();
     else if (button == commandButtons[addFileCommand].get())
-        addFile();
+        fileCommands->addFile();
     else if (button == commandButtons[deleteCommand].get())
         deleteSelectedEntry();
     else if (button == commandButtons[clearCommand].get())
         clearPlaylist();
     else if (button == commandButtons[loadCommand].get())
-        loadPlaylist();
+        fileCommands->loadPlaylist();
     else if (button == commandButtons[saveCommand].get())
-        savePlaylist();
+        fileCommands->savePlaylist();
     else if (button == commandButtons[aboutCommand].get())
         aboutPanel.setVisible(true);
 
     // The commands that ask the user refresh again in their callbacks, when they are done.
-    refreshTable();
-}
-
-juce::File ReelboxEditor::getStartFolder(const juce::String& key) const
-{
-    // Only an absolute path is taken: anything else in a hand-edited file would be misread.
-    const auto remembered = settings.get(key);
-    if (juce::File::isAbsolutePath(remembered) && juce::File(remembered).exists())
-        return juce::File(remembered);
-    return juce::File::getSpecialLocation(juce::File::userMusicDirectory);
-}
-
-void ReelboxEditor::rememberFolder(const juce::String& key, const juce::File& folder)
-{
-    settings.set(key, folder.getFullPathName());
-}
-
-void ReelboxEditor::askForFile(EditorDialogs::FileKind kind, const juce::String& title,
-                               const juce::String& pattern, const char* folderKey, ChosenFileAction act)
-{
-    EditorDialogs::FileRequest request;
-    request.kind = kind;
-    request.title = title;
-    request.start = getStartFolder(folderKey);
-    request.pattern = pattern;
-    // A save chooser proposes a file name: the last playlist saved, or "playlist.xml" (the folder
-    // alone would propose the folder's own name).
-    if (kind == EditorDialogs::FileKind::saveFile)
-        request.start = request.start.getChildFile(getProposedPlaylistName());
-
-    dialogs->chooseFile(
-        request,
-        [safe = SafePointer<ReelboxEditor>(this), kind, folderKey, act](const juce::File& chosen)
-        {
-            if (safe == nullptr)
-                return;
-            if (chosen == juce::File())
-            {
-                safe->refreshTable();
-                return;
-            }
-            // The next folder chooser opens in the chosen folder; a file chooser in the chosen
-            // file's folder.
-            safe->rememberFolder(folderKey, kind == EditorDialogs::FileKind::openFolder
-                                                ? chosen
-                                                : chosen.getParentDirectory());
-            // The action refreshes the table itself: it may finish only after a further question.
-            (safe.getComponent()->*act)(chosen);
-        });
-}
-
-void ReelboxEditor::addPath()
-{
-    askForFile(EditorDialogs::FileKind::openFolder, "Choose a directory...", "*", lastUsedPathKey,
-               &ReelboxEditor::addChosenFolder);
-}
-
-void ReelboxEditor::addChosenFolder(const juce::File& folder)
-{
-    addInBackground({folder});
-    refreshTable();
-}
-
-void ReelboxEditor::addFile()
-{
-    askForFile(EditorDialogs::FileKind::openFile, "Choose a file to open...",
-               reelboxProcessor.getFormatManager().getWildcardForAllFormats(), lastUsedFileKey,
-               &ReelboxEditor::addChosenFile);
-}
-
-void ReelboxEditor::addChosenFile(const juce::File& file)
-{
-    reelboxProcessor.addFile(file);
     refreshTable();
 }
 
@@ -428,7 +322,7 @@ void ReelboxEditor::deleteSelectedEntry()
     transportPanel.setCurrentEntry(nullptr);
     reelboxProcessor.removeEntry(playlistTable->getSelectedRow(0));
     // The timer would only do this when the current index changes, which it often does not.
-    showCurrentEntry();
+    viewFollower->showCurrentEntry();
 }
 
 void ReelboxEditor::clearPlaylist()
@@ -436,87 +330,7 @@ void ReelboxEditor::clearPlaylist()
     waveformView->setEntry(nullptr);
     transportPanel.setCurrentEntry(nullptr);
     reelboxProcessor.clearPlaylist();
-    showCurrentEntry();
-}
-
-void ReelboxEditor::loadPlaylist()
-{
-    askForFile(EditorDialogs::FileKind::openFile, "Choose a playlist to load...", "*.xml;*.m3u;*.m3u8;*.pls",
-               lastUsedPlaylistKey, &ReelboxEditor::loadFrom);
-}
-
-void ReelboxEditor::loadFrom(const juce::File& file)
-{
-    // The list itself is small; its tracks are read by the background job, in the list's order.
-    juce::StringArray paths;
-    if (!PlaylistFile::load(file, paths))
-    {
-        dialogs->showMessage("Load playlist", "This file is not a playlist.");
-    }
-    else
-    {
-        juce::Array<juce::File> items;
-        for (const auto& path : paths)
-            items.add(juce::File(path));
-        addInBackground(items);
-    }
-    refreshTable();
-}
-
-void ReelboxEditor::savePlaylist()
-{
-    askForFile(EditorDialogs::FileKind::saveFile, "Choose a file to save...", "*.xml;*.m3u8",
-               lastUsedPlaylistKey, &ReelboxEditor::saveChosen);
-}
-
-void ReelboxEditor::saveChosen(const juce::File& chosen)
-{
-    // A name ending in .m3u8 is saved as M3U8 (see PlaylistFile), any other as XML.
-    if (chosen.hasFileExtension("xml;m3u8"))
-    {
-        saveTo(chosen);
-    }
-    else
-    {
-        // The dialog asked about the name the user typed, not about this one.
-        const juce::File target(chosen.getFullPathName() + ".xml");
-        if (target.exists())
-        {
-            dialogs->confirm("Overwrite", "File exists, overwrite?",
-                             [safe = SafePointer<ReelboxEditor>(this), target](bool ok)
-                             {
-                                 if (safe == nullptr)
-                                     return;
-                                 if (ok)
-                                     safe->saveTo(target);
-                                 safe->refreshTable();
-                             });
-            return;
-        }
-        saveTo(target);
-    }
-    refreshTable();
-}
-
-void ReelboxEditor::saveTo(const juce::File& target)
-{
-    // A playlist the user believes saved but that is not would be lost when the host closes.
-    if (!reelboxProcessor.savePlaylist(target))
-    {
-        dialogs->showMessage("Save playlist",
-                             "The playlist could not be written to " + target.getFullPathName() + ".");
-        return;
-    }
-    settings.set(lastSavedPlaylistNameKey, target.getFileName());
-}
-
-juce::String ReelboxEditor::getProposedPlaylistName() const
-{
-    // Only a plain name is taken: a hand-edited value with a folder in it would move the chooser.
-    const auto saved = settings.get(lastSavedPlaylistNameKey);
-    if (saved.isEmpty() || saved.containsAnyOf("/\\") || saved == "." || saved == "..")
-        return "playlist.xml";
-    return saved;
+    viewFollower->showCurrentEntry();
 }
 
 //==================================================================================================
@@ -533,27 +347,12 @@ void ReelboxEditor::addDroppedItems(const juce::StringArray& paths)
     // dropped files go through the background job like folders, which also keeps their order. Into
     // an empty playlist, the first of them becomes the one to show and play once it is there.
     if (reelboxProcessor.getNumEntries() == 0)
-        selectFirstWhenAdded = true;
-    addInBackground(items);
+        viewFollower->selectFirstWhenAdded();
+    fileCommands->addInBackground(items);
     refreshTable();
-}
-
-void ReelboxEditor::addInBackground(const juce::Array<juce::File>& items)
-{
-    FolderScanJob::addInBackground(reelboxProcessor.getEngine(), items);
-    scanProgress.showIfScanning();
-}
-
-void ReelboxEditor::showCurrentEntry()
-{
-    auto* entry = reelboxProcessor.getEntry(reelboxProcessor.getCurrentIndex());
-    waveformView->setEntry(entry);
-    transportPanel.setCurrentEntry(entry);
 }
 
 void ReelboxEditor::refreshTable()
 {
-    playlistTable->updateContent();
-    rowsInTable = reelboxProcessor.getNumEntries();
-    playlistTable->repaint();
+    viewFollower->refreshTable();
 }

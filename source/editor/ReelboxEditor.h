@@ -4,11 +4,12 @@
 #include "editor/ConfigFile.h"
 #include "editor/DamagedStoreNotice.h"
 #include "editor/EditorDialogs.h"
-#include "editor/EntryAvailability.h"
 #include "editor/HostWindowLimits.h"
 #include "editor/HoverTooltips.h"
+#include "editor/PlaylistFileCommands.h"
 #include "editor/PlaylistTable.h"
 #include "editor/PlaylistTableModel.h"
+#include "editor/PlaylistViewFollower.h"
 #include "editor/ScanProgressWindow.h"
 #include "editor/TransportPanel.h"
 #include "editor/WaveformView.h"
@@ -24,8 +25,9 @@ class ReelboxProcessor;
 // The plug-in's window: the playlist command buttons, the playlist table, the waveform view, the
 // transport panel and a resize corner. It owns the table's model and is the buttons' listener, keeps
 // the table selection, the waveform view and the transport panel on the processor's current track
-// with a 200 ms timer, answers Space, F9 and F10, makes its theme the framework's default while it
-// exists, and remembers the choosers' folders in ".config".
+// with a 200 ms timer (through PlaylistViewFollower), answers Space, F9 and F10, and makes its theme
+// the framework's default while it exists. The commands that ask for a file or folder are
+// PlaylistFileCommands, which remembers the choosers' folders in the editor's ".config".
 //
 // The editor holds no model data: the playlist, the current track and the transport flags are the
 // processor's. Folders are added by the processor's background scan (FolderScanJob), which goes on
@@ -64,13 +66,6 @@ public:
         aboutCommand,
         numCommands
     };
-
-    // The remembered folders in ".config".
-    static constexpr const char* lastUsedPathKey = "LastUsedPath";
-    static constexpr const char* lastUsedFileKey = "LastUsedFile";
-    static constexpr const char* lastUsedPlaylistKey = "LastUsedPlaylist";
-    // The file name of the last playlist saved, proposed by the next SAVE.
-    static constexpr const char* lastSavedPlaylistNameKey = "LastSavedPlaylistName";
 
     // The table's column ids.
     static constexpr int fileColumn = PlaylistTableModel::fileColumn;
@@ -114,47 +109,25 @@ public:
     juce::TooltipWindow& getTooltipWindow() { return tooltips->getWindow(); }
     HoverTooltips& getHoverTooltips() { return *tooltips; }
     ConfigFile& getConfig() { return settings; }
-    int getLastTrackIndex() const { return lastTrackIndex; }
-
-    // Where a chooser keyed by `key` opens: the remembered folder, or the user's music folder when
-    // none is remembered or it no longer exists.
-    juce::File getStartFolder(const juce::String& key) const;
-    // The name SAVE proposes: the last playlist saved, or "playlist.xml".
-    juce::String getProposedPlaylistName() const;
+    PlaylistFileCommands& getFileCommands() { return *fileCommands; }
+    int getLastTrackIndex() const { return viewFollower->getLastTrackIndex(); }
 
     // Clicks leave the keyboard focus where it was (see keepFocusAway).
     static void keepFocusAway(juce::Button& button);
 
 private:
-    // What a command does with the file or folder the user chose; it refreshes the table when it
-    // is done.
-    using ChosenFileAction = void (ReelboxEditor::*)(const juce::File& chosen);
+    // The children, built in the order they stack in (each one above those before it).
+    void addWaveformView();
+    void addCommandButtons();
+    void addPlaylistTable();
+    void addResizeCorner();
+    // The scan window and the about panel, above everything else, and the tooltips.
+    void addOverlays();
 
-    // The shape every chooser command shares: asks in the folder remembered under `folderKey`
-    // and, once the user has chosen and if the editor is still open, remembers the new folder and
-    // runs `act`. A cancelled chooser only refreshes the table.
-    void askForFile(EditorDialogs::FileKind kind, const juce::String& title, const juce::String& pattern,
-                    const char* folderKey, ChosenFileAction act);
-
-    void addPath();
-    void addChosenFolder(const juce::File& folder);
-    void addFile();
-    void addChosenFile(const juce::File& file);
     void deleteSelectedEntry();
     void clearPlaylist();
-    void loadPlaylist();
-    void loadFrom(const juce::File& file);
-    void savePlaylist();
-    // Completes a name without ".xml" and asks before overwriting the completed name, which the
-    // chooser did not ask about.
-    void saveChosen(const juce::File& chosen);
-    void saveTo(const juce::File& target);
 
-    void addInBackground(const juce::Array<juce::File>& items);
-    // Points the waveform view and the transport panel at the current entry, or at nothing.
-    void showCurrentEntry();
     void refreshTable();
-    void rememberFolder(const juce::String& key, const juce::File& folder);
 
     ReelboxProcessor& reelboxProcessor;
 
@@ -177,18 +150,12 @@ private:
     std::unique_ptr<HostWindowLimits> hostWindowLimits;
     std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;
     TransportPanel transportPanel;
-    int lastTrackIndex = -1;
 
     ScanProgressWindow scanProgress;
-    // Whether the play marker was last drawn for a playing or a paused track.
-    bool lastStopped = true;
-    // Whether the current track's file could be played when the timer last looked.
-    EntryAvailability::State lastAvailability = EntryAvailability::State::readable;
-    int rowsInTable = 0;
-    int loudnessRevisionShown = 0;
-    juce::uint32 lastReplacements = 0;
-    // Set by a drop into an empty playlist until its first file has been added. Message thread.
-    bool selectFirstWhenAdded = false;
+    // Built at the end of the constructor, from the playlist as it is then.
+    std::unique_ptr<PlaylistViewFollower> viewFollower;
+    // +PATH, +FILE, LOAD and SAVE; built once the dialogs are, which it asks through.
+    std::unique_ptr<PlaylistFileCommands> fileCommands;
     // Last, so that an open chooser or box closes before anything its callback could use goes.
     std::unique_ptr<EditorDialogs> dialogs;
 

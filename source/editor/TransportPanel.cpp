@@ -48,6 +48,38 @@ TransportPanel::TransportPanel(ReelboxProcessor& owner)
     : processor(owner)
     , currentEntry(owner)
 {
+    addVolumeKnob();
+    addTargetKnob();
+    addCrossfadeKnob();
+    // Space, F9 and F10 go to the editor whichever knob was turned last.
+    for (auto* knob : {volSlider.get(), targetSlider.get(), crossfadeSlider.get()})
+    {
+        knob->setWantsKeyboardFocus(false);
+        knob->setMouseClickGrabsKeyboardFocus(false);
+    }
+    showMixSettings();
+
+    const juce::Font smallMonospaced(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain);
+    addPlayInfo(smallMonospaced);
+    addTransportButtons();
+    addMidiControls(smallMonospaced);
+
+    // Return must not click the button pressed last (LOOP again), and Space, F9 and F10 go to the
+    // editor: no button takes the keyboard focus.
+    for (auto* button : std::initializer_list<juce::Button*>{
+             nextButton.get(), prevButton.get(), playButton.get(), repeatButton.get(), cueButton.get(),
+             midiButton.get(), hostButton.get()})
+    {
+        button->setWantsKeyboardFocus(false);
+        button->setMouseClickGrabsKeyboardFocus(false);
+    }
+
+    setSize(640, 96);
+    volSlider->setTextValueSuffix(" dB");
+}
+
+void TransportPanel::addVolumeKnob()
+{
     volSlider = std::make_unique<juce::Slider>("volSlider");
     volSlider->setRange(minimumVolumeDb, maximumVolumeDb, 1.0);
     styleKnob(*volSlider);
@@ -61,7 +93,10 @@ TransportPanel::TransportPanel(ReelboxProcessor& owner)
     volLabel = std::make_unique<juce::Label>("new label", "VOL");
     styleCaption(*volLabel);
     addAndMakeVisible(*volLabel);
+}
 
+void TransportPanel::addTargetKnob()
+{
     // TARGET and XFADE write the processor only when the user turns them; refresh() sets them
     // without notification, so that a restored project's values are shown and never rewritten.
     targetSlider = std::make_unique<juce::Slider>("targetSlider");
@@ -77,7 +112,10 @@ TransportPanel::TransportPanel(ReelboxProcessor& owner)
     targetLabel = std::make_unique<juce::Label>("targetLabel", "TARGET");
     styleCaption(*targetLabel);
     addAndMakeVisible(*targetLabel);
+}
 
+void TransportPanel::addCrossfadeKnob()
+{
     crossfadeSlider = std::make_unique<juce::Slider>("crossfadeSlider");
     crossfadeSlider->setRange(0.0, longestCrossfadeSeconds, 0.1);
     styleKnob(*crossfadeSlider);
@@ -91,26 +129,22 @@ TransportPanel::TransportPanel(ReelboxProcessor& owner)
     crossfadeLabel = std::make_unique<juce::Label>("crossfadeLabel", "XFADE");
     styleCaption(*crossfadeLabel);
     addAndMakeVisible(*crossfadeLabel);
+}
 
-    // Space, F9 and F10 go to the editor whichever knob was turned last.
-    for (auto* knob : {volSlider.get(), targetSlider.get(), crossfadeSlider.get()})
-    {
-        knob->setWantsKeyboardFocus(false);
-        knob->setMouseClickGrabsKeyboardFocus(false);
-    }
-    showMixSettings();
-
-    const juce::Font smallMonospaced(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain);
-
+void TransportPanel::addPlayInfo(const juce::Font& font)
+{
     playInfoLabel = std::make_unique<juce::Label>("playInfoLabel", juce::String());
-    playInfoLabel->setFont(smallMonospaced);
+    playInfoLabel->setFont(font);
     playInfoLabel->setJustificationType(juce::Justification::centredLeft);
     playInfoLabel->setEditable(false, false, false);
     playInfoLabel->setColour(juce::Label::textColourId, juce::Colour(0xff7fff00));
     playInfoLabel->setColour(juce::Label::outlineColourId, juce::Colour(0xff808080));
     setLabelEditorColours(*playInfoLabel);
     addAndMakeVisible(*playInfoLabel);
+}
 
+void TransportPanel::addTransportButtons()
+{
     nextButton = std::make_unique<juce::TextButton>("nextButton");
     nextButton->setButtonText(TransportActions::of(NextTrack).label);
     nextButton->setConnectedEdges(juce::Button::ConnectedOnBottom);
@@ -146,13 +180,16 @@ TransportPanel::TransportPanel(ReelboxProcessor& owner)
     cueButton->setButtonText(TransportActions::of(JumpToCue).label);
     cueButton->addListener(this);
     addAndMakeVisible(*cueButton);
+}
 
+void TransportPanel::addMidiControls(const juce::Font& font)
+{
     // A new editor shows learn mode as the processor has it: otherwise MIDI actions would stay dead
     // with nothing on screen saying why.
     const auto learning = processor.midiMap.isLearning();
 
     midiLabel = std::make_unique<juce::Label>("midiLabel", "MIDI");
-    midiLabel->setFont(smallMonospaced);
+    midiLabel->setFont(font);
     midiLabel->setJustificationType(juce::Justification::centred);
     midiLabel->setEditable(false, false, false);
     midiLabel->setColour(juce::Label::textColourId, midiIndicatorColour(false, learning));
@@ -164,19 +201,6 @@ TransportPanel::TransportPanel(ReelboxProcessor& owner)
     midiButton->setToggleState(learning, juce::dontSendNotification);
     midiButton->addListener(this);
     addAndMakeVisible(*midiButton);
-
-    // Return must not click the button pressed last (LOOP again), and Space, F9 and F10 go to the
-    // editor: no button takes the keyboard focus.
-    for (auto* button : std::initializer_list<juce::Button*>{
-             nextButton.get(), prevButton.get(), playButton.get(), repeatButton.get(), cueButton.get(),
-             midiButton.get(), hostButton.get()})
-    {
-        button->setWantsKeyboardFocus(false);
-        button->setMouseClickGrabsKeyboardFocus(false);
-    }
-
-    setSize(640, 96);
-    volSlider->setTextValueSuffix(" dB");
 }
 
 TransportPanel::~TransportPanel()

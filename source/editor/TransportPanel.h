@@ -76,5 +76,16 @@ private:
 
     void showMixSettings();
 
+    // The children, built in the order they stack in.
+    void addVolumeKnob();
+    void addTargetKnob();
+    void addCrossfadeKnob();
+    // The five-line POS/LEN/CUE/A/B display.
+    void addPlayInfo(const juce::Font& font);
+    // Next/previous, PLAY, LOOP, HOST and CUE.
+    void addTransportButtons();
+    // The MIDI indicator and the LEARN toggle.
+    void addMidiControls(const juce::Font& font);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TransportPanel)
 };

@@ -2,6 +2,7 @@
 
 #include "common/EqualPowerCurve.h"
 #include "editor/PlaylistTable.h"
+#include "editor/WaveformPointMenu.h"
 #include "media/CheckedAudioFileSource.h"
 #include "plugin/ReelboxProcessor.h"
 
@@ -24,38 +25,6 @@ double shownTime(float seconds, float length)
     return juce::jmin((double)seconds, (double)juce::jmax(0.0f, length));
 }
 } // namespace
-
-// Runs when a right-click menu closes, possibly long after it opened: JUCE 7 shows menus
-// asynchronously, so the view, the entry or both may be gone by then.
-class WaveformView::PopupCallback : public juce::ModalComponentManager::Callback
-{
-public:
-    PopupCallback(WaveformView& owner, const CheckedEntryPointer& target, float clickedTime)
-        : view(&owner)
-        , entry(target)
-        , time(clickedTime)
-    {
-    }
-
-    void modalStateFinished(int result) override
-    {
-        // The view is checked first: while it exists, so do the editor and the processor that the
-        // entry check reads.
-        if (view == nullptr)
-            return;
-        if (auto* target = entry.get())
-        {
-            applyMenuChoice(*target, result, time);
-            // A moved point needs its pad decoded; with no audio running the loader looks only later.
-            view->processor.wakeLoader();
-        }
-    }
-
-private:
-    juce::Component::SafePointer<WaveformView> view;
-    CheckedEntryPointer entry;
-    float time;
-};
 
 //==================================================================================================
 WaveformView::WaveformView(ReelboxProcessor& owner, juce::AudioFormatManager& formatManager)
@@ -337,47 +306,12 @@ void WaveformView::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    juce::PopupMenu menu;
-    menu.addItem(cueItem, "cue");
-    menu.addItem(loopStartItem, "a");
-    menu.addItem(loopEndItem, "b");
-    menu.addItem(fadeInItem, "fade in");
-    menu.addItem(fadeOutItem, "fade out");
-
-    const auto time = (float)xToTime((float)e.x);
-    menu.showMenuAsync(juce::PopupMenu::Options(), createMenuCallback(time).release());
+    WaveformPointMenu::open(createMenuCallback((float)xToTime((float)e.x)));
 }
 
 std::unique_ptr<juce::ModalComponentManager::Callback> WaveformView::createMenuCallback(float time)
 {
-    return std::make_unique<PopupCallback>(*this, entry, time);
-}
-
-void WaveformView::applyMenuChoice(PlaylistEntry& target, int itemId, float time)
-{
-    switch (itemId)
-    {
-        case cueItem:
-            target.setCue(time);
-            break;
-        case loopStartItem:
-            target.setLoopStart(time);
-            break;
-        case loopEndItem:
-        {
-            const auto loopStart = target.getLoopStart();
-            target.setLoopEnd(time > loopStart ? time : loopStart + 1.0f);
-            break;
-        }
-        case fadeInItem:
-            target.setFadeIn(juce::jmax(0.0f, time - target.getCue()));
-            break;
-        case fadeOutItem:
-            target.setFadeOut(juce::jmax(0.0f, target.getLength() - time));
-            break;
-        default:
-            break;
-    }
+    return std::make_unique<WaveformPointMenu>(*this, processor, entry, time);
 }
 
 void WaveformView::mouseDrag(const juce::MouseEvent& e)

@@ -35,17 +35,6 @@ class WaveformView : public juce::Component,
                      public juce::Timer
 {
 public:
-    // The ids of the right-click menu's items.
-    enum MenuItem
-    {
-        cueItem = 1,
-        loopStartItem = 2,
-        loopEndItem = 3,
-        // The fade-in runs from the cue to the clicked time, the fade-out from it to the end.
-        fadeInItem = 4,
-        fadeOutItem = 5
-    };
-
     // The format manager is the editor's own (for the thumbnail), not the processor's.
     WaveformView(ReelboxProcessor& processor, juce::AudioFormatManager& formatManager);
     ~WaveformView() override;
@@ -83,12 +72,9 @@ public:
     float timeToX(double time) const;
     double xToTime(float x) const;
 
-    // What a menu choice does to an entry. B is never put at or before A: it goes one second after.
-    // A fade ending before it starts (a fade-in clicked before the cue, a fade-out after the end) is
-    // removed.
-    static void applyMenuChoice(PlaylistEntry& target, int itemId, float time);
-    // The callback of a right-click menu opened at the given time. It does nothing when the menu
-    // closes after this view or the entry shown when it opened has been deleted.
+    // The callback of a right-click menu (WaveformPointMenu) opened at the given time. It does
+    // nothing when the menu closes after this view or the entry shown when it opened has been
+    // deleted.
     std::unique_ptr<juce::ModalComponentManager::Callback> createMenuCallback(float time);
 
     //==============================================================================================
@@ -106,8 +92,6 @@ public:
     void timerCallback() override;
 
 private:
-    class PopupCallback;
-
     // Leaves the view empty: markers hidden, timer stopped, no thumbnail source.
     void showNothing();
     void updateMarkers();

@@ -3,7 +3,6 @@
 #include "common/FrameIndex.h"
 #include "common/ThreadRole.h"
 
-#include "engine/LoudnessGain.h"
 #include "engine/TrackSelection.h"
 
 PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
@@ -20,7 +19,7 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
     , events(eventsToUse)
     , realtimeAccess(streamerToUse)
     , exactAccess(streamerToUse)
-    , outgoing(streamerToUse)
+    , voices(streamerToUse, mixToUse)
 {
 }
 
@@ -71,7 +70,7 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
         renderCurrent(buffer, block, consistent, index);
 
     if (buffer.getNumChannels() > 0 && !othersMixed)
-        mixOthers(buffer, block);
+        voices.mixOthers(buffer, block.access);
 
     // VOL: exactly 1.0 leaves the samples untouched.
     buffer.applyGain(transport.outputGain.load());
@@ -151,12 +150,11 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
         stream.setNextReadPosition(heldAt);
         if (playback.audible)
         {
-            seam(stream, target, block);
+            voices.seam(stream, target, block.access, block.hostRate);
         }
         else
         {
-            stream.setNextReadPosition(target);
-            envelope.jump((double)target);
+            voices.moveSilently(stream, target);
         }
     }
 
@@ -168,22 +166,22 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
     const auto fileRate = stream.getFileSampleRate();
     const auto loopEnd = entry.getLoopEnd();
     const auto looping = transport.looping.load();
-    envelope.setFadeOutEnabled(!(loopEnd > 0.0f && looping));
-    envelope.apply(buffer, 0, buffer.getNumSamples());
+    voices.applyVoiceGain(buffer, !(loopEnd > 0.0f && looping));
     // The block's audio is complete before the rules below: a seam or a crossfade they start
     // sounds from the next block on.
-    mixOthers(buffer, block);
+    voices.mixOthers(buffer, block.access);
     othersMixed = true;
     // Once the heard position has passed the end (the gap, or a track that ended), nothing sounds
     // that a seam would have to fade out.
-    playback.audible = envelope.getHeardFrame() < (double)stream.getTotalLength();
+    playback.audible = voices.getHeardFrame() < (double)stream.getTotalLength();
 
     if (loopEnd > 0.0f && looping)
     {
         const auto pos = (float)stream.getCursorPosition() / fileRate;
         if (pos > loopEnd)
-            seam(stream, FrameIndex::fromSeconds(entry.getLoopStart(), fileRate, stream.getTotalLength()),
-                 block);
+            voices.seam(stream,
+                        FrameIndex::fromSeconds(entry.getLoopStart(), fileRate, stream.getTotalLength()),
+                        block.access, block.hostRate);
     }
 
     entry.publishPosition(stream);
@@ -207,10 +205,10 @@ TrackEndRule::Block PlaybackEngine::endingOf(const TrackStream& stream, int numF
     ending.mayChangeTrack = mayChangeTrack;
     ending.crossfadeSeconds = (double)mix.crossfadeSeconds.load();
     ending.fileRate = (double)fileRate;
-    ending.heardFrame = envelope.getHeardFrame();
+    ending.heardFrame = voices.getHeardFrame();
     ending.heardFrameAfterNextBlock = ending.heardFrame + stream.getResamplingRatio() * numFrames;
     ending.totalFrames = (double)stream.getTotalLength();
-    ending.crossfadeRunning = outgoing.isSounding();
+    ending.crossfadeRunning = voices.isCrossfading();
     return ending;
 }
 
@@ -223,7 +221,7 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
             break;
         case TrackEndRule::Outcome::loopToStart:
             playback.cueOverrun = 0.0f;
-            seam(stream, 0, block);
+            voices.seam(stream, 0, block.access, block.hostRate);
             entry.publishPosition(stream);
             break;
         case TrackEndRule::Outcome::advance:
@@ -243,50 +241,15 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
     }
 }
 
-int PlaybackEngine::rampFrames(const Block& block) const
-{
-    return SeamTail::rampFramesFor(mix.seamRampSeconds.load(), block.hostRate);
-}
-
-void PlaybackEngine::seam(TrackStream& stream, juce::int64 target, const Block& block)
-{
-    envelope.jump((double)target);
-    const auto frames = rampFrames(block);
-    if (frames == 0)
-    {
-        // A hard cut keeps what the resampler has buffered: it is heard first.
-        stream.setNextReadPosition(target);
-        return;
-    }
-    tail.capture(block.access, stream, envelope.currentGain(), frames);
-    stream.restartAt(target);
-    envelope.rampIn(frames);
-}
-
 void PlaybackEngine::leaveAudibly(const Block& block)
 {
-    cutOutgoingShort(block);
-    if (playback.stream == nullptr || !playback.audible || rampFrames(block) == 0)
-        return;
-    tail.capture(block.access, *playback.stream, envelope.currentGain(), rampFrames(block));
-    rampNextStart = true;
-    crossfadeNextStart = 0;
+    voices.leave(playback.stream, playback.audible, block.access, block.hostRate);
 }
 
 void PlaybackEngine::pause(const Block& block)
 {
-    rampNextStart = false;
-    crossfadeNextStart = 0;
-    cutOutgoingShort(block);
-    if (playback.stream == nullptr || !playback.audible || rampFrames(block) == 0)
+    if (!voices.pause(playback.stream, playback.audible, block.access, block.hostRate))
         return;
-
-    // The tail plays what follows; the stream then goes back to what was heard last, where play
-    // resumes.
-    auto& stream = *playback.stream;
-    const auto heard = envelope.getHeardFrame();
-    tail.capture(block.access, stream, envelope.currentGain(), rampFrames(block));
-    stream.restartAt(FrameIndex::clampToLength(heard, stream.getTotalLength()));
     playback.audible = false;
     playback.paused = true;
 }
@@ -299,16 +262,7 @@ void PlaybackEngine::startCrossfade(const Block& block)
     if (selection.outcome != TrackSelection::Outcome::select || selection.index == current)
         return;
     auto* stream = playback.stream;
-    const auto fileRate = (double)stream->getFileSampleRate();
-    const auto crossfadeFrames =
-        juce::jmax(1, juce::roundToInt((double)mix.crossfadeSeconds.load() * (double)block.hostRate));
-    const auto remainingFrames =
-        juce::jmax(1, (int)((double)(stream->getTotalLength() - envelope.getHeardFrame()) / fileRate *
-                            (double)block.hostRate));
-
-    // The loader keeps the outgoing stream (and reads ahead on it) from now on; it no longer is the
-    // playing one, so that a next track that cannot be read does not keep it open after its fade.
-    outgoing.begin(*stream, envelope, juce::jmin(crossfadeFrames, remainingFrames));
+    voices.beginCrossfade(*stream, block.hostRate);
     events.push({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
     if (block.snapshot.contains(playback.entry, playback.indexHint))
         playback.entry->detachSource(stream);
@@ -321,20 +275,6 @@ void PlaybackEngine::startCrossfade(const Block& block)
         advancedSelection = transport.selectionSerial.fetch_add(1) + 1;
         hasAdvanced = true;
     }
-    rampNextStart = false;
-    crossfadeNextStart = crossfadeFrames;
-}
-
-void PlaybackEngine::cutOutgoingShort(const Block& block)
-{
-    outgoing.cutShort(juce::jmax(1, rampFrames(block)));
-}
-
-void PlaybackEngine::mixOthers(juce::AudioBuffer<float>& buffer, const Block& block)
-{
-    if (tail.isActive())
-        tail.mixInto(buffer, 0, buffer.getNumSamples());
-    outgoing.mixInto(buffer, block.access);
 }
 
 void PlaybackEngine::performTrackAction(int action, const Block& block)
@@ -420,7 +360,7 @@ TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Bl
             if (playback.paused)
             {
                 playback.paused = false;
-                envelope.rampIn(rampFrames(block));
+                voices.resumeVoice(block.hostRate);
             }
             return playback.stream;
         }
@@ -443,34 +383,9 @@ TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Bl
                              ? cue - (float)stream->getTotalLength() / fileRate
                              : 0.0f;
     playback = {&entry, index, stream, entry.getEntryId(), selection, overrun};
-    startEnvelope(entry, *stream, start, block);
+    voices.startVoice(entry, *stream, start, block.hostRate);
     events.push({TrackEvent::Kind::started, TrackEvent::Reason::none, index, entry.getEntryId()});
     return stream;
-}
-
-void PlaybackEngine::startEnvelope(const PlaylistEntry& entry, const TrackStream& stream, juce::int64 start,
-                                   const Block& block)
-{
-    const auto fileRate = (double)stream.getFileSampleRate();
-    VoiceEnvelope::Shape shape;
-    shape.framesPerOutputFrame = stream.getResamplingRatio();
-    shape.fileFrames = (double)stream.getTotalLength();
-    shape.cueFrame =
-        (double)FrameIndex::fromSeconds(entry.getCue(), stream.getFileSampleRate(), stream.getTotalLength());
-    shape.fadeInFrames = juce::jmax(0.0, (double)entry.getFadeIn() * fileRate);
-    shape.fadeOutFrames = juce::jmax(0.0, (double)entry.getFadeOut() * fileRate);
-    // Decided here and kept: a measurement that completes while the track plays applies from its
-    // next start.
-    if (mix.targetEnabled.load())
-        shape.gain = LoudnessGain::linearFor(entry.getLoudness(), entry.getTruePeak(), mix.targetLufs.load());
-    envelope.start(shape, (double)start);
-
-    if (crossfadeNextStart > 0)
-        envelope.rampIn(crossfadeNextStart);
-    else if (rampNextStart)
-        envelope.rampIn(rampFrames(block));
-    crossfadeNextStart = 0;
-    rampNextStart = false;
 }
 
 void PlaybackEngine::stopPlaying(const Block& block)

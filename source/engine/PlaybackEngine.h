@@ -3,14 +3,12 @@
 #include "common/ReaderEpoch.h"
 #include "engine/MidiLearnMap.h"
 #include "engine/MixSettings.h"
-#include "engine/OutgoingVoice.h"
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
-#include "engine/SeamTail.h"
 #include "engine/TrackEndRule.h"
 #include "engine/TrackEventQueue.h"
 #include "engine/TransportState.h"
-#include "engine/VoiceEnvelope.h"
+#include "engine/VoiceMix.h"
 #include "streaming/ExactStreamAccess.h"
 #include "streaming/RealtimeStreamAccess.h"
 #include "streaming/TrackStreamer.h"
@@ -29,18 +27,19 @@
 // from the message thread (drag, CUE, F10) are requests that the stream applies at the start of the
 // next block.
 //
-// Gain is a layer over what the access renders. The playing stream is a voice with its
-// VoiceEnvelope (loudness gain, the file's fades, ramps). Whatever makes the heard audio jump while
-// it sounds (pause, resume, CUE, F10, a drag, a loop seam, another track chosen while one plays)
-// renders a short SeamTail of the old audio first, which fades out while the new audio ramps in.
-// With a crossfade set, the playing voice becomes the outgoing voice a crossfade before its end
-// and fades out while the next track fades in: at most two voices sound at once. A track that
-// starts at its cue with nothing before it, and a track that plays through, are not touched.
+// Gain is a layer over what the access renders, which VoiceMix keeps; the engine tells it when the
+// heard audio jumps and which stream plays. The playing stream is a voice with its VoiceEnvelope
+// (loudness gain, the file's fades, ramps). Whatever makes the heard audio jump while it sounds
+// (pause, resume, CUE, F10, a drag, a loop seam, another track chosen while one plays) renders a
+// short SeamTail of the old audio first, which fades out while the new audio ramps in. With a
+// crossfade set, the playing voice becomes the outgoing voice a crossfade before its end and fades
+// out while the next track fades in: at most two voices sound at once. A track that starts at its
+// cue with nothing before it, and a track that plays through, are not touched.
 //
 // Threads: process() on the playing thread only (one block at a time): a host's audio thread, or
 // the caller of an offline render; ReelboxEngine::render gives it the audio role, which process()
-// asserts. Every field is that thread's; track events leave through `events` without a lock. It
-// reads the playlist through Playlist::read() inside the audio epoch, so every
+// asserts. Every field is that thread's (the voices too); track events leave through `events`
+// without a lock. It reads the playlist through Playlist::read() inside the audio epoch, so every
 // snapshot, entry, stream and block it loads stays alive until the block ends.
 class PlaybackEngine
 {
@@ -98,8 +97,6 @@ private:
     // chose it): said once per choice.
     void reportCouldNotOpen(const PlaylistEntry& entry, int index);
     TrackStream* streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples);
-    void startEnvelope(const PlaylistEntry& entry, const TrackStream& stream, juce::int64 start,
-                       const Block& block);
     void stopPlaying(const Block& block);
     void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
                    const Block& block, bool mayChangeTrack);
@@ -111,17 +108,12 @@ private:
     // Which track plays in this block, and its audio; false when nothing plays.
     void renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
 
-    int rampFrames(const Block& block) const;
-    // The heard audio of the playing stream jumps to `target` (file frames): tail, move, ramp in.
-    void seam(TrackStream& stream, juce::int64 target, const Block& block);
     // The user leaves the playing track for another while it may sound.
     void leaveAudibly(const Block& block);
     // Play was switched off: what sounds fades out; the playing track ramps in when play resumes.
     void pause(const Block& block);
+    // The playing voice fades out under the next track, which the engine chooses by itself.
     void startCrossfade(const Block& block);
-    void cutOutgoingShort(const Block& block);
-    // Mixes what sounds besides the playing voice: the seam tail and the outgoing voice.
-    void mixOthers(juce::AudioBuffer<float>& buffer, const Block& block);
     // Seconds of silence after a track: the gap, unless tracks crossfade.
     float gapSeconds() const;
 
@@ -138,14 +130,9 @@ private:
     RealtimeStreamAccess realtimeAccess;
     ExactStreamAccess exactAccess;
     Playback playback;
-    VoiceEnvelope envelope;
-    SeamTail tail;
-    OutgoingVoice outgoing;
-    // The next track to start follows audible audio: it ramps in (a seam) or fades in (crossfade).
-    bool rampNextStart = false;
+    VoiceMix voices;
     // Whether this block's tail and outgoing voice were mixed already.
     bool othersMixed = false;
-    int crossfadeNextStart = 0;
     // Track changes from MIDI that arrived while the message thread was moving the current index;
     // performed at the next block.
     std::array<int, 32> deferredActions{};

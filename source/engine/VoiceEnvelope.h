@@ -11,7 +11,8 @@
 // A voice whose gain is exactly 1 everywhere in a block leaves the block untouched, so that a
 // track with no fades, no ramp and no loudness gain plays sample for sample as it is decoded.
 //
-// Threads: the audio thread only (a field of PlaybackEngine); real-time safe.
+// Threads: the audio thread only (the playing voice's in VoiceMix, and an OutgoingVoice's);
+// real-time safe.
 class VoiceEnvelope
 {
 public:

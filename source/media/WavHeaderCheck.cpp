@@ -106,6 +106,18 @@ juce::MemoryBlock makeWavHeader(const AudioFileGuard::Layout& layout, bool isFlo
     out.writeInt(rf64 ? -1 : (int)(uint32)dataBytes);
     return out.getMemoryBlock();
 }
+
+// The bytes of samples the data chunk declares. An RF64 file's size field of 0xffffffff leaves the
+// size to the ds64 chunk, which must come before it: -1 when it did not.
+int64 declaredDataBytesOf(uint32 size, bool rf64, bool haveDs64, uint64 ds64DataSize, int64 fileSize)
+{
+    if (!rf64 || size != 0xffffffffu)
+        return (int64)size;
+    if (!haveDs64)
+        return -1;
+    // Only compared with the file's size, never allocated or added to.
+    return (int64)juce::jmin(ds64DataSize, (uint64)fileSize);
+}
 } // namespace
 
 std::optional<AudioFileGuard::Layout> WavHeaderCheck::inspect(juce::InputStream& in, juce::int64 fileSize,
@@ -144,18 +156,11 @@ std::optional<AudioFileGuard::Layout> WavHeaderCheck::inspect(juce::InputStream&
         }
         else if (hasId(head, "data") && !haveData)
         {
+            declaredDataBytes = declaredDataBytesOf(size, rf64, haveDs64, ds64DataSize, fileSize);
+            if (declaredDataBytes < 0)
+                return std::nullopt;
             haveData = true;
             layout.dataStart = body;
-            if (rf64 && size == 0xffffffffu)
-            {
-                if (!haveDs64)
-                    return std::nullopt;
-                // Only compared with the file's size, never allocated or added to.
-                declaredDataBytes = (int64)juce::jmin(ds64DataSize, (uint64)fileSize);
-            }
-            else
-                declaredDataBytes = (int64)size;
-
             if (format.found)
                 break;
             // The format chunk may follow the samples, but only if the samples end inside the file.

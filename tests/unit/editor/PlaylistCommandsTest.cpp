@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "editor/PlaylistFileCommands.h"
 #include "media/PlaylistFile.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ TEST(RememberedFolders, FallBackToTheMusicFolderWhenMissingOrNotAbsolute)
     for (const auto& [remembered, expected] : cases)
     {
         config.set("LastUsedPath", remembered);
-        EXPECT_EQ(rig.editor->getStartFolder("LastUsedPath"), expected) << remembered;
+        EXPECT_EQ(rig.editor->getFileCommands().getStartFolder("LastUsedPath"), expected) << remembered;
     }
 }
 
@@ -316,7 +317,7 @@ TEST(SaveCommandChooser, ProposesTheLastSavedPlaylistsNameOrPlaylistXml)
     EXPECT_EQ(rig.dialogs->fileRequests.back().start.getFileName(), "friday show.xml");
 
     // A hand-edited name with a folder in it is not taken.
-    rig.editor->getConfig().set(ReelboxEditor::lastSavedPlaylistNameKey, "../../etc/x.xml");
+    rig.editor->getConfig().set(PlaylistFileCommands::lastSavedPlaylistNameKey, "../../etc/x.xml");
     rig.click(Command::saveCommand);
     EXPECT_EQ(rig.dialogs->fileRequests.back().start.getFileName(), "playlist.xml");
 }

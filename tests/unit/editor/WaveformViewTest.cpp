@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/WaveformPointMenu.h"
 #include "editor/WaveformView.h"
 
 #include <gtest/gtest.h>
@@ -215,13 +216,13 @@ TEST_F(WaveformViewTest, MenuChoicesSetCueAndLoopPointsWithBAlwaysAfterA)
     };
     // Each starts from cue 1, A 10, B 20.
     const Case cases[] = {
-        {WaveformView::cueItem, 3.5f, 3.5f, 10.0f, 20.0f},
-        {WaveformView::loopStartItem, 12.0f, 1.0f, 12.0f, 20.0f},
-        {WaveformView::loopEndItem, 15.0f, 1.0f, 10.0f, 15.0f},
-        {WaveformView::loopEndItem, 4.0f, 1.0f, 10.0f, 11.0f},  // before A: one second after A
-        {WaveformView::loopEndItem, 10.0f, 1.0f, 10.0f, 11.0f}, // at A: the same
-        {WaveformView::cueItem, -2.0f, -2.0f, 10.0f, 20.0f},    // times are not limited to the track
-        {0, 7.0f, 1.0f, 10.0f, 20.0f},                          // dismissed
+        {WaveformPointMenu::cueItem, 3.5f, 3.5f, 10.0f, 20.0f},
+        {WaveformPointMenu::loopStartItem, 12.0f, 1.0f, 12.0f, 20.0f},
+        {WaveformPointMenu::loopEndItem, 15.0f, 1.0f, 10.0f, 15.0f},
+        {WaveformPointMenu::loopEndItem, 4.0f, 1.0f, 10.0f, 11.0f},  // before A: one second after A
+        {WaveformPointMenu::loopEndItem, 10.0f, 1.0f, 10.0f, 11.0f}, // at A: the same
+        {WaveformPointMenu::cueItem, -2.0f, -2.0f, 10.0f, 20.0f},    // times are not limited to the track
+        {0, 7.0f, 1.0f, 10.0f, 20.0f},                               // dismissed
     };
     auto* entry = tracks.addTrack("thirty.wav", 30.0);
     for (const auto& c : cases)
@@ -229,7 +230,7 @@ TEST_F(WaveformViewTest, MenuChoicesSetCueAndLoopPointsWithBAlwaysAfterA)
         entry->setCue(1.0f);
         entry->setLoopStart(10.0f);
         entry->setLoopEnd(20.0f);
-        WaveformView::applyMenuChoice(*entry, c.item, c.time);
+        WaveformPointMenu::applyChoice(*entry, c.item, c.time);
         EXPECT_EQ(entry->getCue(), c.cue) << c.item << " at " << c.time;
         EXPECT_EQ(entry->getLoopStart(), c.loopStart) << c.item << " at " << c.time;
         EXPECT_EQ(entry->getLoopEnd(), c.loopEnd) << c.item << " at " << c.time;
@@ -245,21 +246,21 @@ TEST_F(WaveformViewTest, MenuClosingAfterItsEntryOrViewWasDeletedChangesNothing)
 
     // Open on a live entry, close after a choice: the point is set.
     view->setEntry(second);
-    view->createMenuCallback(2.0f)->modalStateFinished(WaveformView::cueItem);
+    view->createMenuCallback(2.0f)->modalStateFinished(WaveformPointMenu::cueItem);
     EXPECT_EQ(second->getCue(), 2.0f);
 
     // Entry deleted while the menu was open.
     view->setEntry(first);
     auto pending = view->createMenuCallback(3.0f);
     processor.removeEntry(0);
-    pending->modalStateFinished(WaveformView::loopStartItem);
+    pending->modalStateFinished(WaveformPointMenu::loopStartItem);
     EXPECT_EQ(second->getLoopStart(), 0.0f);
 
     // View deleted while the menu was open (the editor closed).
     view->setEntry(second);
     pending = view->createMenuCallback(4.0f);
     view.reset();
-    pending->modalStateFinished(WaveformView::cueItem);
+    pending->modalStateFinished(WaveformPointMenu::cueItem);
     EXPECT_EQ(second->getCue(), 2.0f);
 }
 
@@ -501,10 +502,10 @@ TEST_F(WaveformViewTest, FadeMenuChoicesMeasureFromTheCueAndToTheEnd)
     };
     // Each starts from cue 4 and no fades, on a 30-second track.
     const Case cases[] = {
-        {WaveformView::fadeInItem, 6.5f, 2.5f, 0.0f},
-        {WaveformView::fadeInItem, 3.0f, 0.0f, 0.0f}, // before the cue: no fade-in
-        {WaveformView::fadeOutItem, 25.0f, 0.0f, 5.0f},
-        {WaveformView::fadeOutItem, 31.0f, 0.0f, 0.0f}, // after the end: no fade-out
+        {WaveformPointMenu::fadeInItem, 6.5f, 2.5f, 0.0f},
+        {WaveformPointMenu::fadeInItem, 3.0f, 0.0f, 0.0f}, // before the cue: no fade-in
+        {WaveformPointMenu::fadeOutItem, 25.0f, 0.0f, 5.0f},
+        {WaveformPointMenu::fadeOutItem, 31.0f, 0.0f, 0.0f}, // after the end: no fade-out
     };
     auto* entry = tracks.addTrack("thirty.wav", 30.0);
     for (const auto& c : cases)
@@ -512,7 +513,7 @@ TEST_F(WaveformViewTest, FadeMenuChoicesMeasureFromTheCueAndToTheEnd)
         entry->setCue(4.0f);
         entry->setFadeIn(0.0f);
         entry->setFadeOut(0.0f);
-        WaveformView::applyMenuChoice(*entry, c.item, c.time);
+        WaveformPointMenu::applyChoice(*entry, c.item, c.time);
         EXPECT_EQ(entry->getFadeIn(), c.fadeIn) << c.item << " at " << c.time;
         EXPECT_EQ(entry->getFadeOut(), c.fadeOut) << c.item << " at " << c.time;
         EXPECT_EQ(entry->getCue(), 4.0f);

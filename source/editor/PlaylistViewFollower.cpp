@@ -1,0 +1,100 @@
+#include "editor/PlaylistViewFollower.h"
+
+#include "plugin/ReelboxProcessor.h"
+
+PlaylistViewFollower::PlaylistViewFollower(ReelboxProcessor& processorToUse, PlaylistTable& tableToUse,
+                                           WaveformView& waveformViewToUse,
+                                           TransportPanel& transportPanelToUse)
+    : processor(processorToUse)
+    , table(tableToUse)
+    , waveformView(waveformViewToUse)
+    , transportPanel(transportPanelToUse)
+    , lastStopped(processorToUse.stopped.load())
+    , rowsInTable(processorToUse.getNumEntries())
+    , lastReplacements(processorToUse.getNumPlaylistReplacements())
+{
+}
+
+void PlaylistViewFollower::look()
+{
+    // The background scan and playlist loads add rows outside the commands' own refreshes.
+    if (processor.getNumEntries() != rowsInTable)
+        refreshTable();
+    // A restored project replaces every entry, perhaps by as many others.
+    const auto replacements = processor.getNumPlaylistReplacements();
+    const auto replaced = replacements != lastReplacements;
+    lastReplacements = replacements;
+    if (replaced)
+        refreshTable();
+
+    // Files dropped into an empty playlist arrive from the background job: the first becomes current.
+    if (firstToBeSelected && processor.getNumEntries() > 0)
+    {
+        firstToBeSelected = false;
+        if (processor.getCurrentEntry() == nullptr)
+            processor.selectTrack(0);
+    }
+
+    const auto index = processor.getCurrentIndex();
+    followCurrentTrack(index, replaced);
+
+    // Measurements finish in the background.
+    if (processor.getLoudnessRevision() != loudnessRevisionShown)
+    {
+        loudnessRevisionShown = processor.getLoudnessRevision();
+        table.repaint();
+    }
+
+    followAvailability(index);
+
+    transportPanel.refresh();
+    waveformView.lookWhilePaused();
+}
+
+void PlaylistViewFollower::followCurrentTrack(int index, bool replaced)
+{
+    const auto stopped = processor.stopped.load();
+    if (index != lastTrackIndex || replaced)
+    {
+        lastTrackIndex = index;
+        // An index outside the rows (-1 among them) deselects every row.
+        table.selectRow(index, false, true);
+        auto* entry = processor.getEntry(index);
+        waveformView.setEntry(entry);
+        transportPanel.setCurrentEntry(entry);
+        // The play marker moves to another row, which may not be one whose selection changed.
+        table.repaint();
+    }
+    else if (stopped != lastStopped)
+    {
+        table.repaint();
+    }
+    lastStopped = stopped;
+}
+
+void PlaylistViewFollower::followAvailability(int index)
+{
+    // Its row says so without waiting for another repaint.
+    const auto* current = processor.getEntry(index);
+    const auto availability =
+        current != nullptr ? EntryAvailability::of(*current, processor) : EntryAvailability::State::readable;
+    if (availability != lastAvailability)
+    {
+        lastAvailability = availability;
+        table.repaintRow(index);
+    }
+}
+
+void PlaylistViewFollower::showCurrentEntry()
+{
+    auto* entry = processor.getEntry(processor.getCurrentIndex());
+    waveformView.setEntry(entry);
+    transportPanel.setCurrentEntry(entry);
+}
+
+void PlaylistViewFollower::refreshTable()
+{
+    table.updateContent();
+    rowsInTable = processor.getNumEntries();
+    table.repaint();
+}

@@ -1,0 +1,64 @@
+#include "editor/WaveformPointMenu.h"
+
+#include "plugin/ReelboxProcessor.h"
+
+WaveformPointMenu::WaveformPointMenu(juce::Component& owner, ReelboxProcessor& processorToUse,
+                                     const CheckedEntryPointer& target, float clickedTime)
+    : view(&owner)
+    , processor(processorToUse)
+    , entry(target)
+    , time(clickedTime)
+{
+}
+
+void WaveformPointMenu::open(std::unique_ptr<juce::ModalComponentManager::Callback> callback)
+{
+    juce::PopupMenu menu;
+    menu.addItem(cueItem, "cue");
+    menu.addItem(loopStartItem, "a");
+    menu.addItem(loopEndItem, "b");
+    menu.addItem(fadeInItem, "fade in");
+    menu.addItem(fadeOutItem, "fade out");
+    menu.showMenuAsync(juce::PopupMenu::Options(), callback.release());
+}
+
+void WaveformPointMenu::modalStateFinished(int result)
+{
+    // The view is checked first: while it exists, so do the editor and the processor that the
+    // entry check reads.
+    if (view == nullptr)
+        return;
+    if (auto* target = entry.get())
+    {
+        applyChoice(*target, result, time);
+        // A moved point needs its pad decoded; with no audio running the loader looks only later.
+        processor.wakeLoader();
+    }
+}
+
+void WaveformPointMenu::applyChoice(PlaylistEntry& target, int itemId, float time)
+{
+    switch (itemId)
+    {
+        case cueItem:
+            target.setCue(time);
+            break;
+        case loopStartItem:
+            target.setLoopStart(time);
+            break;
+        case loopEndItem:
+        {
+            const auto loopStart = target.getLoopStart();
+            target.setLoopEnd(time > loopStart ? time : loopStart + 1.0f);
+            break;
+        }
+        case fadeInItem:
+            target.setFadeIn(juce::jmax(0.0f, time - target.getCue()));
+            break;
+        case fadeOutItem:
+            target.setFadeOut(juce::jmax(0.0f, target.getLength() - time));
+            break;
+        default:
+            break;
+    }
+}
