@@ -17,7 +17,7 @@
 // Threads: created and deleted on the message thread; in a processor, deleted only after the audio
 // thread and the track loader can no longer reach it (see Playlist). The points and
 // `position` are atomics because the editor writes them while the audio thread and the loader read
-// them. The source is a TrackStream owned by the processor's TrackStreamer and attached here by
+// them. The source is a TrackStream owned by the engine's TrackStreamer and attached here by
 // the audio thread while it plays it.
 class PlaylistEntry
 {

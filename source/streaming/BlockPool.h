@@ -10,7 +10,7 @@
 // it is playing, so it comes back into use (or is freed) only after the audio thread's grace
 // period. A few free blocks are kept, so that a steady stream neither allocates nor frees.
 //
-// Threads: the decoding owner only (TrackStreamer, with its mutex held). Never touched by the audio
+// Threads: the decoding owner only (with the StreamStore mutex held). Never touched by the audio
 // thread, whose epoch it only reads.
 class BlockPool
 {

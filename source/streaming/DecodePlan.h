@@ -10,7 +10,7 @@
 // (behind the play position); every block outside all ranges may be evicted. A range on a
 // resampled run counts the run's output frames, and its blocks are made in the run's order.
 //
-// Threads: the decoding owner only (TrackStreamer, with its mutex held).
+// Threads: the decoding owner only (the loader or an exact caller, with the StreamStore mutex held).
 class DecodePlan
 {
 public:

@@ -7,7 +7,7 @@ ExactDecoder::ExactDecoder(juce::AudioFormatManager& formatManager, StreamStore&
 }
 
 TrackStream* ExactDecoder::openNow(juce::uint64 entryId, const juce::String& path, float outputSampleRate,
-                                   int blockSize, ResamplingQuality quality)
+                                   int blockSize, ResamplingQuality quality, StreamRole role)
 {
     const std::lock_guard<std::mutex> lock(store.mutex);
     auto* stream = store.registry.find(entryId, outputSampleRate, quality);
@@ -23,7 +23,7 @@ TrackStream* ExactDecoder::openNow(juce::uint64 entryId, const juce::String& pat
         store.registry.insert(stream, slot);
     }
     // Under the mutex, so that the loader cannot close it between the lookup and this store.
-    store.registry.setRole(StreamRole::playing, stream);
+    store.registry.setRole(role, stream);
     return stream;
 }
 

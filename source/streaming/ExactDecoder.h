@@ -15,9 +15,9 @@ class ExactDecoder : public TrackStream::BlockDecoder
 public:
     ExactDecoder(juce::AudioFormatManager& formats, StreamStore& store) noexcept;
 
-    // Finds or opens the stream and makes it the playing one; null when the file cannot be read.
+    // Finds or opens the stream and names it in the role; null when the file cannot be read.
     TrackStream* openNow(juce::uint64 entryId, const juce::String& path, float outputSampleRate,
-                         int blockSize, ResamplingQuality quality);
+                         int blockSize, ResamplingQuality quality, StreamRole role = StreamRole::playing);
     // Drops the stream and deletes it at once.
     void closeNow(TrackStream* stream);
 

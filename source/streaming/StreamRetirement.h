@@ -10,7 +10,7 @@
 // (its grace period) and, for a stream, a message-thread position request (the position writers'
 // epoch).
 //
-// Threads: the decoding owner only (with its mutex held).
+// Threads: the decoding owner only (with the StreamStore mutex held).
 class StreamRetirement
 {
 public:
