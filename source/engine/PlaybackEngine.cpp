@@ -3,6 +3,8 @@
 #include "common/FrameIndex.h"
 #include "common/ThreadRole.h"
 
+#include <cmath>
+
 #include "engine/TrackSelection.h"
 
 PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
@@ -63,21 +65,49 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
         index = transport.currentIndex.load();
     }
 
-    othersMixed = false;
-    if (transport.stopped.load())
-        pause(block);
-    else
-        renderCurrent(buffer, block, consistent, index);
-
-    if (buffer.getNumChannels() > 0 && !othersMixed)
-        voices.mixOthers(buffer, block.access);
+    renderTracks(buffer, block, consistent, index);
 
     // VOL: exactly 1.0 leaves the samples untouched.
     buffer.applyGain(transport.outputGain.load());
 }
 
-void PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent,
-                                   int index)
+void PlaybackEngine::renderTracks(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent,
+                                  int index)
+{
+    // A track that ends inside the block hands the rest of it to the next one, which starts on the
+    // frame it is due. A handful of parts is plenty; what is left is silence until the next block.
+    constexpr int maxPartsPerBlock = 8;
+    const auto numFrames = buffer.getNumSamples();
+    blockFrames = numFrames;
+    othersMixedTo = 0;
+    for (int part = 0, done = 0; part < maxPartsPerBlock && done < numFrames; ++part)
+    {
+        if (transport.stopped.load())
+        {
+            pause(block);
+            break;
+        }
+        partStart = done;
+        if (done == 0)
+        {
+            done += renderCurrent(buffer, block, consistent, index);
+            continue;
+        }
+        juce::AudioBuffer<float> rest(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), done,
+                                      numFrames - done);
+        done += renderCurrent(rest, block, consistent, transport.currentIndex.load());
+    }
+
+    if (buffer.getNumChannels() > 0 && othersMixedTo < numFrames)
+    {
+        juce::AudioBuffer<float> rest(buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                      othersMixedTo, numFrames - othersMixedTo);
+        voices.mixOthers(rest, block.access);
+    }
+}
+
+int PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent,
+                                  int index)
 {
     PlaylistEntry* entry = nullptr;
     TrackStream* stream = nullptr;
@@ -85,14 +115,14 @@ void PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block
     {
         entry = block.snapshot.get(index);
         if (entry == nullptr)
-            return;
+            return buffer.getNumSamples();
         stream = streamFor(*entry, index, block, buffer.getNumSamples());
         if (stream == nullptr && block.access.hasFailedToOpen(*entry))
         {
             if (wasAdvancedInto())
             {
                 skipUnreadable(index, block);
-                return;
+                return buffer.getNumSamples();
             }
             reportCouldNotOpen(*entry, index);
         }
@@ -106,7 +136,8 @@ void PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block
     }
 
     if (buffer.getNumChannels() > 0 && entry != nullptr && stream != nullptr)
-        playTrack(buffer, *entry, *stream, block, consistent);
+        return playTrack(buffer, *entry, *stream, block, consistent);
+    return buffer.getNumSamples();
 }
 
 void PlaybackEngine::handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock)
@@ -138,8 +169,8 @@ float PlaybackEngine::gapSeconds() const
     return mix.crossfadeSeconds.load() > 0.0f ? 0.0f : delay.load(std::memory_order_relaxed);
 }
 
-void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
-                               const Block& block, bool mayChangeTrack)
+int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
+                              const Block& block, bool mayChangeTrack)
 {
     // A move asked for by the message thread since the last block (drag, CUE, F10). The cursor
     // goes back to where it was for the seam's tail, then jumps.
@@ -158,19 +189,27 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
         }
     }
 
-    const auto missing = block.access.render(stream, buffer);
-    if (missing > 0)
-        streamer.noteMissingFrames(missing);
+    // Read only up to the frame where the next track is due.
+    const auto numFrames = buffer.getNumSamples();
+    const auto gapFrames =
+        (juce::int64)std::round(juce::jmax(0.0f, gapSeconds() - playback.cueOverrun) * block.hostRate);
+    const auto due = TrackEndRule::framesUntilDue(voices.getHeardFrame(), (double)stream.getTotalLength(),
+                                                  stream.getResamplingRatio(), gapFrames);
+    const auto frames = (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, due);
+    juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
+    if (frames > 0)
+        if (const auto missing = block.access.render(stream, part); missing > 0)
+            streamer.noteMissingFrames(missing);
 
     // Loop and end rules, decided once per block after the read.
     const auto fileRate = stream.getFileSampleRate();
     const auto loopEnd = entry.getLoopEnd();
     const auto looping = transport.looping.load();
-    voices.applyVoiceGain(buffer, !(loopEnd > 0.0f && looping));
-    // The block's audio is complete before the rules below: a seam or a crossfade they start
-    // sounds from the next block on.
-    voices.mixOthers(buffer, block.access);
-    othersMixed = true;
+    voices.applyVoiceGain(part, !(loopEnd > 0.0f && looping));
+    // The part's audio is complete before the rules below: a seam or a crossfade they start
+    // sounds from the next part on.
+    voices.mixOthers(part, block.access);
+    othersMixedTo = partStart + frames;
     // Once the heard position has passed the end (the gap, or a track that ended), nothing sounds
     // that a seam would have to fade out.
     playback.audible = voices.getHeardFrame() < (double)stream.getTotalLength();
@@ -188,25 +227,28 @@ void PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& 
     if (stream.getCursorPosition() < stream.getTotalLength())
         playback.cueOverrun = 0.0f;
 
-    followEndRule(TrackEndRule::decide(endingOf(stream, buffer.getNumSamples(), looping, mayChangeTrack)),
-                  entry, stream, block);
+    auto ending = endingOf(stream, looping, mayChangeTrack);
+    ending.framesUntilDue = due;
+    ending.playedFrames = frames;
+    const auto outcome = TrackEndRule::decide(ending);
+    followEndRule(outcome, entry, stream, block);
+    // After a loop or an advance the rest of the buffer is the next part's.
+    return outcome == TrackEndRule::Outcome::loopToStart || outcome == TrackEndRule::Outcome::advance
+               ? frames
+               : numFrames;
 }
 
-TrackEndRule::Block PlaybackEngine::endingOf(const TrackStream& stream, int numFrames, bool looping,
+TrackEndRule::Block PlaybackEngine::endingOf(const TrackStream& stream, bool looping,
                                              bool mayChangeTrack) const
 {
     const auto fileRate = stream.getFileSampleRate();
     TrackEndRule::Block ending;
-    ending.positionSeconds = (float)stream.getCursorPosition() / fileRate;
-    ending.lengthSeconds = (float)stream.getTotalLength() / fileRate;
-    ending.cueOverrunSeconds = playback.cueOverrun;
-    ending.gapSeconds = gapSeconds();
     ending.looping = looping;
     ending.mayChangeTrack = mayChangeTrack;
     ending.crossfadeSeconds = (double)mix.crossfadeSeconds.load();
     ending.fileRate = (double)fileRate;
     ending.heardFrame = voices.getHeardFrame();
-    ending.heardFrameAfterNextBlock = ending.heardFrame + stream.getResamplingRatio() * numFrames;
+    ending.heardFrameAfterNextBlock = ending.heardFrame + stream.getResamplingRatio() * blockFrames;
     ending.totalFrames = (double)stream.getTotalLength();
     ending.crossfadeRunning = voices.isCrossfading();
     return ending;

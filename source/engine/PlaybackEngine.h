@@ -98,15 +98,18 @@ private:
     void reportCouldNotOpen(const PlaylistEntry& entry, int index);
     TrackStream* streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples);
     void stopPlaying(const Block& block);
-    void playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
-                   const Block& block, bool mayChangeTrack);
-    // The end rule's view of the block just played, and what the engine does with its outcome.
-    TrackEndRule::Block endingOf(const TrackStream& stream, int numFrames, bool looping,
-                                 bool mayChangeTrack) const;
+    // Plays the track into the buffer up to where the next is due; returns the frames it used (all
+    // of them unless the track ended or looped inside the buffer).
+    int playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
+                  const Block& block, bool mayChangeTrack);
+    // The end rule's view of the part just played, and what the engine does with its outcome.
+    TrackEndRule::Block endingOf(const TrackStream& stream, bool looping, bool mayChangeTrack) const;
     void followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry& entry, TrackStream& stream,
                        const Block& block);
-    // Which track plays in this block, and its audio; false when nothing plays.
-    void renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
+    // The block's tracks, one part after another, and the other voices under them.
+    void renderTracks(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
+    // Which track plays in this part of the block, and its audio; returns the frames it used.
+    int renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
 
     // The user leaves the playing track for another while it may sound.
     void leaveAudibly(const Block& block);
@@ -131,8 +134,11 @@ private:
     ExactStreamAccess exactAccess;
     Playback playback;
     VoiceMix voices;
-    // Whether this block's tail and outgoing voice were mixed already.
-    bool othersMixed = false;
+    // The block's size, where the current part starts in it, and how far the tail and the outgoing
+    // voice are mixed into it.
+    int blockFrames = 0;
+    int partStart = 0;
+    int othersMixedTo = 0;
     // Track changes from MIDI that arrived while the message thread was moving the current index;
     // performed at the next block.
     std::array<int, 32> deferredActions{};

@@ -1,8 +1,14 @@
 #pragma once
 
-// What happens at the end of a block that played a track: nothing, the track's end (it loops to
-// its start, the next track follows, or it waits for the block that may change tracks), or the
-// crossfade into the next track begins. A pure decision, taken once per block after the read.
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+// What happens at the end of a block, or of the part of it that played a track: nothing, the
+// track's end (it loops to its start, the next track follows, or it waits for the block that may
+// change tracks), or the crossfade into the next track begins. A pure decision, taken after the
+// read. The end is exact to the output frame: the engine reads a track only up to the frame where
+// the next is due (framesUntilDue) and goes on with the next track in the same block.
 //
 // Threads: a pure function; any thread (the engine calls it on the audio thread).
 struct TrackEndRule
@@ -18,13 +24,10 @@ struct TrackEndRule
 
     struct Block
     {
-        // Seconds, as the engine reads them from the stream after the block.
-        float positionSeconds = 0.0f;
-        float lengthSeconds = 0.0f;
-        // Seconds by which the cue lies beyond the end: the end still counts from the cue.
-        float cueOverrunSeconds = 0.0f;
-        // Silence after the track (0 while tracks crossfade).
-        float gapSeconds = 0.0f;
+        // Output frames from the start of the part just played until the next track is due (see
+        // framesUntilDue), and the frames the part played.
+        juce::int64 framesUntilDue = 0;
+        int playedFrames = 0;
         bool looping = false;
         // False while the message thread is moving the current index: track changes wait.
         bool mayChangeTrack = true;
@@ -41,7 +44,7 @@ struct TrackEndRule
 
     static Outcome decide(const Block& block) noexcept
     {
-        if (block.positionSeconds + block.cueOverrunSeconds >= block.lengthSeconds + block.gapSeconds)
+        if (block.framesUntilDue <= block.playedFrames)
             return block.looping          ? Outcome::loopToStart
                    : block.mayChangeTrack ? Outcome::advance
                                           : Outcome::endWithoutMove;
@@ -53,5 +56,21 @@ struct TrackEndRule
             block.heardFrameAfterNextBlock > block.totalFrames - block.crossfadeSeconds * block.fileRate)
             return Outcome::startCrossfade;
         return Outcome::keepPlaying;
+    }
+
+    // Output frames until the next track is due: those that still hear the track (from the heard
+    // file frame, framesPerOutputFrame apart, before totalFrames), then what is left of the gap of
+    // gapFrames output frames after its last one.
+    static juce::int64 framesUntilDue(double heardFrame, double totalFrames, double framesPerOutputFrame,
+                                      juce::int64 gapFrames) noexcept
+    {
+        // Positions add up in floating point: a hair's breadth is no frame.
+        constexpr double hair = 1.0e-6;
+        if (heardFrame < totalFrames)
+            return (juce::int64)std::ceil((totalFrames - heardFrame) / framesPerOutputFrame - hair) +
+                   gapFrames;
+        const auto gapPlayed =
+            (juce::int64)std::floor((heardFrame - totalFrames) / framesPerOutputFrame + hair);
+        return juce::jmax((juce::int64)0, gapFrames - gapPlayed);
     }
 };
