@@ -62,17 +62,6 @@ bool Playlist::save(const juce::File& file) const
     return PlaylistFile::save(file, paths);
 }
 
-bool Playlist::load(const juce::File& file)
-{
-    REELBOX_ASSERT_THREAD(ThreadRole::message);
-    juce::StringArray paths;
-    if (!PlaylistFile::load(file, paths))
-        return false;
-    for (const auto& path : paths)
-        addFile(juce::File(path));
-    return true;
-}
-
 void Playlist::append(std::unique_ptr<PlaylistEntry> entry)
 {
     REELBOX_ASSERT_THREAD(ThreadRole::message);

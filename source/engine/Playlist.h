@@ -48,9 +48,6 @@ public:
     void addDirectory(const juce::File& dir);
     // Writes the paths as a playlist file; returns whether the write succeeded.
     bool save(const juce::File& file) const;
-    // Appends each path of a playlist file through addFile, keeping the current index. Returns
-    // false, adding nothing, when the file does not parse or is not a playlist file.
-    bool load(const juce::File& file);
     void append(std::unique_ptr<PlaylistEntry> entry);
     // Every entry leaves (storing its points) and the new ones take their place, with `current` as
     // the current index (-1: the first entry once playback starts), in one publish: no reader ever
