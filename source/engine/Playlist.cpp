@@ -2,7 +2,6 @@
 
 #include "common/ThreadRole.h"
 #include "engine/TrackSelection.h"
-#include "media/DirectoryScanner.h"
 #include "media/PlaylistFile.h"
 
 #include <thread>
@@ -45,13 +44,6 @@ void Playlist::addFile(const juce::File& file)
     if (filter.isFileSuitable(file))
         append(std::make_unique<PlaylistEntry>(PlaylistEntry::readFileInfo(file.getFullPathName(), formats),
                                                &store));
-}
-
-void Playlist::addDirectory(const juce::File& dir)
-{
-    REELBOX_ASSERT_THREAD(ThreadRole::message);
-    DirectoryScanner scanner;
-    scanner.scan(dir, [this](const juce::File& file) { addFile(file); });
 }
 
 bool Playlist::save(const juce::File& file) const

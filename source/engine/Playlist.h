@@ -43,9 +43,6 @@ public:
 
     // Appends the file when its name has the pattern of a supported format.
     void addFile(const juce::File& file);
-    // Offers every file below the folder to addFile, in scan order (see DirectoryScanner). Blocks
-    // until the whole tree is done.
-    void addDirectory(const juce::File& dir);
     // Writes the paths as a playlist file; returns whether the write succeeded.
     bool save(const juce::File& file) const;
     void append(std::unique_ptr<PlaylistEntry> entry);

@@ -1,3 +1,4 @@
+#include "engine/FolderScanJob.h"
 #include "engine/ReelboxEngine.h"
 #include "media/DirectoryScanner.h"
 #include "support/AudioFixtures.h"
@@ -61,6 +62,14 @@ protected:
         return paths;
     }
 
+    // As +PATH adds a folder: the engine's background scan, its entries appended on this thread.
+    void addFolder(const juce::File& folder)
+    {
+        auto& job = FolderScanJob::addInBackground(engine, {folder});
+        ASSERT_TRUE(job.waitForWorker(20000));
+        job.appendReadEntries();
+    }
+
     juce::StringArray scanWithScanner(const juce::File& folder)
     {
         juce::StringArray paths;
@@ -84,7 +93,7 @@ TEST_F(DirectoryScanTest, SubfoldersComeFirstThenFilesAndEveryItemIsLoggedAfterI
     engine.getPlaylist().addFile(playing);
     engine.getPlaylist().select(0);
 
-    engine.getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     auto paths = playlistPaths();
     ASSERT_EQ(paths.size(), 4);
@@ -101,7 +110,7 @@ TEST_F(DirectoryScanTest, NamesAreInNaturalOrderIgnoringCase)
     makeFiles(
         {"Track 10.wav", "Track 2.wav", "track 1.WAV", "Track 9.aiff", "Disc 10/x.wav", "disc 2/y.wav"});
 
-    engine.getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"disc 2/y.wav", "Disc 10/x.wav", "track 1.WAV",
                                                   "Track 2.wav", "Track 9.aiff", "Track 10.wav"}));
@@ -111,7 +120,7 @@ TEST_F(DirectoryScanTest, HiddenFilesAndFoldersAreNotVisited)
 {
     makeFiles({".hidden.wav", ".hiddenFolder/inside.wav", "visible.wav", "folder/.also-hidden.wav"});
 
-    engine.getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"visible.wav"}));
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added folder", "Added visible.wav"}));
@@ -121,20 +130,20 @@ TEST_F(DirectoryScanTest, NonAudioFilesAreSkippedButStillLogged)
 {
     makeFiles({"notes.txt", "song.m4a", "take.wav.bak", "cover.jpg"});
 
-    engine.getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(engine.getPlaylist().size(), 0);
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added cover.jpg", "Added notes.txt", "Added song.m4a",
                                                     "Added take.wav.bak"}));
 }
 
-TEST_F(DirectoryScanTest, APathThatIsNotAFolderAddsNothing)
+TEST_F(DirectoryScanTest, APathThatIsNeitherAFolderNorAnAudioFileAddsNothing)
 {
-    makeFiles({"single.wav"});
+    makeFiles({"notes.txt"});
 
-    for (const auto& path : {tree.file("single.wav"), tree.file("missing"), juce::File()})
+    for (const auto& path : {tree.file("notes.txt"), tree.file("missing"), juce::File()})
     {
-        engine.getPlaylist().addDirectory(path);
+        addFolder(path);
         EXPECT_EQ(engine.getPlaylist().size(), 0) << path.getFullPathName();
     }
     EXPECT_TRUE(logger.getLines().isEmpty());
@@ -146,7 +155,7 @@ TEST_F(DirectoryScanTest, LinksBackToAnAncestorAreNotFollowedAgain)
     makeLink("sub/back", tree.folder);
     makeLink("sub/deeper/self", tree.file("sub/deeper"));
 
-    engine.getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"sub/deeper/d.wav", "sub/c.wav", "a.wav"}));
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added back", "Added self", "Added d.wav", "Added deeper",
@@ -157,8 +166,8 @@ TEST_F(DirectoryScanTest, ScanningTwiceAddsEveryFileTwice)
 {
     makeFiles({"one.wav", "sub/two.aif"});
 
-    engine.getPlaylist().addDirectory(tree.folder);
-    engine.getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"sub/two.aif", "one.wav", "sub/two.aif", "one.wav"}));
 }
