@@ -1,4 +1,4 @@
-#include "plugin/ReelboxProcessor.h"
+#include "engine/ReelboxEngine.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -7,9 +7,11 @@
 #include <cmath>
 #include <memory>
 
-// The engine's processBlock against the bare JUCE chain it is built on (a file reader source into a
+// The engine's block against the bare JUCE chain it is built on (a file reader source into a
 // resampler), both playing the same 44.1 kHz stereo WAV at a 48 kHz host and starting over at the
-// file's end. The engine's own overhead is the difference between the two.
+// file's end. The engine's own overhead is the difference between the two. CPU time is the calling
+// thread's, the audio thread's: the engine's track loader may decode on its own thread what the
+// block then copies (--benchmark_filter with MeasureProcessCPUTime shows the whole process).
 namespace
 {
 constexpr double fileRate = 44100.0;
@@ -62,33 +64,39 @@ void BM_BareJuceChain(benchmark::State& state)
 }
 
 // Loop mode without point B and no delay: at the end the engine starts over from the first sample,
-// as the bare chain above does, so both do the same reading and resampling.
+// as the bare chain above does, so both do the same reading and resampling. A block that must be
+// exact (as a bounce or the renderer runs it): what the block needs is decoded on this thread.
 void BM_EngineProcessBlock(benchmark::State& state)
 {
     const auto blockSize = (int)state.range(0);
-    const juce::ScopedJuceInitialiser_GUI juce; // the processor's timer needs a message manager
+    const juce::ScopedJuceInitialiser_GUI juce;
     const sandbox::ScopedPluginHome home("reelbox-engine-bench-");
     const auto file = writeTrack(home);
 
-    ReelboxProcessor processor;
-    processor.setRateAndBufferSizeDetails(hostRate, blockSize);
-    processor.addFile(file);
-    if (processor.getNumEntries() != 1)
+    ReelboxEngine engine;
+    engine.getPlaylist().addFile(file);
+    if (engine.getPlaylist().size() != 1)
     {
         state.SkipWithError("cannot write the track");
         return;
     }
-    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    processor.looping = true;
-    processor.getEngine().togglePlay();
+    engine.getGapSeconds() = 0.0f;
+    engine.getTransport().looping = true;
+    engine.togglePlay();
 
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
-    processor.processBlock(buffer, midi); // opens the source, outside the measurement
+    const ReelboxEngine::HostBlock host{(float)hostRate, false, nullptr};
+    engine.render(buffer, midi, host); // opens the source, outside the measurement
+    if (buffer.getMagnitude(0, 0, blockSize) == 0.0f)
+    {
+        state.SkipWithError("the track does not play");
+        return;
+    }
 
     for (auto _ : state)
     {
-        processor.processBlock(buffer, midi);
+        engine.render(buffer, midi, host);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
         benchmark::ClobberMemory();
     }

@@ -1,4 +1,5 @@
-#include "plugin/ReelboxProcessor.h"
+#include "engine/FolderScanJob.h"
+#include "engine/ReelboxEngine.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -69,15 +70,17 @@ static void BM_ScanNewFilesIntoEmptyStore(benchmark::State& state)
         state.PauseTiming();
         // No store at all: the scan grows it from empty.
         sandbox::resetPluginFolder();
-        auto processor = std::make_unique<ReelboxProcessor>();
+        auto engine = std::make_unique<ReelboxEngine>();
         state.ResumeTiming();
 
-        processor->getEngine().getPlaylist().addDirectory(folder.root);
+        auto& job = FolderScanJob::addInBackground(*engine, {folder.root});
+        job.waitForWorker(600000);
+        job.appendReadEntries();
 
         state.PauseTiming();
-        if (processor->getNumEntries() != numFiles)
+        if (engine->getPlaylist().size() != numFiles)
             state.SkipWithError("the scan did not add every file");
-        processor.reset();
+        engine.reset();
         state.ResumeTiming();
     }
     juce::Logger::setCurrentLogger(nullptr);

@@ -1,5 +1,5 @@
+#include "engine/ReelboxEngine.h"
 #include "media/ReelboxFormats.h"
-#include "plugin/ReelboxProcessor.h"
 #include "streaming/TrackStream.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
@@ -12,7 +12,7 @@
 #include <vector>
 
 // How transparent each resampling quality is, measured on what the engine plays offline (the
-// renderer's path: a processor rendering block by block, the tone read from a 32-bit float WAV file),
+// renderer's path: the engine rendering block by block, the tone read from a 32-bit float WAV file),
 // and how fast the loader decodes and converts at High quality.
 //
 // BM_ToneThroughEngine: a -6 dBFS tone converted up (44.1 -> 48 kHz) or down (48 -> 44.1 kHz). One
@@ -118,19 +118,18 @@ std::vector<double> playThroughEngine(const ToneCase& tone, ResamplingQuality qu
         },
         32);
 
-    ReelboxProcessor processor;
-    processor.getEngine().setResamplingQuality(quality);
-    processor.setNonRealtime(true);
-    processor.setRateAndBufferSizeDetails(tone.hostRate, engineBlock);
-    processor.addFile(file);
-    processor.stopped = false;
+    ReelboxEngine engine;
+    engine.setResamplingQuality(quality);
+    engine.getPlaylist().addFile(file);
+    engine.getTransport().stopped = false;
+    const ReelboxEngine::HostBlock host{(float)tone.hostRate, false, nullptr};
 
     std::vector<double> played;
     juce::AudioBuffer<float> buffer(2, engineBlock);
     juce::MidiBuffer midi;
     while ((double)played.size() < seconds * tone.hostRate)
     {
-        processor.processBlock(buffer, midi);
+        engine.render(buffer, midi, host);
         for (int i = 0; i < engineBlock; ++i)
             played.push_back(buffer.getSample(0, i));
     }

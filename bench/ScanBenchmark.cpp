@@ -1,7 +1,8 @@
+#include "engine/FolderScanJob.h"
 #include "engine/PlaylistEntry.h"
+#include "engine/ReelboxEngine.h"
 #include "media/DirectoryScanner.h"
 #include "media/SettingsStore.h"
-#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -13,8 +14,8 @@
 
 // The cost of adding a folder tree, and where it goes: the ordered listing alone, TagLib's tag
 // reading and the audio reader's opening (the two file openings of every new entry), a whole
-// entry's creation, and the whole ReelboxProcessor::addDirectory. Files per second of wall-clock
-// time (the listing runs on the searcher thread), warm cache.
+// entry's creation, and the whole folder scan as +PATH runs it (FolderScanJob). Files per second of
+// wall-clock time (the listing runs on the searcher thread), warm cache.
 namespace
 {
 constexpr int numFolders = 100;
@@ -196,26 +197,29 @@ static void BM_ScanEntryCreation(benchmark::State& state)
 }
 BENCHMARK(BM_ScanEntryCreation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Everything: listing, name test, entry creation (tags, reader, stored settings), appending.
+// Everything: listing, name test, reading each file on the scan's thread, entry creation (stored
+// settings), appending.
 static void BM_ScanAddDirectory(benchmark::State& state)
 {
     if (!treeReady(state))
         return;
     const auto& tree = ScanTree::get();
     const juce::ScopedJuceInitialiser_GUI juce;
-    // The plug-in folder (data.xml and friends) goes to a folder of our own while a processor lives.
+    // The plug-in folder (data.xml and friends) goes to a folder of our own while an engine lives.
     const sandbox::ScopedPluginHome home("reelbox-scan-bench-home-");
     const ScopedSilentLog silence;
-    ReelboxProcessor processor;
+    ReelboxEngine engine;
 
     for (auto _ : state)
     {
-        processor.getEngine().getPlaylist().addDirectory(tree.root);
+        auto& job = FolderScanJob::addInBackground(engine, {tree.root});
+        job.waitForWorker(600000);
+        job.appendReadEntries();
 
         state.PauseTiming();
-        if (processor.getNumEntries() != tree.paths.size())
+        if (engine.getPlaylist().size() != tree.paths.size())
             state.SkipWithError("the scan did not add every file");
-        processor.clearPlaylist();
+        engine.getPlaylist().clear();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * tree.paths.size());

@@ -12,9 +12,8 @@ class ReelboxEngine;
 // Adds files and whole folder trees to the playlist without blocking the message thread. A worker
 // thread walks each folder in the order of the blocking scan (DirectoryScanner) and reads each
 // supported file's tags, length and rate; the message thread turns what it read into entries (the
-// settings store belongs to that thread) and appends them, in the same order as
-// Playlist::addDirectory would. Items queued while the job runs are taken in turn after the
-// ones before them, so a mix of files and folders keeps its order.
+// settings store belongs to that thread) and appends them, in the order of the walk. Items queued while the
+// job runs are taken in turn after the ones before them, so a mix of files and folders keeps its order.
 //
 // The engine owns the job (ReelboxEngine::folderScan), so a scan goes on when the editor that
 // started it closes, and stops when the engine is destroyed. Cancelling stops the walk; the

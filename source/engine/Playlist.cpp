@@ -2,7 +2,6 @@
 
 #include "common/ThreadRole.h"
 #include "engine/TrackSelection.h"
-#include "media/DirectoryScanner.h"
 #include "media/PlaylistFile.h"
 
 #include <thread>
@@ -47,30 +46,12 @@ void Playlist::addFile(const juce::File& file)
                                                &store));
 }
 
-void Playlist::addDirectory(const juce::File& dir)
-{
-    REELBOX_ASSERT_THREAD(ThreadRole::message);
-    DirectoryScanner scanner;
-    scanner.scan(dir, [this](const juce::File& file) { addFile(file); });
-}
-
 bool Playlist::save(const juce::File& file) const
 {
     juce::StringArray paths;
     for (const auto* entry : entries)
         paths.add(entry->getPath());
     return PlaylistFile::save(file, paths);
-}
-
-bool Playlist::load(const juce::File& file)
-{
-    REELBOX_ASSERT_THREAD(ThreadRole::message);
-    juce::StringArray paths;
-    if (!PlaylistFile::load(file, paths))
-        return false;
-    for (const auto& path : paths)
-        addFile(juce::File(path));
-    return true;
 }
 
 void Playlist::append(std::unique_ptr<PlaylistEntry> entry)

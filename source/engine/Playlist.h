@@ -43,14 +43,8 @@ public:
 
     // Appends the file when its name has the pattern of a supported format.
     void addFile(const juce::File& file);
-    // Offers every file below the folder to addFile, in scan order (see DirectoryScanner). Blocks
-    // until the whole tree is done.
-    void addDirectory(const juce::File& dir);
     // Writes the paths as a playlist file; returns whether the write succeeded.
     bool save(const juce::File& file) const;
-    // Appends each path of a playlist file through addFile, keeping the current index. Returns
-    // false, adding nothing, when the file does not parse or is not a playlist file.
-    bool load(const juce::File& file);
     void append(std::unique_ptr<PlaylistEntry> entry);
     // Every entry leaves (storing its points) and the new ones take their place, with `current` as
     // the current index (-1: the first entry once playback starts), in one publish: no reader ever

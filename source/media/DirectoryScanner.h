@@ -14,9 +14,8 @@
 // out. Each folder is listed by a FolderListing on the scanner's worker thread, "ReelboxProcessor
 // file searcher"; the walk and every callback run on the calling thread.
 //
-// The same walk serves the blocking scan on the message thread (Playlist::addDirectory)
-// and a scan on a background thread, which passes a cancellation check and counts the files it is
-// given for its progress.
+// The walk serves the folder scan's background thread (FolderScanJob), which passes a cancellation check and
+// counts the files it is given for its progress.
 //
 // Threads: one scan at a time per scanner, on any one thread; `visitedFolders` belongs to it.
 class DirectoryScanner

@@ -11,8 +11,9 @@
 
 // The plug-in's audio processor: the host shell over ReelboxEngine. It holds what only a host needs
 // (identity, buses, the two parameters, the state chunk, the editor's size and factory) and hands
-// playing to the engine. The members below the shell forward to the engine for the editor and the
-// tests that still reach the player through the processor; new code talks to getEngine().
+// playing to the engine. The members below the shell forward to the engine for the editor, which
+// holds a processor, and for the benchmarks that still play through one; new code talks to
+// getEngine().
 class ReelboxProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
@@ -77,11 +78,8 @@ public:
     // The player.
     ReelboxEngine& getEngine() { return engine; }
 
-    void performAction(int action, PlaylistEntry* entry = nullptr) { engine.performAction(action, entry); }
-
     void addFile(const juce::File& file) { playlist.addFile(file); }
     bool savePlaylist(const juce::File& file) const { return playlist.save(file); }
-    bool loadPlaylist(const juce::File& file) { return playlist.load(file); }
     void removeEntry(int index) { playlist.remove(index); }
     void clearPlaylist() { playlist.clear(); }
     void selectTrack(int index) { playlist.select(index); }
@@ -126,7 +124,6 @@ public:
     //==============================================================================================
     // The transport's fields under their long-standing names (see TransportState for who writes
     // what).
-    std::atomic<int>& currentIndex = engine.getTransport().currentIndex;
     std::atomic<bool>& stopped = engine.getTransport().stopped;
     std::atomic<bool>& looping = engine.getTransport().looping;
     std::atomic<bool>& midiActivity = engine.getTransport().midiActivity;

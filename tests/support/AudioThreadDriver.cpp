@@ -1,7 +1,25 @@
 #include "support/AudioThreadDriver.h"
 
+AudioThreadDriver::AudioThreadDriver(ReelboxEngine& engine, ReelboxEngine::HostBlock host, int blockSize,
+                                     Schedule schedule)
+    : thread(
+          [this, &engine, host, blockSize, schedule]
+          {
+              run([&engine, host](juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+                  { engine.render(buffer, midi, host); },
+                  blockSize, schedule);
+          })
+{
+}
+
 AudioThreadDriver::AudioThreadDriver(ReelboxProcessor& processor, int blockSize, Schedule schedule)
-    : thread([this, &processor, blockSize, schedule] { run(processor, blockSize, schedule); })
+    : thread(
+          [this, &processor, blockSize, schedule]
+          {
+              run([&processor](juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+                  { processor.processBlock(buffer, midi); },
+                  blockSize, schedule);
+          })
 {
 }
 
@@ -10,11 +28,12 @@ AudioThreadDriver::~AudioThreadDriver()
     stop();
 }
 
-void AudioThreadDriver::mapTransportNotes(ReelboxProcessor& processor)
+void AudioThreadDriver::mapTransportNotes(ReelboxEngine& engine)
 {
-    processor.midiMap.setMessageKey(NextTrack, "90 3c 64");
-    processor.midiMap.setMessageKey(PreviousTrack, "90 3e 64");
-    processor.midiMap.setMessageKey(ToggleLoop, "90 40 64");
+    auto& map = engine.getMidiMap();
+    map.setMessageKey(NextTrack, "90 3c 64");
+    map.setMessageKey(PreviousTrack, "90 3e 64");
+    map.setMessageKey(ToggleLoop, "90 40 64");
 }
 
 void AudioThreadDriver::stop()
@@ -24,7 +43,7 @@ void AudioThreadDriver::stop()
         thread.join();
 }
 
-void AudioThreadDriver::run(ReelboxProcessor& processor, int blockSize, Schedule schedule)
+void AudioThreadDriver::run(const Render& render, int blockSize, Schedule schedule)
 {
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
@@ -37,7 +56,7 @@ void AudioThreadDriver::run(ReelboxProcessor& processor, int blockSize, Schedule
             midi.addEvent(juce::MidiMessage::noteOn(1, 62, (juce::uint8)100), 0);
         if (block % schedule.toggleLoopEvery == 0)
             midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8)100), 0);
-        processor.processBlock(buffer, midi);
+        render(buffer, midi);
         blocksRendered = block + 1;
         if (buffer.getMagnitude(0, blockSize) > 0.0f)
             ++audibleBlocks;

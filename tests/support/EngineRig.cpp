@@ -12,22 +12,34 @@ constexpr double trackBand = 0.25;
 constexpr double indexStep = 1.0 / (1 << 21);
 } // namespace
 
-EngineRig::EngineRig(int samplesPerBlock, double hostRate, bool realtime)
+PlayerRig::PlayerRig(int samplesPerBlock, double rate, bool realtimeRun)
     : blockSize(samplesPerBlock)
+    , hostRate(rate)
+    , realtime(realtimeRun)
     , buffer(2, samplesPerBlock)
 {
-    processor.setNonRealtime(!realtime);
-    processor.setRateAndBufferSizeDetails(hostRate, samplesPerBlock);
-    if (realtime)
-        processor.prepareToPlay(hostRate, samplesPerBlock);
 }
 
-float EngineRig::encode(int track, juce::int64 index)
+EngineRig::EngineRig(int samplesPerBlock, double rate, bool realtimeRun)
+    : PlayerRig(samplesPerBlock, rate, realtimeRun)
+{
+    // What ReelboxProcessor does: it prepares the engine only when a host calls prepareToPlay, and
+    // plays by the real-time rules only once prepared and not rendering offline.
+    if (realtime)
+        engine.prepare(hostRate, samplesPerBlock);
+}
+
+void EngineRig::renderInto(juce::AudioBuffer<float>& block, const juce::MidiBuffer& midi)
+{
+    engine.render(block, midi, hostBlock());
+}
+
+float PlayerRig::encode(int track, juce::int64 index)
 {
     return (float)(trackBand * track + (double)(index + 1) * indexStep);
 }
 
-EngineRig::Heard EngineRig::decode(float sample)
+PlayerRig::Heard PlayerRig::decode(float sample)
 {
     if (sample == 0.0f)
         return {};
@@ -36,12 +48,12 @@ EngineRig::Heard EngineRig::decode(float sample)
     return {track, index};
 }
 
-juce::File EngineRig::trackFile(int track) const
+juce::File PlayerRig::trackFile(int track) const
 {
     return folder.file("track" + juce::String(track) + ".wav");
 }
 
-bool EngineRig::writeTrack(int track, juce::int64 numSamples) const
+bool PlayerRig::writeTrack(int track, juce::int64 numSamples) const
 {
     return fixtures::writeAudioFile(
         trackFile(track), fileRate, 2, numSamples,
@@ -50,28 +62,28 @@ bool EngineRig::writeTrack(int track, juce::int64 numSamples) const
         32);
 }
 
-PlaylistEntry& EngineRig::addTrack(int track, juce::int64 numSamples)
+PlaylistEntry& PlayerRig::addTrack(int track, juce::int64 numSamples)
 {
     EXPECT_TRUE(writeTrack(track, numSamples));
-    const auto before = processor.getNumEntries();
-    processor.addFile(trackFile(track));
-    EXPECT_EQ(processor.getNumEntries(), before + 1);
-    return *processor.getEntry(processor.getNumEntries() - 1);
+    auto& playlist = player().getPlaylist();
+    const auto before = playlist.size();
+    playlist.addFile(trackFile(track));
+    EXPECT_EQ(playlist.size(), before + 1);
+    return *playlist.get(playlist.size() - 1);
 }
 
-const juce::AudioBuffer<float>& EngineRig::render(const juce::MidiBuffer& midi)
+const juce::AudioBuffer<float>& PlayerRig::render(const juce::MidiBuffer& midi)
 {
     buffer.setSize(2, blockSize, false, false, true);
     buffer.clear(1, 0, blockSize);
     for (int i = 0; i < blockSize; ++i)
         buffer.setSample(0, i, 0.9f - 0.001f * (float)(i % 7));
 
-    auto midiCopy = midi;
-    processor.processBlock(buffer, midiCopy);
+    renderInto(buffer, midi);
     return buffer;
 }
 
-std::vector<EngineRig::Heard> EngineRig::renderHeard(const juce::MidiBuffer& midi)
+std::vector<PlayerRig::Heard> PlayerRig::renderHeard(const juce::MidiBuffer& midi)
 {
     render(midi);
     std::vector<Heard> heard;
@@ -88,7 +100,7 @@ std::vector<EngineRig::Heard> EngineRig::renderHeard(const juce::MidiBuffer& mid
     return heard;
 }
 
-std::vector<EngineRig::Heard> EngineRig::renderBlocks(int numBlocks)
+std::vector<PlayerRig::Heard> PlayerRig::renderBlocks(int numBlocks)
 {
     std::vector<Heard> timeline;
     for (int b = 0; b < numBlocks; ++b)
@@ -99,20 +111,26 @@ std::vector<EngineRig::Heard> EngineRig::renderBlocks(int numBlocks)
     return timeline;
 }
 
-juce::int64 EngineRig::readPosition() const
+PlaylistEntry* PlayerRig::currentEntry()
 {
-    const auto* entry = processor.getCurrentEntry();
+    const auto& playlist = player().getPlaylist();
+    return playlist.get(playlist.getCurrentIndex());
+}
+
+juce::int64 PlayerRig::readPosition()
+{
+    const auto* entry = currentEntry();
     if (entry == nullptr || entry->getSource() == nullptr)
         return -1;
     return entry->getSource()->getNextReadPosition();
 }
 
-void EngineRig::waitForStreaming()
+void PlayerRig::waitForStreaming()
 {
-    EXPECT_TRUE(processor.getEngine().waitForStreaming()) << "the track loader did not settle";
+    EXPECT_TRUE(player().waitForStreaming()) << "the track loader did not settle";
 }
 
-juce::MidiBuffer EngineRig::midi(std::initializer_list<juce::MidiMessage> messages)
+juce::MidiBuffer PlayerRig::midi(std::initializer_list<juce::MidiMessage> messages)
 {
     juce::MidiBuffer result;
     int position = 0;
@@ -121,13 +139,13 @@ juce::MidiBuffer EngineRig::midi(std::initializer_list<juce::MidiMessage> messag
     return result;
 }
 
-bool isRun(const std::vector<EngineRig::Heard>& timeline, size_t from, size_t count, int track,
+bool isRun(const std::vector<PlayerRig::Heard>& timeline, size_t from, size_t count, int track,
            juce::int64 firstIndex)
 {
     if (from + count > timeline.size())
         return false;
     for (size_t i = 0; i < count; ++i)
-        if (!(timeline[from + i] == EngineRig::Heard{track, firstIndex + (juce::int64)i}))
+        if (!(timeline[from + i] == PlayerRig::Heard{track, firstIndex + (juce::int64)i}))
             return false;
     return true;
 }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-// One entry's file opened as a stream and attached to the entry, as the processor's track loader
+// One entry's file opened as a stream and attached to the entry, as the engine's track loader
 // does when it starts the entry: at the entry's cue, publishing its position. For tests and fuzz
 // targets about a single stream, which render it on their own thread with
 // TrackStream::directDecoder(). Detaches itself from the entry when it goes.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/PluginFolder.h"
-#include "plugin/ReelboxProcessor.h"
+#include "engine/FolderScanJob.h"
+#include "engine/ReelboxEngine.h"
+#include "media/PlaylistFile.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -38,21 +40,46 @@ inline const juce::XmlElement* childNamed(const juce::XmlElement& root, const ju
     return nullptr;
 }
 
-inline juce::StringArray fileNames(const ReelboxProcessor& processor)
+inline juce::StringArray fileNames(const ReelboxEngine& engine)
 {
+    const auto& playlist = engine.getPlaylist();
     juce::StringArray names;
-    for (int i = 0; i < processor.getNumEntries(); ++i)
-        names.add(juce::File(processor.getEntry(i)->getPath()).getFileName());
+    for (int i = 0; i < playlist.size(); ++i)
+        names.add(juce::File(playlist.get(i)->getPath()).getFileName());
     return names;
 }
 
-// Plays numBlocks blocks of blockSize samples (the processor's rate must be set).
-inline void renderBlocks(ReelboxProcessor& processor, int numBlocks, int blockSize)
+// The entry at the current index, or null when the index points nowhere.
+inline PlaylistEntry* currentEntry(const ReelboxEngine& engine)
+{
+    const auto& playlist = engine.getPlaylist();
+    return playlist.get(playlist.getCurrentIndex());
+}
+
+// Loads a playlist file as the editor does: the list is parsed at once and its tracks are read by
+// the engine's background scan, in the list's order, then appended. Returns false, adding nothing,
+// when the file is not a playlist file.
+inline bool loadPlaylist(ReelboxEngine& engine, const juce::File& file)
+{
+    juce::StringArray paths;
+    if (!PlaylistFile::load(file, paths))
+        return false;
+    juce::Array<juce::File> items;
+    for (const auto& path : paths)
+        items.add(juce::File(path));
+    auto& job = FolderScanJob::addInBackground(engine, items);
+    EXPECT_TRUE(job.waitForWorker(20000));
+    job.appendReadEntries();
+    return true;
+}
+
+// Plays numBlocks blocks of blockSize samples at the host's rate, as an offline bounce does.
+inline void renderBlocks(ReelboxEngine& engine, int numBlocks, int blockSize, double hostRate = 44100.0)
 {
     juce::AudioBuffer<float> buffer(2, blockSize);
-    juce::MidiBuffer midi;
+    const juce::MidiBuffer midi;
     for (int i = 0; i < numBlocks; ++i)
-        processor.processBlock(buffer, midi);
+        engine.render(buffer, midi, {(float)hostRate, false, nullptr});
 }
 
 class SandboxTest : public ::testing::Test

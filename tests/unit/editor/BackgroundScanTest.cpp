@@ -1,4 +1,6 @@
 #include "WindowTestSupport.h"
+#include "media/DirectoryScanner.h"
+#include "media/ReelboxFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +47,20 @@ int threadCount()
     return threadNames().size();
 }
 
+// The audio files of the tree in the order of the scanner's walk, taken on this thread.
 juce::StringArray synchronousScanOrder(const juce::File& folder)
 {
-    ReelboxProcessor reference;
-    reference.getEngine().getPlaylist().addDirectory(folder);
+    juce::AudioFormatManager formats;
+    ReelboxFormats::registerAll(formats);
+    const juce::WildcardFileFilter audioFiles(formats.getWildcardForAllFormats(), {}, "Audio");
     juce::StringArray paths;
-    for (int i = 0; i < reference.getNumEntries(); ++i)
-        paths.add(reference.getEntry(i)->getPath());
+    DirectoryScanner scanner;
+    scanner.scan(folder,
+                 [&](const juce::File& file)
+                 {
+                     if (audioFiles.isFileSuitable(file))
+                         paths.add(file.getFullPathName());
+                 });
     return paths;
 }
 } // namespace

@@ -1,5 +1,5 @@
 #include "editor/TransportPanel.h"
-#include "support/EngineRig.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ juce::Button* findButton(juce::Component& parent, const juce::String& text)
 // target, so the next message still becomes the LOOP binding.
 TEST(MidiLearn, CueClickLeavesTheArmedTarget)
 {
-    EngineRig rig(512);
+    ProcessorRig rig(512);
     // The jump's landing is checked sample by sample.
     rig.useHardCuts();
     auto& entry = rig.addTrack(0, 44100);
@@ -51,11 +51,11 @@ TEST(MidiLearn, CueClickLeavesTheArmedTarget)
     // CUE moved the play position; the resampler first puts out the few samples it had read ahead.
     const auto heard = rig.renderHeard();
     const auto atCue = (size_t)std::distance(
-        heard.begin(), std::find(heard.begin(), heard.end(), EngineRig::Heard{0, 11025}));
-    EXPECT_LE(atCue, (size_t)EngineRig::resamplerLookAhead);
+        heard.begin(), std::find(heard.begin(), heard.end(), PlayerRig::Heard{0, 11025}));
+    EXPECT_LE(atCue, (size_t)PlayerRig::resamplerLookAhead);
     EXPECT_TRUE(isRun(heard, atCue, heard.size() - atCue, 0, 11025));
 
-    rig.render(EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)}));
+    rig.render(PlayerRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)}));
     EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop), "b0 10 7f");
     EXPECT_TRUE(rig.processor.looping.load());
 }
@@ -64,7 +64,7 @@ TEST(MidiLearn, CueClickLeavesTheArmedTarget)
 // message is learned.
 TEST(MidiLearn, IndicatorTellsWhyAMessageTooLongWasNotLearned)
 {
-    EngineRig rig(512);
+    ProcessorRig rig(512);
     TransportPanel panel(rig.processor);
     juce::Label* indicator = nullptr;
     for (auto* child : panel.getChildren())
@@ -87,7 +87,7 @@ TEST(MidiLearn, IndicatorTellsWhyAMessageTooLongWasNotLearned)
     EXPECT_TRUE(indicator->getTooltip().contains(juce::String(MidiLearnMap::maxKeyBytes + 1) + " bytes"))
         << indicator->getTooltip();
 
-    rig.render(EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)}));
+    rig.render(PlayerRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)}));
     panel.refresh();
     EXPECT_EQ(indicator->getText(), "MIDI");
     EXPECT_EQ(indicator->getTooltip(), "");

@@ -64,7 +64,7 @@ TEST(DeleteCommand, WithoutSelectionBeforeAnyTrackWasCurrentMakesTheFirstCurrent
     auto* first = rig.addTrack("a.wav");
     rig.addTrack("b.wav");
     rig.editor->timerCallback();
-    ASSERT_EQ(rig.processor.currentIndex.load(), -1);
+    ASSERT_EQ(rig.processor.getEngine().getTransport().currentIndex.load(), -1);
     ASSERT_EQ(rig.editor->getPlaylistTable().getSelectedRow(0), -1);
 
     rig.click(Command::deleteCommand);

@@ -37,7 +37,7 @@ void addFile(EngineRig& rig, const juce::String& name, double seconds,
 {
     const auto file = rig.folder.file(name);
     ASSERT_TRUE(fixtures::writeAudioFile(file, rate, 2, (juce::int64)(seconds * rate), generator, 32));
-    rig.processor.addFile(file);
+    rig.engine.getPlaylist().addFile(file);
 }
 } // namespace
 
@@ -55,10 +55,10 @@ TEST_P(CrossfadeRunTest, OverlapLastsTheCrossfadeAndKeepsTheSummedPower)
     EngineRig rig(blockSize, rate, realtime);
     addFile(rig, "left.wav", 3.0, [](int channel, juce::int64) { return channel == 0 ? 0.5f : 0.0f; });
     addFile(rig, "right.wav", 3.0, [](int channel, juce::int64) { return channel == 1 ? 0.5f : 0.0f; });
-    rig.processor.setCrossfadeSeconds(1.0f);
+    rig.engine.setCrossfadeSeconds(1.0f);
     if (realtime)
         rig.waitForStreaming();
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
 
     Stereo out;
     for (int b = 0; b < (int)(5.5 * rate) / blockSize; ++b)
@@ -69,7 +69,7 @@ TEST_P(CrossfadeRunTest, OverlapLastsTheCrossfadeAndKeepsTheSummedPower)
         out.left.insert(out.left.end(), block.left.begin(), block.left.end());
         out.right.insert(out.right.end(), block.right.begin(), block.right.end());
     }
-    EXPECT_EQ(rig.processor.getEngine().getStreamingStatistics().missingFrames, 0);
+    EXPECT_EQ(rig.engine.getStreamingStatistics().missingFrames, 0);
     const auto firstIncoming =
         (size_t)std::distance(out.right.begin(), std::find_if(out.right.begin(), out.right.end(),
                                                               [](float s) { return s > 0.0f; }));
@@ -113,10 +113,10 @@ TEST(Crossfade, ConstantLevelNoiseCrossfadedWithItselfStaysWithinHalfADecibel)
     ASSERT_TRUE(fixtures::writeAudioFile(
         file, rate, 2, (juce::int64)noise.size(), [&noise](int, juce::int64 i) { return noise[(size_t)i]; },
         32));
-    rig.processor.addFile(file);
-    rig.processor.addFile(file);
-    rig.processor.setCrossfadeSeconds(1.0f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getPlaylist().addFile(file);
+    rig.engine.getPlaylist().addFile(file);
+    rig.engine.setCrossfadeSeconds(1.0f);
+    rig.engine.togglePlay();
 
     const auto out = renderStereo(rig, (int)(5.0 * rate) / blockSize);
     const auto expectedRms = 0.5 / std::sqrt(3.0);
@@ -133,7 +133,7 @@ TEST(Crossfade, ConstantLevelNoiseCrossfadedWithItselfStaysWithinHalfADecibel)
     }
     EXPECT_GT(quietest, -0.5);
     EXPECT_LT(loudest, 0.5);
-    EXPECT_EQ(rig.processor.currentIndex.load(), 1);
+    EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 1);
 }
 
 //==================================================================================================
@@ -157,28 +157,28 @@ juce::MidiMessage previousMessage()
 
 const EdgeCase edgeCases[] = {
     {"next chosen while crossfading: the third track alone, 5 ms later", [](EngineRig&) {},
-     [](EngineRig& rig) { rig.processor.selectTrack(2); },
+     [](EngineRig& rig) { rig.engine.getPlaylist().select(2); },
      [](EngineRig&, const std::vector<EngineRig::Heard>& later)
      { EXPECT_TRUE(isRun(later, 0, later.size(), 2, later.front().index)); }},
     {"previous by MIDI while crossfading: the first track again from its cue",
-     [](EngineRig& rig) { rig.processor.midiMap.setMessageKey(PreviousTrack, "b0 11 7f"); },
+     [](EngineRig& rig) { rig.engine.getMidiMap().setMessageKey(PreviousTrack, "b0 11 7f"); },
      [](EngineRig& rig) { rig.render(EngineRig::midi({previousMessage()})); },
      [](EngineRig& rig, const std::vector<EngineRig::Heard>& later)
      {
-         EXPECT_EQ(rig.processor.currentIndex.load(), 0);
+         EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 0);
          EXPECT_TRUE(isRun(later, 0, later.size(), 0, later.front().index));
          // Restarted at its cue 0.3 s before (it had played 1.75 s).
          EXPECT_LT(later.front().index, (juce::int64)(0.4 * rate)) << "it starts again at its cue";
      }},
     {"the outgoing track removed: the fade goes on, then the incoming track alone", [](EngineRig&) {},
-     [](EngineRig& rig) { rig.processor.removeEntry(0); },
+     [](EngineRig& rig) { rig.engine.getPlaylist().remove(0); },
      [](EngineRig& rig, const std::vector<EngineRig::Heard>& later)
      {
-         EXPECT_EQ(rig.processor.currentIndex.load(), 0);
+         EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 0);
          EXPECT_TRUE(isRun(later, 0, later.size(), 1, later.front().index));
      }},
     {"the incoming track removed: the one after it ramps in", [](EngineRig&) {},
-     [](EngineRig& rig) { rig.processor.removeEntry(1); },
+     [](EngineRig& rig) { rig.engine.getPlaylist().remove(1); },
      [](EngineRig&, const std::vector<EngineRig::Heard>& later)
      { EXPECT_TRUE(isRun(later, 0, later.size(), 2, later.front().index)); }},
     // The engine chose it, as auto-advance does: it moves on to the next track that can be read.
@@ -186,7 +186,7 @@ const EdgeCase edgeCases[] = {
      [](EngineRig& rig) { ASSERT_TRUE(rig.trackFile(1).deleteFile()); }, [](EngineRig&) {},
      [](EngineRig& rig, const std::vector<EngineRig::Heard>& later)
      {
-         EXPECT_EQ(rig.processor.currentIndex.load(), 2);
+         EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 2);
          EXPECT_TRUE(isRun(later, 0, later.size(), 2, later.front().index));
      }},
 };
@@ -200,14 +200,14 @@ TEST(Crossfade, EdgeCasesEndInOneCleanTrack)
         EngineRig rig(blockSize);
         for (int t = 0; t < 3; ++t)
             rig.addTrack(t, 2 * (juce::int64)rate);
-        rig.processor.setCrossfadeSeconds(0.5f);
+        rig.engine.setCrossfadeSeconds(0.5f);
         edge.arrange(rig);
-        rig.processor.getEngine().togglePlay();
+        rig.engine.togglePlay();
 
         // Into the middle of the first crossfade: both tracks sound.
         renderStereo(rig, (int)(1.75 * rate) / blockSize);
         // (An unreadable second track is moved over at once, as auto-advance does.)
-        EXPECT_EQ(rig.processor.currentIndex.load(), rig.trackFile(1).existsAsFile() ? 1 : 2);
+        EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), rig.trackFile(1).existsAsFile() ? 1 : 2);
         edge.act(rig);
         // Every fade the action starts (5 ms) or leaves running (the crossfade's rest) is over.
         renderStereo(rig, (int)(0.3 * rate) / blockSize);
@@ -220,13 +220,13 @@ TEST(Crossfade, LoopModeRepeatsTheTrackInsteadOfCrossfading)
     EngineRig rig(blockSize);
     rig.addTrack(0, (juce::int64)rate);
     rig.addTrack(1, (juce::int64)rate);
-    rig.processor.setCrossfadeSeconds(0.5f);
-    rig.processor.looping = true;
-    rig.processor.getEngine().togglePlay();
+    rig.engine.setCrossfadeSeconds(0.5f);
+    rig.engine.getTransport().looping = true;
+    rig.engine.togglePlay();
 
     const auto timeline = rig.renderBlocks((int)(3.0 * rate) / blockSize);
     EXPECT_TRUE(std::none_of(timeline.begin(), timeline.end(), [](const auto& h) { return h.track == 1; }));
-    EXPECT_EQ(rig.processor.currentIndex.load(), 0);
+    EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 0);
 }
 
 TEST(Crossfade, ZeroKeepsTheGapAndTheHardTrackChange)
@@ -234,9 +234,9 @@ TEST(Crossfade, ZeroKeepsTheGapAndTheHardTrackChange)
     EngineRig rig(blockSize);
     rig.addTrack(0, (juce::int64)rate / 2);
     rig.addTrack(1, (juce::int64)rate / 2);
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    rig.processor.setCrossfadeSeconds(0.0f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getGapSeconds().store(0.0f);
+    rig.engine.setCrossfadeSeconds(0.0f);
+    rig.engine.togglePlay();
 
     const auto timeline = rig.renderBlocks(60);
     const auto firstOfSecond =

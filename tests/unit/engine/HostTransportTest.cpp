@@ -36,9 +36,9 @@ TEST(HostTransport, OffByDefaultAndThePlayHeadIsNeverAsked)
     rig.addTrack(0, 44100);
     ScriptedPlayHead head;
     head.playing = true;
-    rig.processor.setPlayHead(&head);
+    rig.playHead = &head;
 
-    EXPECT_FALSE(rig.processor.followHost.load());
+    EXPECT_FALSE(rig.engine.getTransport().followHost.load());
     EXPECT_TRUE(allSilent(rig.renderBlocks(3)));
     EXPECT_EQ(head.timesAsked, 0);
 }
@@ -50,8 +50,8 @@ TEST(HostTransport, HostStartPlaysInTheSameBlockAndHostStopPauses)
     rig.useHardCuts();
     rig.addTrack(0, 44100).setCue(0.25f);
     ScriptedPlayHead head;
-    rig.processor.setPlayHead(&head);
-    rig.processor.followHost = true;
+    rig.playHead = &head;
+    rig.engine.getTransport().followHost = true;
 
     EXPECT_TRUE(allSilent(rig.renderBlocks(2)));
 
@@ -62,7 +62,7 @@ TEST(HostTransport, HostStartPlaysInTheSameBlockAndHostStopPauses)
 
     head.playing = false;
     EXPECT_TRUE(allSilent(rig.renderBlocks(2)));
-    EXPECT_TRUE(rig.processor.stopped.load());
+    EXPECT_TRUE(rig.engine.getTransport().stopped.load());
 
     // Paused, not stopped at the cue: it goes on where it was.
     head.playing = true;
@@ -75,11 +75,11 @@ TEST(HostTransport, PlayStillWorksWhileTheHostStandsStill)
     EngineRig rig(512);
     rig.addTrack(0, 44100);
     ScriptedPlayHead head;
-    rig.processor.setPlayHead(&head);
-    rig.processor.followHost = true;
+    rig.playHead = &head;
+    rig.engine.getTransport().followHost = true;
     rig.renderBlocks(1);
 
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     const auto timeline = rig.renderBlocks(2);
     EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, 0));
     EXPECT_GT(head.timesAsked, 0);

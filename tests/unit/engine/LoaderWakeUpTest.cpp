@@ -31,7 +31,7 @@ std::vector<EngineRig::Heard> playFor(EngineRig& rig, std::chrono::milliseconds 
 
 juce::int64 loaderPasses(EngineRig& rig)
 {
-    return rig.processor.getEngine().getStreamingStatistics().passes;
+    return rig.engine.getStreamingStatistics().passes;
 }
 } // namespace
 
@@ -42,7 +42,7 @@ TEST(LoaderWakeUps, APausedPlayerWhoseHostKeepsCallingLeavesItsLoaderAsleep)
     rig.addTrack(2, 10 * 44100);
     playFor(rig, std::chrono::milliseconds(100));
     rig.waitForStreaming();
-    ASSERT_TRUE(rig.processor.stopped.load());
+    ASSERT_TRUE(rig.engine.getTransport().stopped.load());
 
     const auto before = loaderPasses(rig);
     playFor(rig, std::chrono::milliseconds(1000));
@@ -54,11 +54,11 @@ TEST(LoaderWakeUps, APlayingTrackIsKeptFedByWakeUpsAloneAndHeardWithoutAGap)
 {
     EngineRig rig(blockSize, EngineRig::fileRate, true);
     rig.addTrack(1, 20 * 44100);
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+    rig.engine.getGapSeconds().store(0.0f);
     playFor(rig, std::chrono::milliseconds(50));
     rig.waitForStreaming();
 
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     rig.renderHeard();
     rig.waitForStreaming();
     const auto before = loaderPasses(rig);
@@ -68,7 +68,7 @@ TEST(LoaderWakeUps, APlayingTrackIsKeptFedByWakeUpsAloneAndHeardWithoutAGap)
     // silent after three.
     ASSERT_GT(heard.size(), (size_t)(5 * 44100));
     EXPECT_TRUE(isRun(heard, 0, heard.size(), 1, heard.front().index));
-    EXPECT_EQ(rig.processor.getEngine().getStreamingStatistics().missingFrames, 0);
+    EXPECT_EQ(rig.engine.getStreamingStatistics().missingFrames, 0);
     // About one wake-up per three quarters of a second, a few passes each.
     EXPECT_LE(loaderPasses(rig) - before, 60);
 }

@@ -35,8 +35,8 @@ PlaylistEntry& addFile(EngineRig& rig, const juce::String& name, const fixtures:
 {
     const auto file = rig.folder.file(name);
     EXPECT_TRUE(fixtures::writeAudioFile(file, rate, 2, (juce::int64)(seconds * rate), generator, 32));
-    rig.processor.addFile(file);
-    return *rig.processor.getEntry(rig.processor.getNumEntries() - 1);
+    rig.engine.getPlaylist().addFile(file);
+    return *rig.engine.getPlaylist().get(rig.engine.getPlaylist().size() - 1);
 }
 
 // Plays the current track through to its end and measures what was heard.
@@ -68,12 +68,12 @@ TEST(Loudness, TwoFilesTwelveDecibelsApartPlayAtTheTarget)
         auto& entry =
             addFile(rig, files[f].first + juce::String(".wav"), toneWithBursts(files[f].second, 0.0f));
         // Measured in the background, as in the plug-in.
-        ASSERT_TRUE(rig.processor.getEngine().waitForLoudness());
+        ASSERT_TRUE(rig.engine.waitForLoudness());
         ASSERT_TRUE(entry.isLoudnessMeasured());
         measuredApart[f] = entry.getLoudness();
 
-        rig.processor.setLoudnessTarget(true, target);
-        rig.processor.getEngine().togglePlay();
+        rig.engine.setLoudnessTarget(true, target);
+        rig.engine.togglePlay();
         const auto heard = playAndMeasure(rig, 4.0);
         ASSERT_TRUE(heard.measured);
         EXPECT_NEAR(heard.integratedLufs, target, 0.5);
@@ -87,12 +87,12 @@ TEST(Loudness, AFileWhosePeakWouldPassMinusOneDbtpIsHeldBelowIt)
     EngineRig rig(blockSize);
     // About -40 LUFS, but bursts 34 dB louder: the full +24 dB would take them far past 0 dBFS.
     auto& entry = addFile(rig, "bursts.wav", toneWithBursts(0.01f, 0.5f));
-    rig.processor.getEngine().measureLoudnessNow();
+    rig.engine.measureLoudnessNow();
     ASSERT_TRUE(entry.isLoudnessMeasured());
     ASSERT_GT(target - entry.getLoudness() + entry.getTruePeak(), 0.0f) << "the case must need holding";
 
-    rig.processor.setLoudnessTarget(true, target);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.setLoudnessTarget(true, target);
+    rig.engine.togglePlay();
     const auto heard = playAndMeasure(rig, 4.0);
     ASSERT_TRUE(heard.measured);
     EXPECT_LE(heard.truePeakDb, LoudnessGain::ceilingDbtp + 0.01f);
@@ -103,11 +103,11 @@ TEST(Loudness, AFileWhosePeakWouldPassMinusOneDbtpIsHeldBelowIt)
 TEST(Loudness, UnmeasuredPlaysAtUnityAndAMeasurementAppliesFromTheNextStart)
 {
     EngineRig rig(blockSize);
-    rig.processor.setLoudnessTarget(true, target);
+    rig.engine.setLoudnessTarget(true, target);
     const auto tone = toneWithBursts(0.1f, 0.0f);
     auto& entry = addFile(rig, "a.wav", tone, 2.0);
     addFile(rig, "b.wav", tone, 2.0);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
 
     juce::int64 played = 0;
     auto expectPlayed = [&rig, &tone, &played](float gain, int fromFrame)
@@ -124,7 +124,7 @@ TEST(Loudness, UnmeasuredPlaysAtUnityAndAMeasurementAppliesFromTheNextStart)
     for (int b = 0; b < 10; ++b)
         ASSERT_EQ(expectPlayed(1.0f, 0), 0) << "not measured: unity, block " << b;
 
-    rig.processor.getEngine().measureLoudnessNow();
+    rig.engine.measureLoudnessNow();
     ASSERT_TRUE(entry.isLoudnessMeasured());
     const auto gain = LoudnessGain::linearFor(entry.getLoudness(), entry.getTruePeak(), target);
     ASSERT_GT(gain, 1.2f);
@@ -133,10 +133,10 @@ TEST(Loudness, UnmeasuredPlaysAtUnityAndAMeasurementAppliesFromTheNextStart)
 
     // The next start of the track (chosen again after another one) plays at the gain, once its
     // 5 ms ramp in is over.
-    rig.processor.selectTrack(1);
+    rig.engine.getPlaylist().select(1);
     for (int b = 0; b < 4; ++b)
         rig.render();
-    rig.processor.selectTrack(0);
+    rig.engine.getPlaylist().select(0);
     played = 0;
     EXPECT_EQ(expectPlayed(gain, 300), 0);
     for (int b = 0; b < 10; ++b)
@@ -155,19 +155,19 @@ TEST(Loudness, CachedInDataXmlKeyedByTheFilesSizeAndTime)
     };
     ASSERT_TRUE(writeTone(0.2f, 2.0));
 
-    auto measuredByNewProcessor = [&file](bool waitForAnalyzer)
+    auto measuredByNewEngine = [&file](bool waitForAnalyzer)
     {
-        ReelboxProcessor processor;
-        processor.addFile(file);
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(file);
         if (waitForAnalyzer)
         {
-            EXPECT_TRUE(processor.getEngine().waitForLoudness());
+            EXPECT_TRUE(engine.waitForLoudness());
         }
-        const auto* entry = processor.getEntry(0);
+        const auto* entry = engine.getPlaylist().get(0);
         return entry->isLoudnessMeasured() ? entry->getLoudness() : std::nanf("");
     };
 
-    const auto measured = measuredByNewProcessor(true);
+    const auto measured = measuredByNewEngine(true);
     ASSERT_FALSE(std::isnan(measured));
 
     // The bytes of data.xml: the file's element carries the measurement and the file's size.
@@ -182,15 +182,15 @@ TEST(Loudness, CachedInDataXmlKeyedByTheFilesSizeAndTime)
               file.getLastModificationTime().toMilliseconds());
     EXPECT_EQ(element->getAttributeName(0), "name") << "the points come first, as older versions wrote them";
 
-    EXPECT_FLOAT_EQ(measuredByNewProcessor(false), measured) << "known at once from the cache";
+    EXPECT_FLOAT_EQ(measuredByNewEngine(false), measured) << "known at once from the cache";
 
     // Touched: same bytes, another time. Then rewritten louder at another size.
     ASSERT_TRUE(file.setLastModificationTime(juce::Time::getCurrentTime() - juce::RelativeTime::hours(1)));
-    EXPECT_TRUE(std::isnan(measuredByNewProcessor(false))) << "a changed time is measured again";
-    EXPECT_FLOAT_EQ(measuredByNewProcessor(true), measured);
+    EXPECT_TRUE(std::isnan(measuredByNewEngine(false))) << "a changed time is measured again";
+    EXPECT_FLOAT_EQ(measuredByNewEngine(true), measured);
     ASSERT_TRUE(writeTone(0.4f, 3.0));
-    EXPECT_TRUE(std::isnan(measuredByNewProcessor(false))) << "a changed size is measured again";
-    EXPECT_NEAR(measuredByNewProcessor(true), measured + 6.02f, 0.1f);
+    EXPECT_TRUE(std::isnan(measuredByNewEngine(false))) << "a changed size is measured again";
+    EXPECT_NEAR(measuredByNewEngine(true), measured + 6.02f, 0.1f);
 }
 
 TEST(Loudness, TheAnalyzerMeasuresAPrioritizedRequestBeforeTheOnesWaiting)

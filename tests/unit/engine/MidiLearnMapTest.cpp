@@ -151,12 +151,12 @@ class MidiLearnBlockTest : public ::testing::TestWithParam<LearnBlockCase>
 {
 };
 
-// Armed for ToggleLoop, the processor stores the first message of the block and acts on none.
+// Armed for ToggleLoop, the engine stores the first message of the block and acts on none.
 TEST_P(MidiLearnBlockTest, StoresTheFirstMessageOfTheBlock)
 {
     const auto param = GetParam();
     EngineRig rig(512);
-    auto& map = rig.processor.midiMap;
+    auto& map = rig.engine.getMidiMap();
     map.setMessageKey(TogglePlay, "90 3c 64");
     map.setLearning(true);
     map.learn(ToggleLoop);
@@ -169,9 +169,10 @@ TEST_P(MidiLearnBlockTest, StoresTheFirstMessageOfTheBlock)
     EXPECT_EQ(map.getMessageKey(ToggleLoop), param.learnedKey);
     EXPECT_EQ(map.getMessageKey(TogglePlay), "90 3c 64");
     EXPECT_EQ(map.getLearnTarget(), -1);
-    EXPECT_FALSE(rig.processor.looping.load());
-    EXPECT_TRUE(rig.processor.stopped.load()) << "a bound message must trigger nothing in learn mode";
-    EXPECT_TRUE(rig.processor.midiActivity.load());
+    EXPECT_FALSE(rig.engine.getTransport().looping.load());
+    EXPECT_TRUE(rig.engine.getTransport().stopped.load())
+        << "a bound message must trigger nothing in learn mode";
+    EXPECT_TRUE(rig.engine.getTransport().midiActivity.load());
 
     // Once learn mode is off, the learned message toggles loop mode each time it arrives.
     map.setLearning(false);
@@ -180,9 +181,9 @@ TEST_P(MidiLearnBlockTest, StoresTheFirstMessageOfTheBlock)
     auto learned = juce::MidiBuffer();
     learned.addEvent(param.block.front(), 0);
     rig.render(learned);
-    EXPECT_TRUE(rig.processor.looping.load());
+    EXPECT_TRUE(rig.engine.getTransport().looping.load());
     rig.render(learned);
-    EXPECT_FALSE(rig.processor.looping.load());
+    EXPECT_FALSE(rig.engine.getTransport().looping.load());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,13 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MidiLearn, IdleLearnModeIgnoresEvenBoundMessages)
 {
     EngineRig rig(512);
-    auto& map = rig.processor.midiMap;
+    auto& map = rig.engine.getMidiMap();
     map.setMessageKey(TogglePlay, "90 3c 64");
     map.setLearning(true);
     ASSERT_EQ(map.getLearnTarget(), -1);
 
     rig.render(EngineRig::midi({noteOn()}));
-    EXPECT_TRUE(rig.processor.stopped.load());
+    EXPECT_TRUE(rig.engine.getTransport().stopped.load());
     for (int i = 0; i < numLearnableActions; ++i)
         EXPECT_EQ(map.getMessageKey(i), i == TogglePlay ? "90 3c 64" : "") << i;
 }
@@ -273,7 +274,7 @@ TEST(MidiMapFile, LearnedBindingsAreWrittenWhenLearnModeEndsAndReadByTheNextInst
         << "tests must run in a sandbox";
     {
         EngineRig rig(512);
-        auto& map = rig.processor.midiMap;
+        auto& map = rig.engine.getMidiMap();
         map.setLearning(true);
         map.learn(PreviousTrack);
         rig.render(EngineRig::midi({controller(16, 127)}));
@@ -289,10 +290,10 @@ TEST(MidiMapFile, LearnedBindingsAreWrittenWhenLearnModeEndsAndReadByTheNextInst
             << "no temporary file may be left behind";
     }
 
-    ReelboxProcessor next;
-    EXPECT_EQ(next.midiMap.getMessageKey(PreviousTrack), "b0 10 7f");
+    ReelboxEngine next;
+    EXPECT_EQ(next.getMidiMap().getMessageKey(PreviousTrack), "b0 10 7f");
     int action = -1;
-    EXPECT_TRUE(next.midiMap.handleMessage(controller(16, 127), action));
+    EXPECT_TRUE(next.getMidiMap().handleMessage(controller(16, 127), action));
     EXPECT_EQ(action, PreviousTrack);
 }
 
@@ -319,9 +320,9 @@ TEST(MidiMapFile, IsNotCreatedWhenNothingWasLearned)
 {
     ASSERT_TRUE(PluginFolder::getMidiMapFile().deleteFile());
     {
-        ReelboxProcessor processor;
-        processor.midiMap.setLearning(true);
-        processor.midiMap.setLearning(false);
+        ReelboxEngine engine;
+        engine.getMidiMap().setLearning(true);
+        engine.getMidiMap().setLearning(false);
     }
     EXPECT_FALSE(PluginFolder::getMidiMapFile().exists());
 }
@@ -403,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(SysEx, MidiLearnSize,
                                            LearnSizeCase{MidiLearnMap::maxKeyBytes + 1, false},
                                            LearnSizeCase{4096, false}));
 
-TEST(MidiMapFile, ALearnedSysExIsWrittenAsItsKeyAndTriggersTheActionInTheNextProcessor)
+TEST(MidiMapFile, ALearnedSysExIsWrittenAsItsKeyAndTriggersTheActionInTheNextInstance)
 {
     const auto sysEx = sysExOfSize(40);
     const auto key = juce::String::toHexString(sysEx.data(), (int)sysEx.size(), 1);
@@ -411,31 +412,29 @@ TEST(MidiMapFile, ALearnedSysExIsWrittenAsItsKeyAndTriggersTheActionInTheNextPro
     const auto file = PluginFolder::getMidiMapFile();
     {
         EngineRig rig(512);
-        rig.processor.midiMap.setLearning(true);
-        rig.processor.midiMap.learn(ToggleLoop);
+        rig.engine.getMidiMap().setLearning(true);
+        rig.engine.getMidiMap().learn(ToggleLoop);
         rig.render(bufferWith(sysEx));
-        EXPECT_FALSE(rig.processor.looping.load()) << "a learned message does not act";
-        rig.processor.midiMap.setLearning(false);
+        EXPECT_FALSE(rig.engine.getTransport().looping.load()) << "a learned message does not act";
+        rig.engine.getMidiMap().setLearning(false);
 
         juce::MemoryBlock written;
         ASSERT_TRUE(file.loadFileAsData(written));
         EXPECT_TRUE(written.toString().contains("midi-3=\"" + key + "\"")) << written.toString();
     }
 
-    ReelboxProcessor next;
-    next.setNonRealtime(true);
-    next.setRateAndBufferSizeDetails(44100.0, 512);
+    ReelboxEngine next;
+    const ReelboxEngine::HostBlock bounce{44100.0f, false, nullptr};
     juce::AudioBuffer<float> buffer(2, 512);
-    auto midi = bufferWith(sysEx);
-    next.processBlock(buffer, midi);
-    EXPECT_TRUE(next.looping.load());
-    next.processBlock(buffer, midi);
-    EXPECT_FALSE(next.looping.load());
+    const auto midi = bufferWith(sysEx);
+    next.render(buffer, midi, bounce);
+    EXPECT_TRUE(next.getTransport().looping.load());
+    next.render(buffer, midi, bounce);
+    EXPECT_FALSE(next.getTransport().looping.load());
 
     // The same bytes but one is another message.
     auto other = sysEx;
     other[20] ^= 1;
-    auto otherMidi = bufferWith(other);
-    next.processBlock(buffer, otherMidi);
-    EXPECT_FALSE(next.looping.load());
+    next.render(buffer, bufferWith(other), bounce);
+    EXPECT_FALSE(next.getTransport().looping.load());
 }

@@ -44,11 +44,11 @@ juce::MidiMessage controller(int number)
 TEST(PlaybackStart, EmptyPlaylistStaysSilentAndStoppedEvenAfterPlay)
 {
     EngineRig rig(512);
-    EXPECT_FALSE(rig.processor.getEngine().togglePlay());
+    EXPECT_FALSE(rig.engine.togglePlay());
 
     EXPECT_TRUE(allSilent(rig.renderHeard())) << "the input must not reach the output";
-    EXPECT_TRUE(rig.processor.stopped.load());
-    EXPECT_EQ(rig.processor.currentIndex.load(), -1);
+    EXPECT_TRUE(rig.engine.getTransport().stopped.load());
+    EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), -1);
 }
 
 TEST(PlaybackStart, FirstTrackBecomesCurrentButStaysStopped)
@@ -56,11 +56,11 @@ TEST(PlaybackStart, FirstTrackBecomesCurrentButStaysStopped)
     EngineRig rig(512);
     rig.addTrack(0, oneSecond);
     rig.addTrack(1, oneSecond);
-    EXPECT_EQ(rig.processor.currentIndex.load(), -1);
+    EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), -1);
 
     EXPECT_TRUE(allSilent(rig.renderBlocks(3)));
-    EXPECT_EQ(rig.processor.currentIndex.load(), 0);
-    EXPECT_TRUE(rig.processor.stopped.load());
+    EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 0);
+    EXPECT_TRUE(rig.engine.getTransport().stopped.load());
     EXPECT_EQ(rig.readPosition(), -1) << "a stopped engine opens nothing";
 }
 
@@ -70,7 +70,7 @@ TEST(PlaybackStart, PlayStartsAtTheCue)
     auto& entry = rig.addTrack(0, oneSecond);
     entry.setCue(0.5f);
     rig.render();
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
 
     const auto timeline = rig.renderBlocks(3);
     EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, 22050));
@@ -87,8 +87,8 @@ TEST(ABLoop, BlockPassingPointBIsHeardWholeThenReadingContinuesAtPointA)
     entry.setCue(1.0f);
     entry.setLoopStart(2.0f);
     entry.setLoopEnd(5.0f);
-    rig.processor.looping = true;
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getTransport().looping = true;
+    rig.engine.togglePlay();
 
     std::vector<Heard> beforeJump, jumpBlock;
     juce::int64 positionBeforeJump = -1;
@@ -144,8 +144,8 @@ TEST_P(DegenerateLoopTest, RepeatsOneBlockLongStretchFromPointA)
     entry.setCue(loop.loopStart);
     entry.setLoopStart(loop.loopStart);
     entry.setLoopEnd(loop.loopEnd);
-    rig.processor.looping = true;
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getTransport().looping = true;
+    rig.engine.togglePlay();
 
     const auto pointA = (juce::int64)(loop.loopStart * (float)EngineRig::fileRate);
     std::vector<std::vector<Heard>> blocks;
@@ -176,9 +176,9 @@ TEST(TrackEnd, LoopModeWithoutPointBRestartsFromTheFirstSampleNotTheCue)
     rig.addTrack(1, oneSecond);
     entry.setCue(0.5f);
     entry.setLoopStart(0.25f); // ignored while point B is 0
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    rig.processor.looping = true;
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getGapSeconds().store(0.0f);
+    rig.engine.getTransport().looping = true;
+    rig.engine.togglePlay();
 
     const auto timeline = rig.renderBlocks((int)(2 * oneSecond / 512));
     EXPECT_TRUE(isRun(timeline, 0, 22050, 0, 22050));
@@ -189,8 +189,8 @@ TEST(TrackEnd, LoopModeWithoutPointBRestartsFromTheFirstSampleNotTheCue)
     ASSERT_LT(restart, timeline.size());
     EXPECT_LT(restart - 22050, (size_t)(512 + lookAhead));
     EXPECT_TRUE(isRun(timeline, restart, std::min((size_t)oneSecond, timeline.size() - restart), 0, 0));
-    EXPECT_EQ(rig.processor.currentIndex.load(), 0);
-    EXPECT_FALSE(rig.processor.stopped.load());
+    EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 0);
+    EXPECT_FALSE(rig.engine.getTransport().stopped.load());
 }
 
 struct TrackEndCase
@@ -215,8 +215,8 @@ TEST_P(TrackEndTest, NextTrackStartsAtItsCueAfterTheEndPlusTheDelay)
     EngineRig rig(param.blockSize);
     rig.addTrack(0, oneSecond);
     rig.addTrack(1, oneSecond).setCue(0.25f);
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, param.delay);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getGapSeconds().store(param.delay);
+    rig.engine.togglePlay();
 
     const auto timeline = rig.renderBlocks((int)(3 * oneSecond / param.blockSize));
     const auto start = firstOfTrack(timeline, 1);
@@ -259,21 +259,21 @@ struct TrackChangeRig
         rig.useHardCuts();
         for (int t = 0; t < numTracks; ++t)
             rig.addTrack(t, oneSecond).setCue(0.1f * (float)t);
-        rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
-        rig.processor.midiMap.setMessageKey(PreviousTrack, "b0 11 7f");
+        rig.engine.getMidiMap().setMessageKey(NextTrack, "b0 10 7f");
+        rig.engine.getMidiMap().setMessageKey(PreviousTrack, "b0 11 7f");
     }
 
     void playFor(int track, int numBlocks)
     {
-        rig.processor.selectTrack(track);
-        rig.processor.getEngine().togglePlay();
+        rig.engine.getPlaylist().select(track);
+        rig.engine.togglePlay();
         lastHeard = rig.renderBlocks(numBlocks).back();
     }
 
     void expect(Outcome outcome, int expectedTrack, const std::vector<Heard>& block)
     {
-        EXPECT_EQ(rig.processor.currentIndex.load(), expectedTrack);
-        EXPECT_EQ(rig.processor.stopped.load(), outcome == Outcome::Pauses);
+        EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), expectedTrack);
+        EXPECT_EQ(rig.engine.getTransport().stopped.load(), outcome == Outcome::Pauses);
         switch (outcome)
         {
             case Outcome::PlaysFromCue:
@@ -285,7 +285,7 @@ struct TrackChangeRig
             case Outcome::Pauses:
                 EXPECT_TRUE(allSilent(block));
                 // The paused track keeps its position.
-                rig.processor.getEngine().togglePlay();
+                rig.engine.togglePlay();
                 EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, lastHeard.track, lastHeard.index + 1));
                 break;
         }
@@ -355,7 +355,7 @@ TEST_P(SelectTrackTest, ClampsOrPauses)
     const auto param = GetParam();
     TrackChangeRig tracks(3);
     tracks.playFor(1, 4);
-    tracks.rig.processor.selectTrack(param.index);
+    tracks.rig.engine.getPlaylist().select(param.index);
     tracks.expect(param.outcome, param.expectedTrack, tracks.rig.renderHeard());
 }
 
@@ -373,23 +373,23 @@ TEST(MidiTransport, TogglePlayInTheSameBlockPlaysThatBlock)
     EngineRig rig(512);
     rig.useHardCuts();
     rig.addTrack(0, oneSecond).setCue(0.1f);
-    rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
+    rig.engine.getMidiMap().setMessageKey(TogglePlay, "90 3c 64");
 
     // A message that matches nothing only lights the MIDI indicator.
     EXPECT_TRUE(allSilent(rig.renderHeard(EngineRig::midi({controller(20)}))));
-    EXPECT_TRUE(rig.processor.stopped.load());
-    EXPECT_TRUE(rig.processor.midiActivity.load());
-    rig.processor.midiActivity = false;
+    EXPECT_TRUE(rig.engine.getTransport().stopped.load());
+    EXPECT_TRUE(rig.engine.getTransport().midiActivity.load());
+    rig.engine.getTransport().midiActivity = false;
 
     // Its position in the block does not matter: the whole block plays.
     juce::MidiBuffer late;
     late.addEvent(noteOn(), 511);
     EXPECT_TRUE(isRun(rig.renderHeard(late), 0, 512, 0, 4410));
-    EXPECT_FALSE(rig.processor.stopped.load());
-    EXPECT_TRUE(rig.processor.midiActivity.load());
+    EXPECT_FALSE(rig.engine.getTransport().stopped.load());
+    EXPECT_TRUE(rig.engine.getTransport().midiActivity.load());
 
     EXPECT_TRUE(allSilent(rig.renderHeard(late)));
-    EXPECT_TRUE(rig.processor.stopped.load());
+    EXPECT_TRUE(rig.engine.getTransport().stopped.load());
 }
 
 //==================================================================================================
@@ -399,9 +399,9 @@ TEST(OutputGain, ScalesEachBlockOfWhatTheBareJuceChainDelivers)
     constexpr double hostRate = 48000.0;
     EngineRig rig(blockSize, hostRate);
     // The JUCE chain's algorithm is the Standard quality's.
-    rig.processor.getEngine().setResamplingQuality(ResamplingQuality::standard);
+    rig.engine.setResamplingQuality(ResamplingQuality::standard);
     rig.addTrack(0, oneSecond).setCue(0.2f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -416,7 +416,7 @@ TEST(OutputGain, ScalesEachBlockOfWhatTheBareJuceChainDelivers)
     const float gains[] = {1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f, 0.25f};
     for (const auto gain : gains)
     {
-        rig.processor.outputGain = gain;
+        rig.engine.getTransport().outputGain = gain;
         const auto& output = rig.render();
         expected.clear();
         chain.getNextAudioBlock(juce::AudioSourceChannelInfo(expected));
@@ -444,14 +444,14 @@ TEST(UnreadableTrack, IsRetriedEveryBlockNeverAdvancesAndPlaysOnceReadable)
         EngineRig rig(512);
         rig.addTrack(0, oneSecond / 10).setCue(0.05f);
         rig.addTrack(1, oneSecond / 10);
-        rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+        rig.engine.getGapSeconds().store(0.0f);
         ASSERT_TRUE(breakFile(rig.trackFile(0)));
-        rig.processor.getEngine().togglePlay();
+        rig.engine.togglePlay();
 
         // Five times the track's length plus delay.
         EXPECT_TRUE(allSilent(rig.renderBlocks(40)));
-        EXPECT_EQ(rig.processor.currentIndex.load(), 0);
-        EXPECT_FALSE(rig.processor.stopped.load());
+        EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 0);
+        EXPECT_FALSE(rig.engine.getTransport().stopped.load());
         EXPECT_EQ(rig.readPosition(), -1);
 
         ASSERT_TRUE(rig.writeTrack(0, oneSecond / 10));
@@ -472,16 +472,15 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
         std::function<void(EngineRig&)> arrange;
     };
     const Case cases[] = {
-        {"empty playlist with play pressed", false,
-         [](EngineRig& rig) { rig.processor.getEngine().togglePlay(); }},
+        {"empty playlist with play pressed", false, [](EngineRig& rig) { rig.engine.togglePlay(); }},
         {"track ready but stopped", false, [](EngineRig& rig) { rig.addTrack(0, oneSecond); }},
         {"stopped after playing", false,
          [](EngineRig& rig)
          {
              rig.addTrack(0, oneSecond);
-             rig.processor.getEngine().togglePlay();
+             rig.engine.togglePlay();
              EXPECT_FALSE(allSilent(rig.renderBlocks(2)));
-             rig.processor.getEngine().togglePlay();
+             rig.engine.togglePlay();
              // The pause's ramp (5 ms) fades out in the first block after it.
              rig.render();
          }},
@@ -489,17 +488,17 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
          [](EngineRig& rig)
          {
              // Never written: the loader must not get the chance to open it before it goes.
-             rig.processor.addFile(rig.trackFile(0));
-             ASSERT_EQ(rig.processor.getNumEntries(), 1);
-             rig.processor.getEngine().togglePlay();
+             rig.engine.getPlaylist().addFile(rig.trackFile(0));
+             ASSERT_EQ(rig.engine.getPlaylist().size(), 1);
+             rig.engine.togglePlay();
          }},
         {"in the delay after a track's end", false,
          [](EngineRig& rig)
          {
              rig.addTrack(0, 512);
              rig.addTrack(1, oneSecond);
-             rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 1.0f);
-             rig.processor.getEngine().togglePlay();
+             rig.engine.getGapSeconds().store(1.0f);
+             rig.engine.togglePlay();
              EXPECT_FALSE(allSilent(rig.renderBlocks(2)));
          }},
     };
@@ -508,7 +507,7 @@ TEST(SilentBlock, IsPositiveZeroOnEveryChannel)
     {
         SCOPED_TRACE(testCase.name);
         EngineRig rig(512, 48000.0, testCase.realtime);
-        rig.processor.outputGain = 0.5f;
+        rig.engine.getTransport().outputGain = 0.5f;
         testCase.arrange(rig);
 
         for (int block = 0; block < 4; ++block)
@@ -535,17 +534,17 @@ TEST(PlaybackStart, AnIndexLeftPastTheListMakesTheFirstTrackCurrentAndPlayable)
     EngineRig rig(512);
     for (int track = 0; track < 15; ++track)
         rig.addTrack(track, oneSecond / 10);
-    rig.processor.selectTrack(14);
-    rig.processor.clearPlaylist();
+    rig.engine.getPlaylist().select(14);
+    rig.engine.getPlaylist().clear();
     for (int track = 20; track < 24; ++track)
         rig.addTrack(track, oneSecond);
 
-    EXPECT_EQ(rig.processor.getCurrentIndex(), -1) << "an index past the list is no current track";
-    EXPECT_EQ(rig.processor.getCurrentEntry(), nullptr);
+    EXPECT_EQ(rig.engine.getPlaylist().getCurrentIndex(), -1) << "an index past the list is no current track";
+    EXPECT_EQ(rig.currentEntry(), nullptr);
 
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     const auto timeline = rig.renderBlocks(4);
-    EXPECT_EQ(rig.processor.getCurrentIndex(), 0);
+    EXPECT_EQ(rig.engine.getPlaylist().getCurrentIndex(), 0);
     EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 20, 0));
 }
 
@@ -556,16 +555,17 @@ TEST(PlaybackStart, NextAndPreviousFromAnIndexPastTheListStartAtTheFirstTrack)
         EngineRig rig(512);
         for (int track = 0; track < 6; ++track)
             rig.addTrack(track, oneSecond / 10);
-        rig.processor.selectTrack(5);
-        rig.processor.clearPlaylist();
+        rig.engine.getPlaylist().select(5);
+        rig.engine.getPlaylist().clear();
         rig.addTrack(7, oneSecond / 10);
         rig.addTrack(8, oneSecond / 10);
 
-        rig.processor.performAction(action);
+        rig.engine.performAction(action);
         if (action == NextTrack)
-            EXPECT_EQ(rig.processor.getCurrentIndex(), 0) << "next from no track is the first";
+            EXPECT_EQ(rig.engine.getPlaylist().getCurrentIndex(), 0) << "next from no track is the first";
         else
-            EXPECT_TRUE(rig.processor.stopped.load()) << "previous from no track is before the first";
+            EXPECT_TRUE(rig.engine.getTransport().stopped.load())
+                << "previous from no track is before the first";
     }
 }
 
@@ -584,13 +584,13 @@ TEST(UnreadableTrack, AutoAdvanceSkipsToTheNextReadableTrackAfterTheGap)
         SCOPED_TRACE(c.what);
         EngineRig rig(512, EngineRig::fileRate, c.realtime);
         rig.addTrack(0, oneSecond / 2);
-        rig.processor.addFile(rig.trackFile(1)); // never written: missing
+        rig.engine.getPlaylist().addFile(rig.trackFile(1)); // never written: missing
         ASSERT_TRUE(rig.trackFile(2).replaceWithText("not audio"));
-        rig.processor.addFile(rig.trackFile(2));
+        rig.engine.getPlaylist().addFile(rig.trackFile(2));
         rig.addTrack(3, oneSecond).setCue(0.25f);
-        ASSERT_EQ(rig.processor.getNumEntries(), 4);
-        rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.25f);
-        rig.processor.getEngine().togglePlay();
+        ASSERT_EQ(rig.engine.getPlaylist().size(), 4);
+        rig.engine.getGapSeconds().store(0.25f);
+        rig.engine.togglePlay();
 
         std::vector<Heard> timeline;
         for (int block = 0; block < (int)(2 * oneSecond / 512); ++block)
@@ -603,8 +603,8 @@ TEST(UnreadableTrack, AutoAdvanceSkipsToTheNextReadableTrackAfterTheGap)
 
         const auto start = firstOfTrack(timeline, 3);
         ASSERT_GE(start, 0) << "the readable track after the unreadable ones never started";
-        EXPECT_EQ(rig.processor.getCurrentIndex(), 3);
-        EXPECT_FALSE(rig.processor.stopped.load());
+        EXPECT_EQ(rig.engine.getPlaylist().getCurrentIndex(), 3);
+        EXPECT_FALSE(rig.engine.getTransport().stopped.load());
         // Track 0's end plus the gap, within a block or two for the skips.
         const auto threshold = (long)(oneSecond * 3 / 4);
         EXPECT_GE(start + lookAhead, threshold);
@@ -622,18 +622,18 @@ TEST(UnreadableTrack, AutoAdvanceOntoAnUnreadableLastTrackStops)
         SCOPED_TRACE(realtime ? "real-time run" : "exact run");
         EngineRig rig(512, EngineRig::fileRate, realtime);
         rig.addTrack(0, oneSecond / 4);
-        rig.processor.addFile(rig.trackFile(1));
-        rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-        rig.processor.getEngine().togglePlay();
+        rig.engine.getPlaylist().addFile(rig.trackFile(1));
+        rig.engine.getGapSeconds().store(0.0f);
+        rig.engine.togglePlay();
 
-        for (int block = 0; block < 60 && !rig.processor.stopped.load(); ++block)
+        for (int block = 0; block < 60 && !rig.engine.getTransport().stopped.load(); ++block)
         {
             if (realtime)
                 rig.waitForStreaming();
             rig.render();
         }
-        EXPECT_TRUE(rig.processor.stopped.load()) << "nothing readable follows";
-        EXPECT_EQ(rig.processor.getCurrentIndex(), 1);
+        EXPECT_TRUE(rig.engine.getTransport().stopped.load()) << "nothing readable follows";
+        EXPECT_EQ(rig.engine.getPlaylist().getCurrentIndex(), 1);
     }
 }
 
@@ -645,25 +645,25 @@ TEST(UnreadableTrack, ASelectionByTheUserWaitsForTheFileInsteadOfSkipping)
     // Silence from the first block after the user's choice: no ramp out of the track that played.
     rig.useHardCuts();
     rig.addTrack(0, oneSecond / 10);
-    rig.processor.addFile(rig.trackFile(1));
+    rig.engine.getPlaylist().addFile(rig.trackFile(1));
     rig.addTrack(2, oneSecond);
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getGapSeconds().store(0.0f);
+    rig.engine.togglePlay();
     for (int block = 0; block < 40; ++block)
     {
         rig.waitForStreaming();
         rig.render();
     }
-    ASSERT_EQ(rig.processor.getCurrentIndex(), 2) << "auto-advance skipped the missing track";
+    ASSERT_EQ(rig.engine.getPlaylist().getCurrentIndex(), 2) << "auto-advance skipped the missing track";
 
-    rig.processor.selectTrack(1);
+    rig.engine.getPlaylist().select(1);
     for (int block = 0; block < 40; ++block)
     {
         rig.waitForStreaming();
         EXPECT_TRUE(allSilent(rig.renderHeard()));
     }
-    EXPECT_EQ(rig.processor.getCurrentIndex(), 1);
-    EXPECT_FALSE(rig.processor.stopped.load());
+    EXPECT_EQ(rig.engine.getPlaylist().getCurrentIndex(), 1);
+    EXPECT_FALSE(rig.engine.getTransport().stopped.load());
 
     ASSERT_TRUE(rig.writeTrack(1, oneSecond));
     std::vector<Heard> heard;

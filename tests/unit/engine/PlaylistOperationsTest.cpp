@@ -8,26 +8,25 @@ class PlaylistOperations : public SandboxTest
 {
 protected:
     // Adds entries named "a.wav", "b.wav", ... (one per letter of names).
-    void addTracks(ReelboxProcessor& processor, const juce::String& names)
+    void addTracks(ReelboxEngine& engine, const juce::String& names)
     {
         for (const auto letter : names)
-            processor.addFile(audioFile(juce::String::charToString(letter) + ".wav"));
+            engine.getPlaylist().addFile(audioFile(juce::String::charToString(letter) + ".wav"));
     }
 
     // Makes index current and opens its source by playing one block.
-    static void playTrack(ReelboxProcessor& processor, int index)
+    static void playTrack(ReelboxEngine& engine, int index)
     {
-        processor.setRateAndBufferSizeDetails(44100.0, 64);
-        processor.selectTrack(index);
-        processor.stopped = false;
-        renderBlocks(processor, 1, 64);
-        ASSERT_EQ(processor.getCurrentIndex(), index);
-        ASSERT_NE(processor.getEntry(index)->getSource(), nullptr);
+        engine.getPlaylist().select(index);
+        engine.getTransport().stopped = false;
+        renderBlocks(engine, 1, 64);
+        ASSERT_EQ(engine.getPlaylist().getCurrentIndex(), index);
+        ASSERT_NE(engine.getPlaylist().get(index)->getSource(), nullptr);
     }
 
-    static juce::String currentName(const ReelboxProcessor& processor)
+    static juce::String currentName(const ReelboxEngine& engine)
     {
-        const auto* entry = processor.getCurrentEntry();
+        const auto* entry = currentEntry(engine);
         return entry != nullptr ? juce::File(entry->getPath()).getFileName() : juce::String("none");
     }
 };
@@ -62,20 +61,20 @@ TEST_F(PlaylistOperations, AddFileTestsOnlyTheNameIgnoringCase)
         {"missing/never-written.wav", true},
     };
 
-    ReelboxProcessor processor;
+    ReelboxEngine engine;
     juce::StringArray expected;
     for (const auto& c : cases)
     {
-        processor.addFile(temp.file(c.relativePath));
+        engine.getPlaylist().addFile(temp.file(c.relativePath));
         if (c.accepted)
             expected.add(temp.file(c.relativePath).getFullPathName());
     }
 
     juce::StringArray paths;
-    for (int i = 0; i < processor.getNumEntries(); ++i)
-        paths.add(processor.getEntry(i)->getPath());
+    for (int i = 0; i < engine.getPlaylist().size(); ++i)
+        paths.add(engine.getPlaylist().get(i)->getPath());
     EXPECT_EQ(paths, expected);
-    EXPECT_EQ(processor.getFormatManager().getWildcardForAllFormats(),
+    EXPECT_EQ(engine.getFormatManager().getWildcardForAllFormats(),
               "*.wav;*.bwf;*.aiff;*.aif;*.flac;*.ogg;*.oga;*.opus;*.mp3");
 }
 
@@ -84,33 +83,32 @@ TEST_F(PlaylistOperations, UnreadableWavIsListedWithEmptyTags)
     const auto garbage = temp.file("garbage.wav");
     ASSERT_TRUE(garbage.replaceWithText("RIFF but not really"));
 
-    ReelboxProcessor processor;
-    processor.addFile(garbage);
-    ASSERT_EQ(processor.getNumEntries(), 1);
-    EXPECT_EQ(processor.getEntry(0)->getTitle(), "");
-    EXPECT_EQ(processor.getEntry(0)->getArtist(), "");
-    EXPECT_FLOAT_EQ(processor.getEntry(0)->getLength(), 0.0f);
+    ReelboxEngine engine;
+    engine.getPlaylist().addFile(garbage);
+    ASSERT_EQ(engine.getPlaylist().size(), 1);
+    EXPECT_EQ(engine.getPlaylist().get(0)->getTitle(), "");
+    EXPECT_EQ(engine.getPlaylist().get(0)->getArtist(), "");
+    EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getLength(), 0.0f);
 
     // It never plays, and trying to does no harm.
-    processor.setRateAndBufferSizeDetails(44100.0, 64);
-    processor.stopped = false;
-    renderBlocks(processor, 3, 64);
-    EXPECT_EQ(processor.getEntry(0)->getSource(), nullptr);
-    EXPECT_EQ(processor.getCurrentIndex(), 0);
+    engine.getTransport().stopped = false;
+    renderBlocks(engine, 3, 64);
+    EXPECT_EQ(engine.getPlaylist().get(0)->getSource(), nullptr);
+    EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), 0);
 }
 
 TEST_F(PlaylistOperations, SameFileTwiceGivesTwoRowsAndTheLastDeletedWins)
 {
     const auto file = audioFile("twice.wav");
     {
-        ReelboxProcessor processor;
-        processor.addFile(file);
-        processor.addFile(file);
-        ASSERT_EQ(processor.getNumEntries(), 2);
-        processor.getEntry(0)->setCue(1.0f);
-        processor.getEntry(1)->setCue(2.0f);
-        processor.removeEntry(0);
-        processor.removeEntry(0);
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(file);
+        engine.getPlaylist().addFile(file);
+        ASSERT_EQ(engine.getPlaylist().size(), 2);
+        engine.getPlaylist().get(0)->setCue(1.0f);
+        engine.getPlaylist().get(1)->setCue(2.0f);
+        engine.getPlaylist().remove(0);
+        engine.getPlaylist().remove(0);
     }
     const auto root = readDataXml();
     ASSERT_NE(root, nullptr);
@@ -138,40 +136,42 @@ TEST_F(PlaylistOperations, SelectTrackFollowsItsRules)
 
     for (const auto& c : cases)
     {
-        ReelboxProcessor processor;
-        addTracks(processor, "abc");
-        playTrack(processor, 1);
+        ReelboxEngine engine;
+        addTracks(engine, "abc");
+        playTrack(engine, 1);
 
-        processor.selectTrack(c.index);
-        EXPECT_EQ(processor.getCurrentIndex(), c.expectedIndex) << "selectTrack(" << c.index << ")";
-        EXPECT_EQ(processor.stopped.load(), c.expectedStopped) << "selectTrack(" << c.index << ")";
-        EXPECT_EQ(processor.getEntry(1)->getSource() != nullptr, c.entryOneKeepsItsSource)
+        engine.getPlaylist().select(c.index);
+        EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), c.expectedIndex)
             << "selectTrack(" << c.index << ")";
-        processor.clearPlaylist();
+        EXPECT_EQ(engine.getTransport().stopped.load(), c.expectedStopped)
+            << "selectTrack(" << c.index << ")";
+        EXPECT_EQ(engine.getPlaylist().get(1)->getSource() != nullptr, c.entryOneKeepsItsSource)
+            << "selectTrack(" << c.index << ")";
+        engine.getPlaylist().clear();
     }
 }
 
 TEST_F(PlaylistOperations, SelectingTheLastEntryThroughOnePastTheEndRestartsIt)
 {
-    ReelboxProcessor processor;
-    addTracks(processor, "abc");
-    playTrack(processor, 2);
+    ReelboxEngine engine;
+    addTracks(engine, "abc");
+    playTrack(engine, 2);
 
-    processor.selectTrack(3);
-    EXPECT_EQ(processor.getCurrentIndex(), 2);
-    EXPECT_EQ(processor.getEntry(2)->getSource(), nullptr);
-    EXPECT_FALSE(processor.stopped.load());
+    engine.getPlaylist().select(3);
+    EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), 2);
+    EXPECT_EQ(engine.getPlaylist().get(2)->getSource(), nullptr);
+    EXPECT_FALSE(engine.getTransport().stopped.load());
 }
 
 TEST_F(PlaylistOperations, EmptyPlaylistIgnoresEverySelection)
 {
-    ReelboxProcessor processor;
+    ReelboxEngine engine;
     for (const int index : {-1, 0, 1, 5})
     {
-        processor.selectTrack(index);
-        EXPECT_EQ(processor.getCurrentIndex(), -1);
-        EXPECT_EQ(processor.currentIndex.load(), -1);
-        EXPECT_TRUE(processor.stopped.load());
+        engine.getPlaylist().select(index);
+        EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), -1);
+        EXPECT_EQ(engine.getTransport().currentIndex.load(), -1);
+        EXPECT_TRUE(engine.getTransport().stopped.load());
     }
 }
 
@@ -196,74 +196,74 @@ TEST_F(PlaylistOperations, RemovalKeepsTheIndexOnItsEntry)
 
     for (const auto& c : cases)
     {
-        ReelboxProcessor processor;
-        addTracks(processor, c.tracks);
-        playTrack(processor, c.current);
+        ReelboxEngine engine;
+        addTracks(engine, c.tracks);
+        playTrack(engine, c.current);
 
-        processor.removeEntry(c.remove);
+        engine.getPlaylist().remove(c.remove);
         juce::String names;
-        for (const auto& name : fileNames(processor))
+        for (const auto& name : fileNames(engine))
             names << name.substring(0, 1);
         EXPECT_EQ(names, c.expectedNames) << c.tracks << " current " << c.current << " remove " << c.remove;
-        EXPECT_EQ(currentName(processor), c.expectedCurrent)
+        EXPECT_EQ(currentName(engine), c.expectedCurrent)
             << c.tracks << " current " << c.current << " remove " << c.remove;
     }
 }
 
 TEST_F(PlaylistOperations, RemovingThePlayingEntryStartsTheNextAtItsCue)
 {
-    ReelboxProcessor processor;
-    processor.addFile(audioFile("a.wav", 44100.0, 1.0));
-    processor.addFile(audioFile("b.wav", 44100.0, 1.0));
-    processor.getEntry(1)->setCue(0.5f);
-    playTrack(processor, 0);
+    ReelboxEngine engine;
+    engine.getPlaylist().addFile(audioFile("a.wav", 44100.0, 1.0));
+    engine.getPlaylist().addFile(audioFile("b.wav", 44100.0, 1.0));
+    engine.getPlaylist().get(1)->setCue(0.5f);
+    playTrack(engine, 0);
 
-    processor.removeEntry(0);
-    ASSERT_EQ(processor.getCurrentIndex(), 0);
-    EXPECT_EQ(processor.getEntry(0)->getSource(), nullptr);
-    renderBlocks(processor, 1, 64);
-    ASSERT_NE(processor.getEntry(0)->getSource(), nullptr);
-    EXPECT_NEAR(processor.getEntry(0)->getPosition(), 0.5f, 0.01f);
+    engine.getPlaylist().remove(0);
+    ASSERT_EQ(engine.getPlaylist().getCurrentIndex(), 0);
+    EXPECT_EQ(engine.getPlaylist().get(0)->getSource(), nullptr);
+    renderBlocks(engine, 1, 64);
+    ASSERT_NE(engine.getPlaylist().get(0)->getSource(), nullptr);
+    EXPECT_NEAR(engine.getPlaylist().get(0)->getPosition(), 0.5f, 0.01f);
 }
 
 TEST_F(PlaylistOperations, RemoveWithoutACurrentEntryMakesTheFirstCurrent)
 {
-    ReelboxProcessor processor;
-    addTracks(processor, "ab");
-    ASSERT_EQ(processor.currentIndex.load(), -1);
+    ReelboxEngine engine;
+    addTracks(engine, "ab");
+    ASSERT_EQ(engine.getTransport().currentIndex.load(), -1);
 
-    processor.removeEntry(-1);
-    EXPECT_EQ(fileNames(processor), juce::StringArray({"a.wav", "b.wav"}));
-    EXPECT_EQ(processor.getCurrentIndex(), 0);
+    engine.getPlaylist().remove(-1);
+    EXPECT_EQ(fileNames(engine), juce::StringArray({"a.wav", "b.wav"}));
+    EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), 0);
 }
 
 TEST_F(PlaylistOperations, ClearKeepsTheIndexForTheNextPlaylist)
 {
-    ReelboxProcessor processor;
-    addTracks(processor, "abc");
-    playTrack(processor, 2);
+    ReelboxEngine engine;
+    addTracks(engine, "abc");
+    playTrack(engine, 2);
 
-    processor.clearPlaylist();
-    EXPECT_EQ(processor.getNumEntries(), 0);
-    EXPECT_EQ(processor.getCurrentIndex(), -1);
-    EXPECT_EQ(processor.currentIndex.load(), 2);
+    engine.getPlaylist().clear();
+    EXPECT_EQ(engine.getPlaylist().size(), 0);
+    EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), -1);
+    EXPECT_EQ(engine.getTransport().currentIndex.load(), 2);
 
-    addTracks(processor, "vwxyz");
-    EXPECT_EQ(processor.getCurrentIndex(), 2);
-    EXPECT_EQ(currentName(processor), "x.wav");
+    addTracks(engine, "vwxyz");
+    EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), 2);
+    EXPECT_EQ(currentName(engine), "x.wav");
 }
 
 TEST_F(PlaylistOperations, ClearStoresEveryEntrysPoints)
 {
-    ReelboxProcessor processor;
-    addTracks(processor, "ab");
-    processor.getEntry(0)->setCue(1.5f);
-    processor.getEntry(1)->setLoopEnd(0.2f);
-    processor.clearPlaylist();
+    ReelboxEngine engine;
+    addTracks(engine, "ab");
+    engine.getPlaylist().get(0)->setCue(1.5f);
+    engine.getPlaylist().get(1)->setLoopEnd(0.2f);
+    engine.getPlaylist().clear();
 
-    addTracks(processor, "ab");
-    EXPECT_FLOAT_EQ(processor.getEntry(0)->getCue(), 1.5f);
-    EXPECT_FLOAT_EQ(processor.getEntry(1)->getLoopEnd(), 0.2f);
+    addTracks(engine, "ab");
+    EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getCue(), 1.5f);
+    EXPECT_FLOAT_EQ(engine.getPlaylist().get(1)->getLoopEnd(), 0.2f);
 }
 
 //==================================================================================================
@@ -273,12 +273,12 @@ TEST_F(PlaylistOperations, FirstRunCreatesTheStoreAndUnloadingFillsIt)
     const auto a = audioFile("a.wav");
     const auto b = audioFile("b.aiff");
     {
-        ReelboxProcessor processor;
+        ReelboxEngine engine;
         EXPECT_TRUE(dataFile().existsAsFile());
         EXPECT_EQ(dataFile().getSize(), 0);
-        processor.addFile(a);
-        processor.addFile(b);
-        processor.getEntry(1)->setCue(0.125f);
+        engine.getPlaylist().addFile(a);
+        engine.getPlaylist().addFile(b);
+        engine.getPlaylist().get(1)->setCue(0.125f);
     }
 
     const auto root = readDataXml();
@@ -298,22 +298,22 @@ TEST_F(PlaylistOperations, CueComesBackAfterRemoveAndAddAndInTheNextInstance)
 {
     const auto file = audioFile("cue.wav");
     {
-        ReelboxProcessor processor;
-        processor.addFile(file);
-        processor.getEntry(0)->setCue(12.5f);
-        processor.getEntry(0)->setLoopStart(0.1f);
-        processor.removeEntry(0);
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(file);
+        engine.getPlaylist().get(0)->setCue(12.5f);
+        engine.getPlaylist().get(0)->setLoopStart(0.1f);
+        engine.getPlaylist().remove(0);
 
-        processor.addFile(file);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getCue(), 12.5f);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getLoopStart(), 0.1f);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getPosition(), 12.5f);
+        engine.getPlaylist().addFile(file);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getCue(), 12.5f);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getLoopStart(), 0.1f);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getPosition(), 12.5f);
     }
     {
-        ReelboxProcessor processor;
-        processor.addFile(file);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getCue(), 12.5f);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getLoopStart(), 0.1f);
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(file);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getCue(), 12.5f);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getLoopStart(), 0.1f);
     }
     const auto root = readDataXml();
     ASSERT_NE(root, nullptr);
@@ -328,11 +328,11 @@ TEST_F(PlaylistOperations, UpperCaseElementFromAnEarlierRunIsFound)
     writeDataXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data><" + key +
                  " cue=\"0.2\" p1=\"abc\" p2=\"3.5abc\"/></data>");
     {
-        ReelboxProcessor processor;
-        processor.addFile(file);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getCue(), 0.2f);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getLoopStart(), 0.0f);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getLoopEnd(), 3.5f);
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(file);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getCue(), 0.2f);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getLoopStart(), 0.0f);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getLoopEnd(), 3.5f);
     }
     const auto root = readDataXml();
     ASSERT_NE(root, nullptr);
@@ -357,12 +357,12 @@ TEST_F(PlaylistOperations, UnreadableFileKeepsStoredPointsUnlessTheUserSetsThem)
         writeDataXml("<data><" + key + " name=\"" + missing.getFullPathName() +
                      "\" cue=\"7\" p1=\"1\" p2=\"9\"/></data>");
         {
-            ReelboxProcessor processor;
-            processor.addFile(missing);
-            ASSERT_EQ(processor.getNumEntries(), 1);
-            EXPECT_FLOAT_EQ(processor.getEntry(0)->getCue(), 0.0f);
+            ReelboxEngine engine;
+            engine.getPlaylist().addFile(missing);
+            ASSERT_EQ(engine.getPlaylist().size(), 1);
+            EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getCue(), 0.0f);
             if (c.userSetsCue)
-                processor.getEntry(0)->setCue(3.0f);
+                engine.getPlaylist().get(0)->setCue(3.0f);
         }
         const auto root = readDataXml();
         ASSERT_NE(root, nullptr);
@@ -379,10 +379,10 @@ TEST_F(PlaylistOperations, DamagedStoreIsKeptAsBad)
     const auto file = audioFile("a.wav");
     juce::File movedTo;
     {
-        ReelboxProcessor processor;
-        movedTo = processor.getSettingsStore().getMovedAsideFile();
-        processor.addFile(file);
-        processor.getEntry(0)->setCue(0.5f);
+        ReelboxEngine engine;
+        movedTo = engine.getSettingsStore().getMovedAsideFile();
+        engine.getPlaylist().addFile(file);
+        engine.getPlaylist().get(0)->setCue(0.5f);
     }
     EXPECT_TRUE(movedTo.getFileName().startsWith("data.xml.bad-")) << movedTo.getFullPathName();
     EXPECT_EQ(movedTo.getParentDirectory(), dataFile().getParentDirectory());
@@ -404,20 +404,20 @@ TEST_F(PlaylistOperations, InstancesSharingTheStoreKeepEachOthersSettings)
     writeDataXml("<data><" + oldKey + " name=\"old\" cue=\"1\" p1=\"0\" p2=\"0\"/><" + sharedKey +
                  " name=\"" + shared.getFullPathName() + "\" cue=\"2\" p1=\"0\" p2=\"0\"/></data>");
 
-    auto first = std::make_unique<ReelboxProcessor>();
-    auto second = std::make_unique<ReelboxProcessor>();
+    auto first = std::make_unique<ReelboxEngine>();
+    auto second = std::make_unique<ReelboxEngine>();
 
     // The first instance edits "mine" and plays "shared" and "theirs" without touching them.
-    first->addFile(mine);
-    first->addFile(shared);
-    first->addFile(theirs);
-    first->getEntry(0)->setCue(4.0f);
+    first->getPlaylist().addFile(mine);
+    first->getPlaylist().addFile(shared);
+    first->getPlaylist().addFile(theirs);
+    first->getPlaylist().get(0)->setCue(4.0f);
 
     // The second one edits "shared" and "theirs", and is unloaded first.
-    second->addFile(shared);
-    second->addFile(theirs);
-    second->getEntry(0)->setCue(5.0f);
-    second->getEntry(1)->setCue(6.0f);
+    second->getPlaylist().addFile(shared);
+    second->getPlaylist().addFile(theirs);
+    second->getPlaylist().get(0)->setCue(5.0f);
+    second->getPlaylist().get(1)->setCue(6.0f);
     second.reset();
 
     first.reset();

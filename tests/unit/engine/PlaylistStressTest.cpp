@@ -1,5 +1,5 @@
 #include "common/PluginFolder.h"
-#include "plugin/ReelboxProcessor.h"
+#include "engine/ReelboxEngine.h"
 #include "support/AudioFixtures.h"
 #include "support/AudioThreadDriver.h"
 
@@ -48,52 +48,53 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
     fixtures::TempFolder temp;
     const auto files = writeTracks(temp);
 
-    ReelboxProcessor processor;
-    processor.setRateAndBufferSizeDetails(44100.0, blockSize);
-    processor.setNonRealtime(!realtime);
-    // As a host does before its first block: the processor then plays as in a live session.
-    processor.prepareToPlay(44100.0, blockSize);
-    ASSERT_EQ(processor.isNonRealtime(), !realtime);
-    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+    ReelboxEngine engine;
+    // As a host prepares the plug-in before its first block, live or for an offline bounce.
+    engine.prepare(44100.0, blockSize);
+    const ReelboxEngine::HostBlock host{44100.0f, realtime, nullptr};
+    engine.getGapSeconds().store(0.0f);
     // MIDI track changes reach the engine while the message thread may be moving the current index
     // with the list (the engine then defers them to its next block).
-    AudioThreadDriver::mapTransportNotes(processor);
+    AudioThreadDriver::mapTransportNotes(engine);
 
-    AudioThreadDriver audioThread(processor, blockSize, {7, 11, 29});
+    AudioThreadDriver audioThread(engine, host, blockSize, {7, 11, 29});
 
     std::mt19937 random(20240607);
     auto pick = [&random](int low, int high)
     { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto currentEntry = [&engine]
+    { return engine.getPlaylist().get(engine.getPlaylist().getCurrentIndex()); };
 
     for (int i = 0; i < iterations; ++i)
     {
-        const auto n = processor.getNumEntries();
+        const auto n = engine.getPlaylist().size();
         switch (pick(0, 11))
         {
             case 0:
             case 1:
             case 2:
-                processor.addFile(files[(size_t)pick(0, (int)files.size() - 1)]);
+                engine.getPlaylist().addFile(files[(size_t)pick(0, (int)files.size() - 1)]);
                 break;
             case 3:
-                processor.removeEntry(pick(-1, n));
+                engine.getPlaylist().remove(pick(-1, n));
                 break;
             case 4:
                 if (pick(0, 9) == 0)
-                    processor.clearPlaylist();
+                    engine.getPlaylist().clear();
                 break;
             case 5:
             case 6:
-                processor.selectTrack(pick(-2, n + 1));
+                engine.getPlaylist().select(pick(-2, n + 1));
                 break;
             case 7:
-                processor.setEntryPosition(processor.getEntry(pick(0, n)), (float)pick(0, 60) / 1000.0f);
+                engine.getPlaylist().setEntryPosition(engine.getPlaylist().get(pick(0, n)),
+                                                      (float)pick(0, 60) / 1000.0f);
                 break;
             case 8:
-                processor.getEngine().performAction(JumpToCue, processor.getCurrentEntry());
+                engine.performAction(JumpToCue, currentEntry());
                 break;
             case 9:
-                if (auto* entry = processor.getEntry(pick(0, n)))
+                if (auto* entry = engine.getPlaylist().get(pick(0, n)))
                 {
                     entry->setCue((float)pick(0, 40) / 1000.0f);
                     entry->setLoopStart((float)pick(0, 20) / 1000.0f);
@@ -101,12 +102,12 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
                 }
                 break;
             case 10:
-                processor.getEngine().togglePlay();
-                processor.getEngine().toggleLoop();
+                engine.togglePlay();
+                engine.toggleLoop();
                 break;
             default:
-                processor.getEngine().getPlaylist().collectRetired();
-                if (auto* entry = processor.getCurrentEntry())
+                engine.getPlaylist().collectRetired();
+                if (auto* entry = currentEntry())
                 {
                     EXPECT_GE(entry->getPosition(), 0.0f);
                 }
@@ -115,9 +116,9 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
 
         // Keep it playing most of the time, and the list short.
         if (i % 3 == 0)
-            processor.stopped = false;
-        if (processor.getNumEntries() > maxEntries)
-            processor.removeEntry(0);
+            engine.getTransport().stopped = false;
+        if (engine.getPlaylist().size() > maxEntries)
+            engine.getPlaylist().remove(0);
     }
 
     audioThread.stop();
@@ -127,24 +128,23 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
     // audio thread that renders without pause and changes tracks every few blocks outruns any
     // loader, so the storm itself may well be silent; a host's thread keeps time, and here the
     // loader is given the time it would have had.)
-    processor.addFile(files.front());
-    const auto chosen = processor.getNumEntries() - 1;
+    engine.getPlaylist().addFile(files.front());
+    const auto chosen = engine.getPlaylist().size() - 1;
     // The file's points, stored by the storm's entries, would start it anywhere in its 50 ms.
-    if (auto* entry = processor.getEntry(chosen))
+    if (auto* entry = engine.getPlaylist().get(chosen))
     {
         entry->setCue(0.0f);
         entry->setLoopStart(0.0f);
         entry->setLoopEnd(0.0f);
     }
-    processor.selectTrack(chosen);
-    processor.stopped = false;
-    ASSERT_TRUE(processor.getEngine().waitForStreaming());
+    engine.getPlaylist().select(chosen);
+    engine.getTransport().stopped = false;
+    ASSERT_TRUE(engine.waitForStreaming());
     juce::AudioBuffer<float> buffer(2, blockSize);
-    juce::MidiBuffer midi;
     int audibleBlocks = 0;
     for (int block = 0; block < 8; ++block)
     {
-        processor.processBlock(buffer, midi);
+        engine.render(buffer, {}, host);
         if (buffer.getMagnitude(0, 0, blockSize) > 0.0f)
             ++audibleBlocks;
     }

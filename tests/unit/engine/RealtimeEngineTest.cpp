@@ -45,10 +45,10 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
     auto& second = rig.addTrack(1, oneSecond);
     second.setCue(0.25f);
     rig.addTrack(2, oneSecond).setCue(0.5f);
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
+    rig.engine.getGapSeconds().store(0.0f);
+    rig.engine.getMidiMap().setMessageKey(NextTrack, "b0 10 7f");
     rig.render();
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     rig.waitForStreaming();
 
     // Play starts at the current entry's cue.
@@ -60,7 +60,7 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
     // A-B loop: once the loader has seen the new points, the jump back to A plays A's audio.
     second.setLoopStart(0.5f);
     second.setLoopEnd(0.6f);
-    rig.processor.looping = true;
+    rig.engine.getTransport().looping = true;
     rig.waitForStreaming();
     std::vector<Heard> afterJump;
     for (int block = 0; block < 200 && afterJump.empty(); ++block)
@@ -74,18 +74,18 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
     EXPECT_TRUE(isRun(afterJump, lookAhead, 512 - lookAhead, 1, 22050));
 
     // CUE from the message thread: applied at the next block, from the cue's pad.
-    rig.processor.getEngine().performAction(JumpToCue, &second);
+    rig.engine.performAction(JumpToCue, &second);
     EXPECT_TRUE(isRun(rig.renderHeard(), lookAhead, 512 - lookAhead, 1, 11025));
 
     // End of track: the next entry starts at its cue right after the end (delay 0).
-    rig.processor.looping = false;
+    rig.engine.getTransport().looping = false;
     std::vector<Heard> timeline;
-    for (int block = 0; block < 200 && rig.processor.currentIndex.load() == 1; ++block)
+    for (int block = 0; block < 200 && rig.engine.getTransport().currentIndex.load() == 1; ++block)
     {
         const auto heard = rig.renderHeard();
         timeline.insert(timeline.end(), heard.begin(), heard.end());
     }
-    ASSERT_EQ(rig.processor.currentIndex.load(), 2);
+    ASSERT_EQ(rig.engine.getTransport().currentIndex.load(), 2);
     // Track 1 plays on to its last sample without a gap, then silence until the block ends.
     ASSERT_FALSE(timeline.empty());
     const auto tail = (size_t)(oneSecond - timeline.front().index);
@@ -93,7 +93,7 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
     EXPECT_TRUE(isRun(timeline, 0, tail, 1, timeline.front().index));
     EXPECT_TRUE(allSilent({timeline.begin() + (long)tail, timeline.end()}));
     EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, 2, 22050));
-    EXPECT_EQ(rig.processor.getEngine().getStreamingStatistics().missingFrames, 0);
+    EXPECT_EQ(rig.engine.getStreamingStatistics().missingFrames, 0);
 }
 
 // A position nobody could foresee (a drag to the middle of a long track, a track picked far down the
@@ -109,12 +109,12 @@ TEST(RealtimeEngine, UnforeseenPositionsPlaySilenceThenPickUpOnTime)
     auto& far = rig.addTrack(3, 2 * oneSecond);
     far.setCue(0.5f);
     rig.render();
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     rig.waitForStreaming();
     rig.renderBlocks(2);
 
     // A drag to 8 s, far beyond the read-ahead and every pad.
-    rig.processor.setEntryPosition(&longTrack, 8.0f);
+    rig.engine.getPlaylist().setEntryPosition(&longTrack, 8.0f);
     const auto target = (juce::int64)(8.0f * (float)EngineRig::fileRate);
     EXPECT_EQ(rig.readPosition(), target) << "the position shows the drag at once";
     std::vector<Heard> timeline = rig.renderBlocks(3);
@@ -126,14 +126,14 @@ TEST(RealtimeEngine, UnforeseenPositionsPlaySilenceThenPickUpOnTime)
     EXPECT_TRUE(onTimeline({timeline.begin() + lookAhead, timeline.end()}, 0, target));
 
     // A track far down the list is opened only when it is selected.
-    rig.processor.selectTrack(3);
+    rig.engine.getPlaylist().select(3);
     timeline = rig.renderBlocks(3);
     rig.waitForStreaming();
     const auto opened = rig.renderHeard();
     EXPECT_FALSE(allSilent(opened));
     timeline.insert(timeline.end(), opened.begin(), opened.end());
     EXPECT_TRUE(onTimeline(timeline, 3, 22050));
-    EXPECT_EQ(rig.processor.currentIndex.load(), 3);
+    EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 3);
 }
 
 // While another thread adds entries and removes entries before the playing one (which moves its
@@ -146,9 +146,9 @@ TEST(RealtimeEngine, PlaylistEditsNeverInterruptThePlayingTrack)
     rig.addTrack(0, 5 * oneSecond);
     for (int track = 3; track < 6; ++track)
         ASSERT_TRUE(rig.writeTrack(track, oneSecond / 10));
-    rig.processor.selectTrack(2);
+    rig.engine.getPlaylist().select(2);
     rig.render();
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     rig.waitForStreaming();
 
     std::atomic<bool> playing{true};
@@ -158,11 +158,11 @@ TEST(RealtimeEngine, PlaylistEditsNeverInterruptThePlayingTrack)
         {
             for (int i = 0; playing.load(); ++i)
             {
-                rig.processor.addFile(rig.trackFile(3 + i % 3));
+                rig.engine.getPlaylist().addFile(rig.trackFile(3 + i % 3));
                 // Remove the first entry while it lies before the playing one, else the last one.
-                const auto current = rig.processor.getCurrentIndex();
-                rig.processor.removeEntry(current > 0 ? 0 : rig.processor.getNumEntries() - 1);
-                rig.processor.getEngine().getPlaylist().collectRetired();
+                const auto current = rig.engine.getPlaylist().getCurrentIndex();
+                rig.engine.getPlaylist().remove(current > 0 ? 0 : rig.engine.getPlaylist().size() - 1);
+                rig.engine.getPlaylist().collectRetired();
                 ++edits;
             }
         });
@@ -179,7 +179,7 @@ TEST(RealtimeEngine, PlaylistEditsNeverInterruptThePlayingTrack)
 
     EXPECT_GT(edits.load(), 10);
     EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, 0));
-    EXPECT_EQ(rig.processor.getCurrentIndex(), 0);
+    EXPECT_EQ(rig.engine.getPlaylist().getCurrentIndex(), 0);
 }
 
 // A file that cannot be read plays as silence and never advances; the loader retries it, and once
@@ -188,15 +188,15 @@ TEST(RealtimeEngine, PlaylistEditsNeverInterruptThePlayingTrack)
 TEST(RealtimeEngine, UnreadableFileIsRetriedAndStartsAtItsCue)
 {
     EngineRig rig(512, EngineRig::fileRate, true);
-    rig.processor.addFile(rig.trackFile(0));
-    rig.processor.getEntry(0)->setCue(0.05f);
+    rig.engine.getPlaylist().addFile(rig.trackFile(0));
+    rig.engine.getPlaylist().get(0)->setCue(0.05f);
     rig.addTrack(1, oneSecond);
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getGapSeconds().store(0.0f);
+    rig.engine.togglePlay();
     rig.waitForStreaming();
 
     EXPECT_TRUE(allSilent(rig.renderBlocks(100)));
-    EXPECT_EQ(rig.processor.currentIndex.load(), 0);
+    EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 0);
     EXPECT_EQ(rig.readPosition(), -1);
 
     ASSERT_TRUE(rig.writeTrack(0, oneSecond));

@@ -1,10 +1,10 @@
-// Tracks at another rate than the host's, played through the processor in High and Very high
+// Tracks at another rate than the host's, played through the engine in High and Very high
 // quality (libsoxr runs), and at the host's own rate in every quality. The tracks are pure tones
 // written as 32-bit float WAV files, so that every output sample can be compared with the tone the
 // file holds at the exact time that sample stands for: that checks frequency, level, timing (the
 // first sample after a start, a loop jump or a drag is the file's frame there) and the seams at once.
 #include "common/FrameIndex.h"
-#include "plugin/ReelboxProcessor.h"
+#include "engine/ReelboxEngine.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
 
@@ -34,7 +34,8 @@ double tone(double fileRate, double fileFrame)
     return toneLevel * std::sin(juce::MathConstants<double>::twoPi * toneFrequency * fileFrame / fileRate);
 }
 
-// A processor playing one track after another, block by block, as a host would.
+// An engine playing one track after another, block by block, as the processor plays it for a host
+// (prepared only for a real-time run).
 struct ToneRig
 {
     ToneRig(double hostRateToUse, ResamplingQuality quality, bool realtimeRun, int blockSizeToUse = 480)
@@ -43,12 +44,10 @@ struct ToneRig
         , realtime(realtimeRun)
         , buffer(2, blockSizeToUse)
     {
-        processor.getEngine().setResamplingQuality(quality);
-        processor.setNonRealtime(!realtime);
-        processor.setRateAndBufferSizeDetails(hostRate, blockSize);
+        engine.setResamplingQuality(quality);
         if (realtime)
-            processor.prepareToPlay(hostRate, blockSize);
-        processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+            engine.prepare(hostRate, blockSize);
+        engine.getGapSeconds().store(0.0f);
     }
 
     PlaylistEntry& addTone(const juce::String& name, double fileRate, double seconds)
@@ -57,21 +56,20 @@ struct ToneRig
         EXPECT_TRUE(fixtures::writeAudioFile(
             file, fileRate, 2, (juce::int64)(fileRate * seconds),
             [fileRate](int, juce::int64 index) { return (float)tone(fileRate, (double)index); }, 32));
-        processor.addFile(file);
-        return *processor.getEntry(processor.getNumEntries() - 1);
+        engine.getPlaylist().addFile(file);
+        return *engine.getPlaylist().get(engine.getPlaylist().size() - 1);
     }
 
     // The left channel of one block; the right channel must carry the same samples.
     std::vector<float> renderBlock()
     {
-        juce::MidiBuffer midi;
-        processor.processBlock(buffer, midi);
+        engine.render(buffer, {}, {(float)hostRate, realtime, nullptr});
         std::vector<float> left(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
         EXPECT_EQ(0, std::memcmp(buffer.getReadPointer(0), buffer.getReadPointer(1),
                                  sizeof(float) * (size_t)blockSize));
         if (realtime)
         {
-            EXPECT_TRUE(processor.getEngine().waitForStreaming());
+            EXPECT_TRUE(engine.waitForStreaming());
         }
         return left;
     }
@@ -79,7 +77,8 @@ struct ToneRig
     // The current track's next file frame as the engine published it, or -1.
     juce::int64 publishedFrame() const
     {
-        const auto* entry = processor.getCurrentEntry();
+        const auto& playlist = engine.getPlaylist();
+        const auto* entry = playlist.get(playlist.getCurrentIndex());
         return entry != nullptr && entry->getSource() != nullptr ? entry->getSource()->getNextReadPosition()
                                                                  : -1;
     }
@@ -89,7 +88,7 @@ struct ToneRig
     const bool realtime;
     const bool pluginFolderCleared = sandbox::resetPluginFolder();
     fixtures::TempFolder folder;
-    ReelboxProcessor processor;
+    ReelboxEngine engine;
     juce::AudioBuffer<float> buffer;
 };
 
@@ -143,10 +142,10 @@ TEST(Resampling, EveryRatePairPlaysTheToneOnTimeToTheEnd)
                 ToneRig rig(hostRate, quality, false);
                 rig.addTone("tone", fileRate, seconds).setCue(cue);
                 // A gap after the track, before "next" restarts this last one at its cue.
-                rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.1f);
+                rig.engine.getGapSeconds().store(0.1f);
                 const auto length = (juce::int64)(fileRate * seconds);
                 const auto cueFrame = FrameIndex::fromSeconds(cue, (float)fileRate, length);
-                rig.processor.stopped = false;
+                rig.engine.getTransport().stopped = false;
 
                 // The tone is cut off at both ends of the file; 15 ms keep clear of the ringing of
                 // those cuts at the lowest rate.
@@ -189,7 +188,7 @@ TEST(Resampling, EqualRatesPassTheSamplesThroughUnchanged)
             auto& entry = rig.addTone("same", rate, 0.5);
             entry.setCue(0.05f);
             const auto cueFrame = FrameIndex::fromSeconds(0.05f, (float)rate, (juce::int64)(rate * 0.5));
-            rig.processor.stopped = false;
+            rig.engine.getTransport().stopped = false;
 
             std::vector<float> output;
             for (int block = 0; block < 40; ++block)
@@ -198,7 +197,7 @@ TEST(Resampling, EqualRatesPassTheSamplesThroughUnchanged)
                 {
                     entry.setLoopStart(0.1f);
                     entry.setLoopEnd(0.2f);
-                    rig.processor.looping = true;
+                    rig.engine.getTransport().looping = true;
                 }
                 const auto samples = rig.renderBlock();
                 output.insert(output.end(), samples.begin(), samples.end());
@@ -235,28 +234,28 @@ TEST_P(ResamplingJumps, LandOnTheFileFrameAndJoinSeamlessly)
     const auto [fileRate, hostRate] = rates;
     ToneRig rig(hostRate, quality, realtime);
     // Where each jump lands, sample by sample: a seam ramp would blend the old audio into it.
-    rig.processor.getEngine().setSeamRampSeconds(0.0f);
+    rig.engine.setSeamRampSeconds(0.0f);
     auto& entry = rig.addTone("loop", fileRate, 2.0);
     entry.setCue(0.123f);
     entry.setLoopStart(0.4f);
     entry.setLoopEnd(0.71f);
     const auto length = (juce::int64)(fileRate * 2.0);
-    rig.processor.looping = true;
+    rig.engine.getTransport().looping = true;
     if (realtime)
     {
         rig.renderBlock();
-        ASSERT_TRUE(rig.processor.getEngine().waitForStreaming());
+        ASSERT_TRUE(rig.engine.waitForStreaming());
     }
-    rig.processor.stopped = false;
+    rig.engine.getTransport().stopped = false;
 
     ToneTimeline timeline{fileRate, hostRate};
     auto published = FrameIndex::fromSeconds(0.123f, (float)fileRate, length);
     for (int block = 0; block < 400; ++block)
     {
         if (block == 150)
-            rig.processor.getEngine().performAction(JumpToCue, &entry);
+            rig.engine.performAction(JumpToCue, &entry);
         if (block == 250 && !realtime)
-            rig.processor.setEntryPosition(&entry, 1.2345f);
+            rig.engine.getPlaylist().setEntryPosition(&entry, 1.2345f);
         if (block == 150 || block == 250)
             published = rig.publishedFrame();
 
@@ -296,18 +295,18 @@ TEST(Resampling, OfflineRendersAreBitIdentical)
         first.setLoopStart(0.2f);
         first.setLoopEnd(0.45f);
         rig.addTone("second", 96000.0, 0.6).setCue(0.05f);
-        rig.processor.stopped = false;
-        rig.processor.looping = true;
+        rig.engine.getTransport().stopped = false;
+        rig.engine.getTransport().looping = true;
 
         std::vector<float> output;
         for (int block = 0; block < 300; ++block)
         {
             if (block == 100)
-                rig.processor.setEntryPosition(&first, 0.77f);
+                rig.engine.getPlaylist().setEntryPosition(&first, 0.77f);
             if (block == 120)
-                rig.processor.looping = false;
+                rig.engine.getTransport().looping = false;
             if (giveTheLoaderTime)
-                rig.processor.getEngine().waitForStreaming();
+                rig.engine.waitForStreaming();
             const auto samples = rig.renderBlock();
             output.insert(output.end(), samples.begin(), samples.end());
         }

@@ -80,7 +80,7 @@ void storePoints(EngineRig& rig, const char* cue, const char* loopStart, const c
     const auto file = PluginFolder::getSettingsStoreFile();
     ASSERT_TRUE(file.getParentDirectory().createDirectory());
     ASSERT_TRUE(file.replaceWithText(text));
-    rig.processor.getSettingsStore().load(file);
+    rig.engine.getSettingsStore().load(file);
 }
 
 struct PointCase
@@ -125,10 +125,10 @@ TEST_P(StoredPointTest, PlaysFromWithinTheTrack)
         entry.setLoopStart(param.loopStart);
         entry.setLoopEnd(param.loopEnd);
     }
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    rig.processor.looping = param.looping;
+    rig.engine.getGapSeconds().store(0.0f);
+    rig.engine.getTransport().looping = param.looping;
     rig.render();
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
 
     std::vector<Heard> timeline;
     for (int block = 0; block < (int)(5 * oneSecond / 2 / blockSize); ++block)
@@ -215,9 +215,9 @@ TEST_P(MoveWhilePlayingTest, LandsWithinTheTrack)
     rig.useHardCuts();
     auto& entry = rig.addTrack(0, oneSecond);
     rig.addTrack(1, oneSecond);
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+    rig.engine.getGapSeconds().store(0.0f);
     rig.render();
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     rig.renderBlocks(10);
 
     entry.setPosition(param.seconds);

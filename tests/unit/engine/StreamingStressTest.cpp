@@ -1,5 +1,5 @@
 #include "common/PluginFolder.h"
-#include "plugin/ReelboxProcessor.h"
+#include "engine/ReelboxEngine.h"
 #include "support/AudioFixtures.h"
 #include "support/AudioThreadDriver.h"
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-// Meant to run under ThreadSanitizer: a host-prepared (real-time) processor, so that the audio
+// Meant to run under ThreadSanitizer: a host-prepared (real-time) engine, so that the audio
 // thread reads only what the track loader decodes, while this thread drags the play position to
 // places nobody decoded, selects tracks far down the list, edits loop points and changes the list.
 // The three threads share snapshots, entries, streams and blocks without locks on the audio side;
@@ -45,51 +45,53 @@ TEST(StreamingStress, RealtimeAudioThreadAndLoaderSurviveDragsSelectionsAndEdits
     fixtures::TempFolder temp;
     const auto files = writeTracks(temp);
 
-    ReelboxProcessor processor;
-    processor.setRateAndBufferSizeDetails(44100.0, blockSize);
-    processor.prepareToPlay(44100.0, blockSize);
-    ASSERT_TRUE(processor.isRealtimeRun());
-    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
-    AudioThreadDriver::mapTransportNotes(processor);
+    ReelboxEngine engine;
+    // A live host: prepared, and every block under the real-time rules.
+    engine.prepare(44100.0, blockSize);
+    engine.getGapSeconds().store(0.0f);
+    AudioThreadDriver::mapTransportNotes(engine);
     for (const auto& file : files)
-        processor.addFile(file);
+        engine.getPlaylist().addFile(file);
 
-    AudioThreadDriver audioThread(processor, blockSize, {53, 89, 131, 4});
+    AudioThreadDriver audioThread(engine, {44100.0f, true, nullptr}, blockSize, {53, 89, 131, 4});
 
     std::mt19937 random(20240611);
     auto pick = [&random](int low, int high)
     { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto currentEntry = [&engine]
+    { return engine.getPlaylist().get(engine.getPlaylist().getCurrentIndex()); };
 
-    processor.stopped = false;
+    engine.getTransport().stopped = false;
     for (int i = 0; i < iterations; ++i)
     {
-        const auto n = processor.getNumEntries();
+        const auto n = engine.getPlaylist().size();
         switch (pick(0, 9))
         {
             case 0:
-                processor.addFile(files[(size_t)pick(0, (int)files.size() - 1)]);
+                engine.getPlaylist().addFile(files[(size_t)pick(0, (int)files.size() - 1)]);
                 break;
             case 1:
-                processor.removeEntry(pick(-1, n));
+                engine.getPlaylist().remove(pick(-1, n));
                 break;
             case 2:
                 if (pick(0, 19) == 0)
-                    processor.clearPlaylist();
+                    engine.getPlaylist().clear();
                 break;
             case 3:
-                processor.selectTrack(pick(0, n));
+                engine.getPlaylist().select(pick(0, n));
                 break;
             case 4:
             case 5:
                 // Anywhere in the file, mostly where nothing is decoded.
-                if (auto* entry = processor.getCurrentEntry())
-                    processor.setEntryPosition(entry, entry->getLength() * (float)pick(0, 100) / 100.0f);
+                if (auto* entry = currentEntry())
+                    engine.getPlaylist().setEntryPosition(entry,
+                                                          entry->getLength() * (float)pick(0, 100) / 100.0f);
                 break;
             case 6:
-                processor.getEngine().performAction(JumpToCue, processor.getCurrentEntry());
+                engine.performAction(JumpToCue, currentEntry());
                 break;
             case 7:
-                if (auto* entry = processor.getEntry(pick(0, n)))
+                if (auto* entry = engine.getPlaylist().get(pick(0, n)))
                 {
                     entry->setCue(entry->getLength() * (float)pick(0, 100) / 100.0f);
                     entry->setLoopStart(entry->getLength() * (float)pick(0, 50) / 100.0f);
@@ -97,12 +99,12 @@ TEST(StreamingStress, RealtimeAudioThreadAndLoaderSurviveDragsSelectionsAndEdits
                 }
                 break;
             case 8:
-                processor.outputGain = (float)pick(0, 4) / 4.0f;
-                processor.getEngine().togglePlay();
+                engine.getTransport().outputGain = (float)pick(0, 4) / 4.0f;
+                engine.togglePlay();
                 break;
             default:
-                processor.getEngine().getPlaylist().collectRetired();
-                if (auto* entry = processor.getCurrentEntry())
+                engine.getPlaylist().collectRetired();
+                if (auto* entry = currentEntry())
                 {
                     EXPECT_GE(entry->getPosition(), -0.01f);
                 }
@@ -111,11 +113,11 @@ TEST(StreamingStress, RealtimeAudioThreadAndLoaderSurviveDragsSelectionsAndEdits
         }
 
         if (i % 3 == 0)
-            processor.stopped = false;
-        if (processor.getNumEntries() > maxEntries)
-            processor.removeEntry(0);
-        if (processor.getNumEntries() == 0)
-            processor.addFile(files[(size_t)pick(0, 4)]);
+            engine.getTransport().stopped = false;
+        if (engine.getPlaylist().size() > maxEntries)
+            engine.getPlaylist().remove(0);
+        if (engine.getPlaylist().size() == 0)
+            engine.getPlaylist().addFile(files[(size_t)pick(0, 4)]);
     }
 
     audioThread.stop();

@@ -39,7 +39,7 @@ Played play(EngineRig& rig, int numBlocks)
     {
         rig.render();
         taken.clear();
-        rig.processor.getEngine().takeTrackEvents(taken);
+        rig.engine.takeTrackEvents(taken);
         for (const auto& event : taken)
         {
             played.events.push_back(event);
@@ -52,8 +52,8 @@ Played play(EngineRig& rig, int numBlocks)
 // Play from the first track, as PLAY on a fresh playlist does.
 void playFromTheFirstTrack(EngineRig& rig)
 {
-    rig.processor.selectTrack(0);
-    rig.processor.stopped = false;
+    rig.engine.getPlaylist().select(0);
+    rig.engine.getTransport().stopped = false;
 }
 
 std::vector<TrackEvent> withoutLoudness(const std::vector<TrackEvent>& events)
@@ -70,7 +70,7 @@ TEST(TrackEvents, TracksThatPlayThroughStartAndEndInTheBlocksWhereTheyDo)
 {
     EngineRig rig(512);
     rig.useHardCuts();
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+    rig.engine.getGapSeconds().store(0.0f);
     const auto& first = rig.addTrack(0, 2048);
     const auto& second = rig.addTrack(1, 1024);
     playFromTheFirstTrack(rig);
@@ -120,12 +120,12 @@ TEST(TrackEvents, AFileThatVanishedIsMovedOverOrReportedOnceAndTheEndOfTheListSt
     {
         EngineRig rig(512);
         rig.useHardCuts();
-        rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+        rig.engine.getGapSeconds().store(0.0f);
         for (int track = 0; track < 3; ++track)
             rig.addTrack(track, 1024);
         ASSERT_TRUE(rig.trackFile(c.vanished).deleteFile());
-        rig.processor.selectTrack(c.userChoosesIt ? c.vanished : 0);
-        rig.processor.stopped = false;
+        rig.engine.getPlaylist().select(c.userChoosesIt ? c.vanished : 0);
+        rig.engine.getTransport().stopped = false;
 
         // After the last track ends it plays again from its cue (playback never stops by itself
         // while there is something to play), so only the first events are compared.
@@ -152,7 +152,7 @@ TEST(TrackEvents, AFileThatVanishedIsMovedOverOrReportedOnceAndTheEndOfTheListSt
 TEST(TrackEvents, ACrossfadeEndsTheOutgoingTrackWhereTheNextOneStarts)
 {
     EngineRig rig(512);
-    rig.processor.setCrossfadeSeconds(1024.0f / (float)EngineRig::fileRate);
+    rig.engine.setCrossfadeSeconds(1024.0f / (float)EngineRig::fileRate);
     rig.addTrack(0, 4096);
     rig.addTrack(1, 4096);
     playFromTheFirstTrack(rig);
@@ -174,9 +174,9 @@ TEST(TrackEvents, LoudnessMeasuredByTheBackgroundAnalyzerArrivesAsAnEvent)
 {
     EngineRig rig(512);
     auto& entry = rig.addTrack(0, 44100);
-    ASSERT_TRUE(rig.processor.getEngine().waitForLoudness());
+    ASSERT_TRUE(rig.engine.waitForLoudness());
     std::vector<TrackEvent> events;
-    rig.processor.getEngine().takeTrackEvents(events);
+    rig.engine.takeTrackEvents(events);
     ASSERT_EQ(events.size(), 1u) << describe(events);
     EXPECT_EQ(events[0].kind, Kind::loudnessMeasured);
     EXPECT_EQ(events[0].entryId, entry.getEntryId());

@@ -54,8 +54,8 @@ PlaylistEntry& addTone(EngineRig& rig, int track, double seconds)
     const auto file = rig.folder.file("tone" + juce::String(track) + ".wav");
     EXPECT_TRUE(fixtures::writeAudioFile(file, rate, 2, (juce::int64)(seconds * rate),
                                          fixtures::sine(toneHz, rate, amplitude), 32));
-    rig.processor.addFile(file);
-    return *rig.processor.getEntry(rig.processor.getNumEntries() - 1);
+    rig.engine.getPlaylist().addFile(file);
+    return *rig.engine.getPlaylist().get(rig.engine.getPlaylist().size() - 1);
 }
 
 struct SeamCase
@@ -73,50 +73,50 @@ const SeamCase seamCases[] = {
     {"pause", [](EngineRig&) {},
      [](EngineRig& rig)
      {
-         rig.processor.getEngine().togglePlay();
+         rig.engine.togglePlay();
          return std::vector<float>{};
      }},
     {"resume", [](EngineRig&) {},
      [](EngineRig& rig)
      {
-         rig.processor.getEngine().togglePlay();
+         rig.engine.togglePlay();
          const auto paused = leftChannel(rig, 2);
-         rig.processor.getEngine().togglePlay();
+         rig.engine.togglePlay();
          return paused;
      }},
     {"F10 back to the cue", [](EngineRig&) {},
      [](EngineRig& rig)
      {
-         rig.processor.getEngine().performAction(JumpToCue, rig.processor.getCurrentEntry());
+         rig.engine.performAction(JumpToCue, rig.currentEntry());
          return std::vector<float>{};
      }},
     {"drag to a crest", [](EngineRig&) {},
      [](EngineRig& rig)
      {
-         rig.processor.setEntryPosition(rig.processor.getCurrentEntry(), 1.000567f);
+         rig.engine.getPlaylist().setEntryPosition(rig.currentEntry(), 1.000567f);
          return std::vector<float>{};
      }},
     {"A-B loop seam",
      [](EngineRig& rig)
      {
-         auto* entry = rig.processor.getEntry(0);
+         auto* entry = rig.engine.getPlaylist().get(0);
          entry->setLoopStart(0.2f);
          entry->setLoopEnd(0.6f);
-         rig.processor.looping = true;
+         rig.engine.getTransport().looping = true;
      },
      [](EngineRig&) { return std::vector<float>{}; }},
     {"next track chosen in the editor",
      [](EngineRig& rig) { addTone(rig, 1, 2.0).setCue(25.0f / (float)rate); },
      [](EngineRig& rig)
      {
-         rig.processor.selectTrack(1);
+         rig.engine.getPlaylist().select(1);
          return std::vector<float>{};
      }},
     {"next track by MIDI",
      [](EngineRig& rig)
      {
          addTone(rig, 1, 2.0).setCue(25.0f / (float)rate);
-         rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
+         rig.engine.getMidiMap().setMessageKey(NextTrack, "b0 10 7f");
      },
      [](EngineRig& rig)
      {
@@ -144,7 +144,7 @@ TEST_P(SeamRampTest, NoStepLargerThanTheAudiosOwn)
             rig.useHardCuts();
         addTone(rig, 0, 2.0).setCue(0.5f);
         seamCase.arrange(rig);
-        rig.processor.getEngine().togglePlay();
+        rig.engine.togglePlay();
 
         auto samples = leftChannel(rig, 4);
         // From the last sample before the action on (the first start from the cue is not a seam).
@@ -169,9 +169,9 @@ TEST(SeamRamp, PauseFadesOutWithinFiveMillisecondsAndResumeContinuesWhereItWasHe
     EngineRig rig(blockSize);
     auto& entry = addTone(rig, 0, 2.0);
     entry.setCue(0.5f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     leftChannel(rig, 4);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
 
     const auto paused = leftChannel(rig, 2);
     const auto rampFrames = (size_t)std::round(0.005 * rate);
@@ -181,7 +181,7 @@ TEST(SeamRamp, PauseFadesOutWithinFiveMillisecondsAndResumeContinuesWhereItWasHe
 
     // Resumed at the frame heard last before the pause: after the ramp in, the tone goes on in phase
     // from 0.5 s + 4 blocks.
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     const auto resumed = leftChannel(rig, 2);
     const auto firstFrame = (juce::int64)(0.5 * rate) + 4 * blockSize;
     for (size_t i = rampFrames; i < resumed.size(); ++i)
@@ -202,8 +202,8 @@ PlaylistEntry& addLevel(EngineRig& rig, double seconds)
     const auto file = rig.folder.file("level.wav");
     EXPECT_TRUE(fixtures::writeAudioFile(file, rate, 2, (juce::int64)(seconds * rate),
                                          fixtures::constant(level), 32));
-    rig.processor.addFile(file);
-    return *rig.processor.getEntry(rig.processor.getNumEntries() - 1);
+    rig.engine.getPlaylist().addFile(file);
+    return *rig.engine.getPlaylist().get(rig.engine.getPlaylist().size() - 1);
 }
 
 float equalPower(double progress)
@@ -219,7 +219,7 @@ TEST(FileFades, FadeInRunsFromTheCueAndFadeOutEndsAtTheTracksEnd)
     entry.setCue(0.25f);
     entry.setFadeIn(0.5f);
     entry.setFadeOut(0.4f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
 
     // Output frame k plays file frame cue + k.
     const auto samples = leftChannel(rig, (int)(2.0 * rate) / blockSize);
@@ -263,7 +263,7 @@ TEST(FileFades, SitOnTheFilesFramesAtAnotherHostRate)
     EngineRig rig(blockSize, hostRate);
     auto& entry = addLevel(rig, 2.0);
     entry.setFadeIn(0.5f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
 
     const auto samples = leftChannel(rig, (int)(1.0 * hostRate) / blockSize);
     EXPECT_NEAR(samples[(size_t)(0.25 * hostRate)], equalPower(0.5), 2.0e-3);
@@ -279,8 +279,8 @@ TEST(FileFades, NeitherFadeAppliesAtAnABLoopSeam)
     entry.setFadeOut(1.9f);
     entry.setLoopStart(0.2f);
     entry.setLoopEnd(0.3f);
-    rig.processor.looping = true;
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getTransport().looping = true;
+    rig.engine.togglePlay();
 
     // Well past several seams: at full level except within the ramps around each seam.
     leftChannel(rig, 200);
@@ -298,7 +298,7 @@ TEST(FileFades, WithoutFadesATrackPlaysSampleForSample)
 {
     EngineRig rig(512);
     rig.addTrack(0, 44100);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.togglePlay();
     const auto timeline = rig.renderBlocks(86);
     EXPECT_TRUE(isRun(timeline, 0, 86 * 512, 0, 0));
 }
@@ -310,8 +310,8 @@ TEST(SeamRamp, ATrackCutShortByANegativeGapChangesHardAsBefore)
     // starting again at the cue.
     EngineRig rig(512);
     rig.addTrack(0, 22050);
-    rig.processor.setParameterValue(ReelboxProcessor::delayParameterIndex, -0.25f);
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getGapSeconds().store(-0.25f);
+    rig.engine.togglePlay();
 
     const auto timeline = rig.renderBlocks(100);
     int restarts = 0;

@@ -1,5 +1,6 @@
+#include "engine/FolderScanJob.h"
+#include "engine/ReelboxEngine.h"
 #include "media/DirectoryScanner.h"
-#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,17 @@ protected:
     juce::StringArray playlistPaths() const
     {
         juce::StringArray paths;
-        for (int i = 0; i < processor.getNumEntries(); ++i)
-            paths.add(juce::File(processor.getEntry(i)->getPath()).getRelativePathFrom(tree.folder));
+        for (int i = 0; i < engine.getPlaylist().size(); ++i)
+            paths.add(juce::File(engine.getPlaylist().get(i)->getPath()).getRelativePathFrom(tree.folder));
         return paths;
+    }
+
+    // As +PATH adds a folder: the engine's background scan, its entries appended on this thread.
+    void addFolder(const juce::File& folder)
+    {
+        auto& job = FolderScanJob::addInBackground(engine, {folder});
+        ASSERT_TRUE(job.waitForWorker(20000));
+        job.appendReadEntries();
     }
 
     juce::StringArray scanWithScanner(const juce::File& folder)
@@ -72,7 +81,7 @@ protected:
 
     CapturingLogger logger;
     fixtures::TempFolder tree;
-    ReelboxProcessor processor;
+    ReelboxEngine engine;
 };
 
 TEST_F(DirectoryScanTest, SubfoldersComeFirstThenFilesAndEveryItemIsLoggedAfterItsSubtree)
@@ -81,17 +90,17 @@ TEST_F(DirectoryScanTest, SubfoldersComeFirstThenFilesAndEveryItemIsLoggedAfterI
     const fixtures::TempFolder elsewhere;
     const auto playing = elsewhere.file("playing.wav");
     ASSERT_TRUE(fixtures::writeAudioFile(playing, 44100.0, 1, 64, fixtures::constant(0.25f), 16));
-    processor.addFile(playing);
-    processor.selectTrack(0);
+    engine.getPlaylist().addFile(playing);
+    engine.getPlaylist().select(0);
 
-    processor.getEngine().getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     auto paths = playlistPaths();
     ASSERT_EQ(paths.size(), 4);
-    EXPECT_EQ(processor.getEntry(0)->getPath(), playing.getFullPathName());
+    EXPECT_EQ(engine.getPlaylist().get(0)->getPath(), playing.getFullPathName());
     paths.remove(0);
     EXPECT_EQ(paths, juce::StringArray({"sub/c.wav", "a.aif", "b.wav"}));
-    EXPECT_EQ(processor.getCurrentIndex(), 0);
+    EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), 0);
     EXPECT_EQ(logger.getLines(),
               juce::StringArray({"Added c.wav", "Added sub", "Added a.aif", "Added b.wav"}));
 }
@@ -101,7 +110,7 @@ TEST_F(DirectoryScanTest, NamesAreInNaturalOrderIgnoringCase)
     makeFiles(
         {"Track 10.wav", "Track 2.wav", "track 1.WAV", "Track 9.aiff", "Disc 10/x.wav", "disc 2/y.wav"});
 
-    processor.getEngine().getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"disc 2/y.wav", "Disc 10/x.wav", "track 1.WAV",
                                                   "Track 2.wav", "Track 9.aiff", "Track 10.wav"}));
@@ -111,7 +120,7 @@ TEST_F(DirectoryScanTest, HiddenFilesAndFoldersAreNotVisited)
 {
     makeFiles({".hidden.wav", ".hiddenFolder/inside.wav", "visible.wav", "folder/.also-hidden.wav"});
 
-    processor.getEngine().getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"visible.wav"}));
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added folder", "Added visible.wav"}));
@@ -121,21 +130,21 @@ TEST_F(DirectoryScanTest, NonAudioFilesAreSkippedButStillLogged)
 {
     makeFiles({"notes.txt", "song.m4a", "take.wav.bak", "cover.jpg"});
 
-    processor.getEngine().getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
-    EXPECT_EQ(processor.getNumEntries(), 0);
+    EXPECT_EQ(engine.getPlaylist().size(), 0);
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added cover.jpg", "Added notes.txt", "Added song.m4a",
                                                     "Added take.wav.bak"}));
 }
 
-TEST_F(DirectoryScanTest, APathThatIsNotAFolderAddsNothing)
+TEST_F(DirectoryScanTest, APathThatIsNeitherAFolderNorAnAudioFileAddsNothing)
 {
-    makeFiles({"single.wav"});
+    makeFiles({"notes.txt"});
 
-    for (const auto& path : {tree.file("single.wav"), tree.file("missing"), juce::File()})
+    for (const auto& path : {tree.file("notes.txt"), tree.file("missing"), juce::File()})
     {
-        processor.getEngine().getPlaylist().addDirectory(path);
-        EXPECT_EQ(processor.getNumEntries(), 0) << path.getFullPathName();
+        addFolder(path);
+        EXPECT_EQ(engine.getPlaylist().size(), 0) << path.getFullPathName();
     }
     EXPECT_TRUE(logger.getLines().isEmpty());
 }
@@ -146,7 +155,7 @@ TEST_F(DirectoryScanTest, LinksBackToAnAncestorAreNotFollowedAgain)
     makeLink("sub/back", tree.folder);
     makeLink("sub/deeper/self", tree.file("sub/deeper"));
 
-    processor.getEngine().getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"sub/deeper/d.wav", "sub/c.wav", "a.wav"}));
     EXPECT_EQ(logger.getLines(), juce::StringArray({"Added back", "Added self", "Added d.wav", "Added deeper",
@@ -157,8 +166,8 @@ TEST_F(DirectoryScanTest, ScanningTwiceAddsEveryFileTwice)
 {
     makeFiles({"one.wav", "sub/two.aif"});
 
-    processor.getEngine().getPlaylist().addDirectory(tree.folder);
-    processor.getEngine().getPlaylist().addDirectory(tree.folder);
+    addFolder(tree.folder);
+    addFolder(tree.folder);
 
     EXPECT_EQ(playlistPaths(), juce::StringArray({"sub/two.aif", "one.wav", "sub/two.aif", "one.wav"}));
 }

@@ -1,5 +1,4 @@
-#include "plugin/ReelboxProcessor.h"
-#include "support/AudioFixtures.h"
+#include "support/PlaylistTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +13,18 @@ protected:
         return folder.file(relativePath).getFullPathName();
     }
 
-    static void addAll(ReelboxProcessor& target, const juce::StringArray& paths)
+    static void addAll(ReelboxEngine& target, const juce::StringArray& paths)
     {
         for (const auto& path : paths)
-            target.addFile(juce::File(path));
+            target.getPlaylist().addFile(juce::File(path));
     }
 
-    static juce::StringArray pathsOf(const ReelboxProcessor& source)
+    static juce::StringArray pathsOf(const ReelboxEngine& source)
     {
+        const auto& playlist = source.getPlaylist();
         juce::StringArray paths;
-        for (int i = 0; i < source.getNumEntries(); ++i)
-            paths.add(source.getEntry(i)->getPath());
+        for (int i = 0; i < playlist.size(); ++i)
+            paths.add(playlist.get(i)->getPath());
         return paths;
     }
 
@@ -36,17 +36,17 @@ protected:
     }
 
     fixtures::TempFolder folder;
-    ReelboxProcessor processor;
+    ReelboxEngine engine;
 };
 
 TEST_F(PlaylistFileTest, SaveWritesOneFileElementPerEntryInPlaylistOrder)
 {
     const juce::StringArray paths{track("one.wav"), track("two.aif"), track("one.wav"),
                                   track("sub/three.wav")};
-    addAll(processor, paths);
+    addAll(engine, paths);
     const auto file = folder.file("saved.xml");
 
-    ASSERT_TRUE(processor.savePlaylist(file));
+    ASSERT_TRUE(engine.getPlaylist().save(file));
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
@@ -70,56 +70,56 @@ TEST_F(PlaylistFileTest, SaveWritesOneFileElementPerEntryInPlaylistOrder)
 TEST_F(PlaylistFileTest, AmpersandInAPathIsEscapedAndReadsBackUnchanged)
 {
     const auto path = track("Rock & Roll/A&B <live>.wav");
-    processor.addFile(juce::File(path));
+    engine.getPlaylist().addFile(juce::File(path));
     const auto file = folder.file("amp.xml");
-    ASSERT_TRUE(processor.savePlaylist(file));
+    ASSERT_TRUE(engine.getPlaylist().save(file));
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE(text.contains("Rock &amp; Roll/A&amp;B &lt;live&gt;.wav"));
 
-    ReelboxProcessor other;
-    ASSERT_TRUE(other.loadPlaylist(file));
+    ReelboxEngine other;
+    ASSERT_TRUE(playlist_test::loadPlaylist(other, file));
     EXPECT_EQ(pathsOf(other), juce::StringArray(path));
 }
 
 TEST_F(PlaylistFileTest, EmptyPlaylistHasARootWithoutChildrenAndLoadsAsNothing)
 {
     const auto file = folder.file("empty.xml");
-    ASSERT_TRUE(processor.savePlaylist(file));
+    ASSERT_TRUE(engine.getPlaylist().save(file));
 
     const auto root = juce::parseXML(file);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getTagName(), "playlist");
     EXPECT_EQ(root->getNumChildElements(), 0);
 
-    EXPECT_TRUE(processor.loadPlaylist(file));
-    EXPECT_EQ(processor.getNumEntries(), 0);
+    EXPECT_TRUE(playlist_test::loadPlaylist(engine, file));
+    EXPECT_EQ(engine.getPlaylist().size(), 0);
 }
 
 TEST_F(PlaylistFileTest, LoadAfterSaveAppendsTheSamePathsKeepingTheCurrentTrack)
 {
     const juce::StringArray saved{track("b.wav"), track("a.aiff"), track("b.wav"), track("missing/c.WAV")};
-    addAll(processor, saved);
+    addAll(engine, saved);
     const auto file = folder.file("round.xml");
-    ASSERT_TRUE(processor.savePlaylist(file));
+    ASSERT_TRUE(engine.getPlaylist().save(file));
 
-    ReelboxProcessor other;
-    other.addFile(juce::File(track("already.wav")));
-    other.selectTrack(0);
-    ASSERT_TRUE(other.loadPlaylist(file));
+    ReelboxEngine other;
+    other.getPlaylist().addFile(juce::File(track("already.wav")));
+    other.getPlaylist().select(0);
+    ASSERT_TRUE(playlist_test::loadPlaylist(other, file));
 
     auto expected = saved;
     expected.insert(0, track("already.wav"));
     EXPECT_EQ(pathsOf(other), expected);
-    EXPECT_EQ(other.getCurrentIndex(), 0);
+    EXPECT_EQ(other.getPlaylist().getCurrentIndex(), 0);
 
     // A second save over the first replaces it whole.
-    processor.clearPlaylist();
-    processor.addFile(juce::File(track("only.wav")));
-    ASSERT_TRUE(processor.savePlaylist(file));
-    processor.clearPlaylist();
-    ASSERT_TRUE(processor.loadPlaylist(file));
-    EXPECT_EQ(pathsOf(processor), juce::StringArray(track("only.wav")));
+    engine.getPlaylist().clear();
+    engine.getPlaylist().addFile(juce::File(track("only.wav")));
+    ASSERT_TRUE(engine.getPlaylist().save(file));
+    engine.getPlaylist().clear();
+    ASSERT_TRUE(playlist_test::loadPlaylist(engine, file));
+    EXPECT_EQ(pathsOf(engine), juce::StringArray(track("only.wav")));
 }
 
 TEST_F(PlaylistFileTest, LoadSkipsChildrenThatAreNotFileElementsWithAName)
@@ -145,18 +145,18 @@ TEST_F(PlaylistFileTest, LoadSkipsChildrenThatAreNotFileElementsWithAName)
                                         "\">text</file>\n"
                                         "</playlist>\n");
 
-    ASSERT_TRUE(processor.loadPlaylist(file));
+    ASSERT_TRUE(playlist_test::loadPlaylist(engine, file));
 
-    EXPECT_EQ(pathsOf(processor), juce::StringArray(track("a.wav"), track("d.aif")));
+    EXPECT_EQ(pathsOf(engine), juce::StringArray(track("a.wav"), track("d.aif")));
 }
 
 TEST_F(PlaylistFileTest, RelativeNamesAreTakenFromThePlaylistsFolder)
 {
     const auto file = writePlaylistText("<playlist><file name=\"songs/a.wav\"/></playlist>");
 
-    ASSERT_TRUE(processor.loadPlaylist(file));
+    ASSERT_TRUE(playlist_test::loadPlaylist(engine, file));
 
-    EXPECT_EQ(pathsOf(processor), juce::StringArray(track("songs/a.wav")));
+    EXPECT_EQ(pathsOf(engine), juce::StringArray(track("songs/a.wav")));
 }
 
 TEST_F(PlaylistFileTest, LoadRejectsFilesThatAreNotPlaylistFiles)
@@ -176,7 +176,7 @@ TEST_F(PlaylistFileTest, LoadRejectsFilesThatAreNotPlaylistFiles)
         {"missing file", nullptr},
     };
 
-    processor.addFile(juce::File(track("kept.wav")));
+    engine.getPlaylist().addFile(juce::File(track("kept.wav")));
     for (const auto& c : cases)
     {
         const auto file = folder.file(juce::String("case-") + c.what + ".xml");
@@ -185,8 +185,8 @@ TEST_F(PlaylistFileTest, LoadRejectsFilesThatAreNotPlaylistFiles)
             ASSERT_TRUE(file.replaceWithText(c.text));
         }
 
-        EXPECT_FALSE(processor.loadPlaylist(file)) << c.what;
-        EXPECT_EQ(pathsOf(processor), juce::StringArray(track("kept.wav"))) << c.what;
+        EXPECT_FALSE(playlist_test::loadPlaylist(engine, file)) << c.what;
+        EXPECT_EQ(pathsOf(engine), juce::StringArray(track("kept.wav"))) << c.what;
     }
 }
 
@@ -197,24 +197,24 @@ TEST_F(PlaylistFileTest, LoadReadsNoFileButThePlaylist)
     const auto file = writePlaylistText("<!DOCTYPE playlist SYSTEM \"other.dtd\">"
                                         "<playlist><file name=\"&other;\"/></playlist>");
 
-    processor.loadPlaylist(file);
+    playlist_test::loadPlaylist(engine, file);
 
-    for (const auto& path : pathsOf(processor))
+    for (const auto& path : pathsOf(engine))
         EXPECT_FALSE(path.contains("from-other-file")) << path;
 }
 
 TEST_F(PlaylistFileTest, FailedSaveReportsFailureAndLeavesTheTargetAlone)
 {
-    processor.addFile(juce::File(track("a.wav")));
+    engine.getPlaylist().addFile(juce::File(track("a.wav")));
 
     const auto notAFolder = folder.file("plain");
     ASSERT_TRUE(notAFolder.replaceWithText("plain"));
-    EXPECT_FALSE(processor.savePlaylist(notAFolder.getChildFile("list.xml")));
+    EXPECT_FALSE(engine.getPlaylist().save(notAFolder.getChildFile("list.xml")));
     EXPECT_EQ(notAFolder.loadFileAsString(), "plain");
 
     const auto targetIsAFolder = folder.file("taken");
     ASSERT_TRUE(targetIsAFolder.getChildFile("inside.txt").create());
-    EXPECT_FALSE(processor.savePlaylist(targetIsAFolder));
+    EXPECT_FALSE(engine.getPlaylist().save(targetIsAFolder));
     EXPECT_TRUE(targetIsAFolder.getChildFile("inside.txt").existsAsFile());
 
     // No temporary file is left beside the targets.

@@ -1,8 +1,8 @@
 #include "media/TextPlaylistFile.h"
 #include "media/PlaylistFile.h"
-#include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/FileFixtures.h"
+#include "support/PlaylistTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +106,10 @@ TEST(TextPlaylistFile, LoadAddsAnM3uListsTracksIncludingMissingOnes)
     fixtures::TempFolder temp;
     ASSERT_TRUE(fixtures::writeAudioFile(temp.file("one.wav"), 44100.0, 2, 441, fixtures::constant(0.1f)));
     const auto list = writeBytes(temp.file("list.m3u"), "#EXTM3U\none.wav\nnot-here.wav\n");
-    ReelboxProcessor processor;
-    ASSERT_TRUE(processor.loadPlaylist(list));
-    ASSERT_EQ(processor.getNumEntries(), 2);
-    EXPECT_EQ(processor.getEntry(0)->getPath(), temp.file("one.wav").getFullPathName());
-    EXPECT_TRUE(processor.getEntry(0)->isReadable());
-    EXPECT_FALSE(processor.getEntry(1)->isReadable());
+    ReelboxEngine engine;
+    ASSERT_TRUE(playlist_test::loadPlaylist(engine, list));
+    ASSERT_EQ(engine.getPlaylist().size(), 2);
+    EXPECT_EQ(engine.getPlaylist().get(0)->getPath(), temp.file("one.wav").getFullPathName());
+    EXPECT_TRUE(engine.getPlaylist().get(0)->isReadable());
+    EXPECT_FALSE(engine.getPlaylist().get(1)->isReadable());
 }

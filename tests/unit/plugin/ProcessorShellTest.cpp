@@ -1,6 +1,6 @@
 #include "common/PluginFolder.h"
 #include "plugin/ReelboxProcessor.h"
-#include "support/EngineRig.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -89,14 +89,14 @@ TEST(ProcessorParameters, FollowTheIndexRules)
 }
 
 // The host's gain parameter is shown and stored, but the sound is the file's own at any value:
-// every output sample must decode to the next sample of the track (EngineRig's encoding is exact,
+// every output sample must decode to the next sample of the track (the rig's encoding is exact,
 // so any scaling breaks it), and the engine's own output gain stays at 1.
 TEST(ProcessorParameters, HostGainNeverChangesTheSound)
 {
     for (const float hostGain : {0.1f, 0.0f, 1.0f})
     {
         SCOPED_TRACE(hostGain);
-        EngineRig rig(256);
+        ProcessorRig rig(256);
         rig.addTrack(0, 44100);
         rig.processor.setParameterValue(ReelboxProcessor::gainParameterIndex, hostGain);
         ASSERT_FLOAT_EQ(rig.processor.getParameterValue(ReelboxProcessor::gainParameterIndex), hostGain);
@@ -104,7 +104,7 @@ TEST(ProcessorParameters, HostGainNeverChangesTheSound)
 
         const auto timeline = rig.renderBlocks(4);
         EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, 0));
-        EXPECT_EQ(rig.buffer.getSample(0, 255), EngineRig::encode(0, 4 * 256 - 1));
+        EXPECT_EQ(rig.buffer.getSample(0, 255), PlayerRig::encode(0, 4 * 256 - 1));
         EXPECT_FLOAT_EQ(rig.processor.outputGain.load(), 1.0f);
     }
 }

@@ -2,7 +2,7 @@
 #include "common/SafeXmlParser.h"
 #include "common/StateChunk.h"
 #include "engine/FolderScanJob.h"
-#include "support/EngineRig.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 // the round trip, points that travel with a project and files that are missing when it opens.
 namespace
 {
-using Heard = EngineRig::Heard;
+using Heard = PlayerRig::Heard;
 
 juce::MemoryBlock chunkWithText(const juce::String& xmlText)
 {
@@ -49,7 +49,7 @@ juce::String fileElement(const juce::File& file, const char* points)
 const juce::String oldRoot = "<MYPLUGINSETTINGS uiWidth=\"800\" uiHeight=\"500\" gain=\"1\" delay=\"0.5\"";
 
 // A processor that differs from a restored old project in everything the chunk holds.
-void makeEverythingDiffer(EngineRig& rig)
+void makeEverythingDiffer(ProcessorRig& rig)
 {
     rig.addTrack(7, 4410);
     rig.processor.outputGain = 2.0f;
@@ -80,7 +80,7 @@ TEST(SessionState, ExactBytesOfAFreshInstance)
 
 TEST(SessionState, ExactBytesOfATwoEntryPlaylist)
 {
-    EngineRig rig(512);
+    ProcessorRig rig(512);
     rig.addTrack(0, 4410).setCue(1.5f);
     auto& second = rig.addTrack(1, 44100);
     second.setLoopStart(0.25f);
@@ -165,7 +165,7 @@ TEST(SessionState, OldAndOddChunksRestoreToTheirOwnPlaylist)
 
     for (const auto& c : cases)
     {
-        EngineRig rig(512);
+        ProcessorRig rig(512);
         makeEverythingDiffer(rig);
         restore(rig.processor, oldRoot + c.body);
 
@@ -194,7 +194,7 @@ TEST(SessionState, OldAndOddChunksRestoreToTheirOwnPlaylist)
 
 TEST(SessionState, EveryAttributeRoundTrips)
 {
-    EngineRig rig(512);
+    ProcessorRig rig(512);
     auto& first = rig.addTrack(0, 44100);
     first.setCue(0.125f);
     first.setLoopStart(0.25f);
@@ -276,7 +276,7 @@ TEST(SessionState, ChunkWrittenBeforeTheRestoreIsAppliedIsTheRestoredOne)
 
 TEST(SessionState, StoredPointsWinAndCarriedOnesFillTheGaps)
 {
-    EngineRig rig(512);
+    ProcessorRig rig(512);
     const auto known = rig.trackFile(0);
     const auto stranger = rig.trackFile(1);
     ASSERT_TRUE(rig.writeTrack(0, 44100));
@@ -311,7 +311,7 @@ TEST(SessionState, StoredPointsWinAndCarriedOnesFillTheGaps)
 
 TEST(SessionState, MissingFileIsKeptSavedBackAndPlaysOnceItAppears)
 {
-    EngineRig rig(512);
+    ProcessorRig rig(512);
     const auto file = rig.trackFile(3);
     const auto text = oldRoot +
                       "><playlist current=\"0\" volume=\"1\" looping=\"0\" quality=\"standard\" "
@@ -335,7 +335,7 @@ TEST(SessionState, MissingFileIsKeptSavedBackAndPlaysOnceItAppears)
 
 TEST(SessionState, ARestoreDropsWhatAScanWasStillAdding)
 {
-    EngineRig rig(512);
+    ProcessorRig rig(512);
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(fixtures::writeAudioFile(rig.folder.file("scan/t" + juce::String(i) + ".wav"), 8000.0, 1,
                                              80, fixtures::constant(0.1f), 16));

@@ -23,14 +23,13 @@ TEST_P(SteadyPlaybackAllocationTest, AllocatesAndFreesNothingOnTheAudioThread)
     auto& entry = rig.addTrack(0, 2 * oneSecond);
     entry.setLoopStart(0.5f);
     entry.setLoopEnd(1.5f);
-    rig.processor.looping = true;
-    rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
-    rig.processor.getEngine().togglePlay();
+    rig.engine.getTransport().looping = true;
+    rig.engine.getMidiMap().setMessageKey(TogglePlay, "90 3c 64");
+    rig.engine.togglePlay();
     rig.waitForStreaming();
     rig.render();
 
     const auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 7, 100)});
-    auto midiCopy = midi;
     auto& buffer = rig.buffer;
     const auto numBlocks = (int)(3 * 48000 / blockSize);
 
@@ -39,7 +38,7 @@ TEST_P(SteadyPlaybackAllocationTest, AllocatesAndFreesNothingOnTheAudioThread)
     {
         {
             const ThreadCallCounter counter;
-            rig.processor.processBlock(buffer, midiCopy);
+            rig.engine.render(buffer, midi, rig.hostBlock());
             allocations += counter.get().allocations();
             deallocations += counter.get().releases();
         }
@@ -64,9 +63,9 @@ TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
         EngineRig rig(512, 48000.0, realtime);
         rig.addTrack(0, oneSecond);
         rig.addTrack(1, oneSecond);
-        rig.processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
-        rig.processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
-        rig.processor.getEngine().togglePlay();
+        rig.engine.getMidiMap().setMessageKey(NextTrack, "b0 10 7f");
+        rig.engine.getMidiMap().setMessageKey(TogglePlay, "90 3c 64");
+        rig.engine.togglePlay();
         rig.waitForStreaming();
         rig.render();
         ASSERT_NE(rig.readPosition(), -1);
@@ -77,11 +76,11 @@ TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
         long deallocations = 0;
         {
             const ThreadCallCounter counter;
-            rig.processor.processBlock(rig.buffer, midi);
+            rig.engine.render(rig.buffer, midi, rig.hostBlock());
             deallocations = counter.get().releases();
         }
-        EXPECT_EQ(rig.processor.currentIndex.load(), 1);
-        EXPECT_TRUE(rig.processor.stopped.load());
+        EXPECT_EQ(rig.engine.getTransport().currentIndex.load(), 1);
+        EXPECT_TRUE(rig.engine.getTransport().stopped.load());
         if (realtime)
         {
             EXPECT_EQ(deallocations, 0);
@@ -91,25 +90,25 @@ TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
             EXPECT_GT(deallocations, 0) << "a bounce frees at once (and shows that the counter sees it)";
         }
 
-        rig.processor.getEngine().getPlaylist().collectRetired();
+        rig.engine.getPlaylist().collectRetired();
     }
 }
 
 TEST(AudioThreadAllocation, LearningAMessageAllocatesNothing)
 {
     EngineRig rig(512, 48000.0, true);
-    rig.processor.midiMap.setLearning(true);
-    rig.processor.midiMap.learn(ToggleLoop);
+    rig.engine.getMidiMap().setLearning(true);
+    rig.engine.getMidiMap().learn(ToggleLoop);
     auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127)});
 
     long allocations = 0;
     {
         const ThreadCallCounter counter;
-        rig.processor.processBlock(rig.buffer, midi);
+        rig.engine.render(rig.buffer, midi, rig.hostBlock());
         allocations = counter.get().allocations();
     }
     EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop), "b0 10 7f");
+    EXPECT_EQ(rig.engine.getMidiMap().getMessageKey(ToggleLoop), "b0 10 7f");
 }
 
 // A controller's SysEx is longer than a juce::MidiMessage keeps inline: neither learning it nor
@@ -125,27 +124,27 @@ TEST(AudioThreadAllocation, LearningAndMatchingALongSysExMakeNoForbiddenCall)
     juce::MidiBuffer midi;
     midi.addEvent(sysEx.data(), (int)sysEx.size(), 0);
 
-    rig.processor.midiMap.setLearning(true);
-    rig.processor.midiMap.learn(ToggleLoop);
-    ASSERT_FALSE(rig.processor.looping.load()) << "arming LOOP in learn mode does not loop";
+    rig.engine.getMidiMap().setLearning(true);
+    rig.engine.getMidiMap().learn(ToggleLoop);
+    ASSERT_FALSE(rig.engine.getTransport().looping.load()) << "arming LOOP in learn mode does not loop";
     ThreadCalls learning, matching;
     {
         const ThreadCallCounter counter;
-        rig.processor.processBlock(rig.buffer, midi);
+        rig.engine.render(rig.buffer, midi, rig.hostBlock());
         learning = counter.get();
     }
     // Ending learn mode writes midi.map and publishes the learned key in a new table.
-    rig.processor.midiMap.setLearning(false);
+    rig.engine.getMidiMap().setLearning(false);
     {
         const ThreadCallCounter counter;
-        rig.processor.processBlock(rig.buffer, midi);
-        rig.processor.processBlock(rig.buffer, midi);
-        rig.processor.processBlock(rig.buffer, midi);
+        rig.engine.render(rig.buffer, midi, rig.hostBlock());
+        rig.engine.render(rig.buffer, midi, rig.hostBlock());
+        rig.engine.render(rig.buffer, midi, rig.hostBlock());
         matching = counter.get();
     }
     EXPECT_EQ(learning.total(), 0);
     EXPECT_EQ(matching.total(), 0);
-    EXPECT_EQ(rig.processor.midiMap.getMessageKey(ToggleLoop),
+    EXPECT_EQ(rig.engine.getMidiMap().getMessageKey(ToggleLoop),
               juce::String::toHexString(sysEx.data(), (int)sysEx.size(), 1));
-    EXPECT_TRUE(rig.processor.looping.load()) << "three toggles leave loop mode on";
+    EXPECT_TRUE(rig.engine.getTransport().looping.load()) << "three toggles leave loop mode on";
 }

@@ -365,7 +365,8 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
     processor.setPlayHead(&playHead);
 
     AudioThread audio(processor);
-    auto isCurrent = [&processor](int index) { return processor.currentIndex.load() == index; };
+    auto isCurrent = [&processor](int index)
+    { return processor.getEngine().getTransport().currentIndex.load() == index; };
 
     // Play (from MIDI), and let the playlist advance by itself across three tracks.
     audio.sendMidi(0x90, 0x3c, 0x64);
@@ -384,7 +385,7 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
     {
         audio.waitBlocks(1);
         EXPECT_LT(third->getPosition(), 0.22f);
-        EXPECT_EQ(processor.currentIndex.load(), 2);
+        EXPECT_EQ(processor.getEngine().getTransport().currentIndex.load(), 2);
     }
 
     // CUE jump, VOL moves.
@@ -398,9 +399,9 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
     processor.looping = false;
 
     // Previous and next from the message thread, then from MIDI.
-    processor.selectTrack(processor.currentIndex.load() - 1);
+    processor.selectTrack(processor.getEngine().getTransport().currentIndex.load() - 1);
     ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 1; }));
-    processor.selectTrack(processor.currentIndex.load() + 1);
+    processor.selectTrack(processor.getEngine().getTransport().currentIndex.load() + 1);
     ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 2; }));
     audio.sendMidi(0xb0, 0x11, 0x7f);
     ASSERT_TRUE(audio.waitFor([&] { return isCurrent(1) && audio.lastHeardTrack() == 1; }));
@@ -532,7 +533,7 @@ TEST_P(ResampledSession, AudioThreadOnlyCopiesWhatTheLoaderMade)
         processor.getEngine().performAction(JumpToCue, first);
         audio.waitBlocks(20);
     }
-    EXPECT_EQ(processor.currentIndex.load(), 0);
+    EXPECT_EQ(processor.getEngine().getTransport().currentIndex.load(), 0);
     EXPECT_LT(first->getPosition(), 0.52f);
 
     processor.looping = false;
@@ -585,7 +586,8 @@ TEST_P(ScriptedSession, RampsFadesAndCrossfadesMakeNoForbiddenCallInARealtimeRun
     }
 
     AudioThread audio(processor);
-    auto isCurrent = [&processor](int index) { return processor.currentIndex.load() == index; };
+    auto isCurrent = [&processor](int index)
+    { return processor.getEngine().getTransport().currentIndex.load() == index; };
     auto crossfadeInto = [&](int index) { return audio.waitFor([&] { return isCurrent(index); }); };
 
     // Crossfades from track to track by themselves.

@@ -1,4 +1,4 @@
-// FLAC and MP3 files played end to end: by the processor block by block as a host's offline bounce
+// FLAC and MP3 files played end to end: by the engine block by block as a host's offline bounce
 // does, and by the built renderer. At the file's own rate the engine passes samples through
 // unchanged, so what comes out must be exactly what libsndfile decodes from the file.
 #include "media/CheckedAudioFileSource.h"
@@ -58,7 +58,7 @@ protected:
     fixtures::TempFolder temp;
 };
 
-TEST_F(CompressedPlayback, ProcessorPlaysTheDecodedSamplesBlockByBlock)
+TEST_F(CompressedPlayback, EnginePlaysTheDecodedSamplesBlockByBlock)
 {
     constexpr int block = 441;
     for (const auto& track : tracks)
@@ -68,28 +68,26 @@ TEST_F(CompressedPlayback, ProcessorPlaysTheDecodedSamplesBlockByBlock)
         const auto decoded = fixtures::decodeWithSndfile(file);
         ASSERT_EQ(decoded.getNumSamples(), numFrames);
 
-        ReelboxProcessor processor;
-        processor.addFile(file);
-        ASSERT_EQ(processor.getNumEntries(), 1);
-        EXPECT_FLOAT_EQ(processor.getEntry(0)->getLength(), (float)(numFrames / fileRate));
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(file);
+        ASSERT_EQ(engine.getPlaylist().size(), 1);
+        EXPECT_FLOAT_EQ(engine.getPlaylist().get(0)->getLength(), (float)(numFrames / fileRate));
 
-        processor.setNonRealtime(true);
-        processor.setRateAndBufferSizeDetails(fileRate, block);
-        processor.prepareToPlay(fileRate, block);
-        processor.stopped = false;
+        // A host's offline bounce: prepared, but never under the real-time rules.
+        engine.prepare(fileRate, block);
+        const ReelboxEngine::HostBlock bounce{(float)fileRate, false, nullptr};
+        engine.getTransport().stopped = false;
 
         const int numBlocks = (int)(numFrames / block) + 4;
         juce::AudioBuffer<float> played(2, numBlocks * block);
         juce::AudioBuffer<float> buffer(2, block);
-        juce::MidiBuffer midi;
         for (int i = 0; i < numBlocks; ++i)
         {
             buffer.clear();
-            processor.processBlock(buffer, midi);
+            engine.render(buffer, {}, bounce);
             for (int channel = 0; channel < 2; ++channel)
                 played.copyFrom(channel, i * block, buffer, channel, 0, block);
         }
-        processor.releaseResources();
 
         EXPECT_EQ(firstDifference(played, 0, decoded), -1);
         // The file's end is its end: silence after it.

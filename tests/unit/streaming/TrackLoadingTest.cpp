@@ -43,34 +43,32 @@ TEST_F(TrackLoading, OneSecondOfOutputMovesOneSecondThroughTheFile)
 
     for (const auto& c : cases)
     {
-        ReelboxProcessor processor;
-        processor.addFile(audioFile(c.fileName, c.fileRate, 2.0));
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(audioFile(c.fileName, c.fileRate, 2.0));
         const int blockSize = (int)(c.hostRate / 100.0);
-        processor.setRateAndBufferSizeDetails(c.hostRate, blockSize);
-        processor.stopped = false;
+        engine.getTransport().stopped = false;
 
-        renderBlocks(processor, 100, blockSize);
+        renderBlocks(engine, 100, blockSize, c.hostRate);
 
-        const auto* entry = processor.getEntry(0);
+        const auto* entry = engine.getPlaylist().get(0);
         ASSERT_NE(entry->getSource(), nullptr) << c.fileName;
         EXPECT_FLOAT_EQ(entry->getSource()->getFileSampleRate(), (float)c.fileRate);
         EXPECT_FLOAT_EQ(entry->getSource()->getOutputSampleRate(), (float)c.hostRate);
         // Counted in file samples at the file's rate; the resampler reads a few samples ahead.
         EXPECT_NEAR(entry->getPosition(), 1.0f, 0.0005f) << c.fileName;
-        EXPECT_EQ(processor.getCurrentIndex(), 0);
+        EXPECT_EQ(engine.getPlaylist().getCurrentIndex(), 0);
     }
 }
 
 TEST_F(TrackLoading, SameRateAdvancesByTheDeliveredSamples)
 {
-    ReelboxProcessor processor;
-    processor.addFile(audioFile("same.wav", 44100.0, 1.0));
-    processor.setRateAndBufferSizeDetails(44100.0, 512);
-    processor.stopped = false;
+    ReelboxEngine engine;
+    engine.getPlaylist().addFile(audioFile("same.wav", 44100.0, 1.0));
+    engine.getTransport().stopped = false;
 
-    renderBlocks(processor, 10, 512);
+    renderBlocks(engine, 10, 512);
 
-    const auto* source = processor.getEntry(0)->getSource();
+    const auto* source = engine.getPlaylist().get(0)->getSource();
     ASSERT_NE(source, nullptr);
     EXPECT_GE(source->getNextReadPosition(), 10 * 512);
     EXPECT_LE(source->getNextReadPosition(), 10 * 512 + 8);
@@ -101,15 +99,13 @@ TEST_F(TrackLoading, OpeningStartsAtTheCueTruncatedToAFileSample)
     const auto playFirstBlock = [](const juce::File& file, float cue)
     {
         // The host runs at another rate: only the file's rate counts for positions.
-        ReelboxProcessor processor;
-        processor.setRateAndBufferSizeDetails(32000.0, 256);
-        processor.addFile(file);
-        auto* entry = processor.getEntry(0);
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(file);
+        auto* entry = engine.getPlaylist().get(0);
         entry->setCue(cue);
-        processor.getEngine().togglePlay();
+        engine.togglePlay();
         juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        processor.processBlock(buffer, midi);
+        engine.render(buffer, {}, {32000.0f, false, nullptr});
         FirstBlock result;
         if (const auto* source = entry->getSource())
             result.readPosition = source->getNextReadPosition();
@@ -134,15 +130,14 @@ TEST_F(TrackLoading, OpeningStartsAtTheCueTruncatedToAFileSample)
 
 TEST_F(TrackLoading, PlaybackOfACueAt12Point5StartsAtSample551250)
 {
-    ReelboxProcessor processor;
-    processor.addFile(audioFile("long.wav", 44100.0, 13.0));
-    processor.getEntry(0)->setCue(12.5f);
-    processor.setRateAndBufferSizeDetails(44100.0, 441);
-    processor.stopped = false;
+    ReelboxEngine engine;
+    engine.getPlaylist().addFile(audioFile("long.wav", 44100.0, 13.0));
+    engine.getPlaylist().get(0)->setCue(12.5f);
+    engine.getTransport().stopped = false;
 
-    renderBlocks(processor, 1, 441);
+    renderBlocks(engine, 1, 441);
 
-    const auto* source = processor.getEntry(0)->getSource();
+    const auto* source = engine.getPlaylist().get(0)->getSource();
     ASSERT_NE(source, nullptr);
     EXPECT_GE(source->getNextReadPosition(), 551250 + 441);
     EXPECT_LE(source->getNextReadPosition(), 551250 + 441 + 8);
@@ -158,50 +153,48 @@ TEST_F(TrackLoading, SetPositionMovesTheReadPositionInFileSamples)
     // A time past the end lands on the end (the file has 96000 samples), one before the start on 0.
     const Case cases[] = {{0.5f, 24000}, {0.99999f, 47999}, {0.0f, 0}, {3.0f, 96000}, {-1.0f, 0}};
 
-    ReelboxProcessor processor;
-    processor.addFile(audioFile("move.wav", 48000.0, 2.0));
-    auto* entry = processor.getEntry(0);
+    ReelboxEngine engine;
+    engine.getPlaylist().addFile(audioFile("move.wav", 48000.0, 2.0));
+    auto* entry = engine.getPlaylist().get(0);
 
     // Without a source only the position changes.
-    processor.setEntryPosition(entry, 1.25f);
+    engine.getPlaylist().setEntryPosition(entry, 1.25f);
     EXPECT_FLOAT_EQ(entry->getPosition(), 1.25f);
 
-    processor.setRateAndBufferSizeDetails(44100.0, 64);
-    processor.stopped = false;
-    renderBlocks(processor, 1, 64);
+    engine.getTransport().stopped = false;
+    renderBlocks(engine, 1, 64);
     ASSERT_NE(entry->getSource(), nullptr);
     // Opening resets the position to the cue.
     EXPECT_LT(entry->getPosition(), 0.01f);
 
     for (const auto& c : cases)
     {
-        processor.setEntryPosition(entry, c.seconds);
+        engine.getPlaylist().setEntryPosition(entry, c.seconds);
         EXPECT_EQ(entry->getSource()->getNextReadPosition(), c.expectedSample) << c.seconds;
         EXPECT_FLOAT_EQ(entry->getPosition(), (float)c.expectedSample / 48000.0f) << c.seconds;
     }
 
     entry->setCue(0.25f);
-    processor.getEngine().performAction(JumpToCue, entry);
+    engine.performAction(JumpToCue, entry);
     EXPECT_EQ(entry->getSource()->getNextReadPosition(), 12000);
 }
 
 TEST_F(TrackLoading, ReopenedTrackStartsAgainAtItsCue)
 {
-    ReelboxProcessor processor;
-    processor.addFile(audioFile("a.wav", 44100.0, 1.0));
-    processor.addFile(audioFile("b.wav", 44100.0, 1.0));
-    processor.getEntry(0)->setCue(0.5f);
-    processor.setRateAndBufferSizeDetails(44100.0, 441);
-    processor.stopped = false;
+    ReelboxEngine engine;
+    engine.getPlaylist().addFile(audioFile("a.wav", 44100.0, 1.0));
+    engine.getPlaylist().addFile(audioFile("b.wav", 44100.0, 1.0));
+    engine.getPlaylist().get(0)->setCue(0.5f);
+    engine.getTransport().stopped = false;
 
-    renderBlocks(processor, 20, 441);
-    EXPECT_NEAR(processor.getEntry(0)->getPosition(), 0.7f, 0.001f);
+    renderBlocks(engine, 20, 441);
+    EXPECT_NEAR(engine.getPlaylist().get(0)->getPosition(), 0.7f, 0.001f);
 
-    processor.selectTrack(1);
-    EXPECT_EQ(processor.getEntry(0)->getSource(), nullptr);
-    processor.selectTrack(0);
-    renderBlocks(processor, 1, 441);
-    EXPECT_NEAR(processor.getEntry(0)->getPosition(), 0.51f, 0.001f);
+    engine.getPlaylist().select(1);
+    EXPECT_EQ(engine.getPlaylist().get(0)->getSource(), nullptr);
+    engine.getPlaylist().select(0);
+    renderBlocks(engine, 1, 441);
+    EXPECT_NEAR(engine.getPlaylist().get(0)->getPosition(), 0.51f, 0.001f);
 }
 
 TEST_F(TrackLoading, CueBeyondTheEndPlaysSilence)
@@ -218,37 +211,35 @@ TEST_F(TrackLoading, CueBeyondTheEndPlaysSilence)
         const auto file = temp.file("constant.wav");
         ASSERT_TRUE(fixtures::writeAudioFile(file, 44100.0, 2, 44100, fixtures::constant(0.5f), 16));
 
-        ReelboxProcessor processor;
-        processor.addFile(file);
-        processor.getEntry(0)->setCue(c.cue);
+        ReelboxEngine engine;
+        engine.getPlaylist().addFile(file);
+        engine.getPlaylist().get(0)->setCue(c.cue);
         // A long gap keeps the end-of-track rule from closing the track before we listen.
-        processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 10.0f);
-        processor.setRateAndBufferSizeDetails(44100.0, 256);
-        processor.stopped = false;
+        engine.getGapSeconds().store(10.0f);
+        engine.getTransport().stopped = false;
 
         juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        processor.processBlock(buffer, midi); // the resampler's filter settles in the first block
-        processor.processBlock(buffer, midi);
-        ASSERT_NE(processor.getEntry(0)->getSource(), nullptr);
+        const ReelboxEngine::HostBlock bounce{44100.0f, false, nullptr};
+        engine.render(buffer, {}, bounce); // the resampler's filter settles in the first block
+        engine.render(buffer, {}, bounce);
+        ASSERT_NE(engine.getPlaylist().get(0)->getSource(), nullptr);
         EXPECT_EQ(peak(buffer) > 0.4f, c.audible) << c.cue;
     }
 }
 
 TEST_F(TrackLoading, MissingFileIsRetriedAndPlaysOnceItAppears)
 {
-    ReelboxProcessor processor;
+    ReelboxEngine engine;
     const auto file = audioFile("later.wav", 44100.0, 1.0);
-    processor.addFile(file);
+    engine.getPlaylist().addFile(file);
     ASSERT_TRUE(file.deleteFile());
-    processor.setRateAndBufferSizeDetails(44100.0, 128);
-    processor.stopped = false;
+    engine.getTransport().stopped = false;
 
-    renderBlocks(processor, 5, 128);
-    EXPECT_EQ(processor.getEntry(0)->getSource(), nullptr);
-    EXPECT_FALSE(processor.stopped.load());
+    renderBlocks(engine, 5, 128);
+    EXPECT_EQ(engine.getPlaylist().get(0)->getSource(), nullptr);
+    EXPECT_FALSE(engine.getTransport().stopped.load());
 
     audioFile("later.wav", 44100.0, 1.0);
-    renderBlocks(processor, 1, 128);
-    EXPECT_NE(processor.getEntry(0)->getSource(), nullptr);
+    renderBlocks(engine, 1, 128);
+    EXPECT_NE(engine.getPlaylist().get(0)->getSource(), nullptr);
 }
