@@ -88,7 +88,7 @@ void PlaybackEngine::renderTracks(juce::AudioBuffer<float>& buffer, const Block&
             break;
         }
         partStart = done;
-        if (done == 0)
+        if (part == 0)
         {
             done += renderCurrent(buffer, block, consistent, index);
             continue;
@@ -193,7 +193,7 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     const auto numFrames = buffer.getNumSamples();
     const auto gapFrames =
         (juce::int64)std::round(juce::jmax(0.0f, gapSeconds() - playback.cueOverrun) * block.hostRate);
-    const auto due = TrackEndRule::framesUntilDue(voices.getHeardFrame(), (double)stream.getTotalLength(),
+    const auto due = TrackEndRule::framesUntilDue(stream.getNextHeardFrame(), (double)stream.getTotalLength(),
                                                   stream.getResamplingRatio(), gapFrames);
     const auto frames = (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, due);
     juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
@@ -263,7 +263,7 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
             break;
         case TrackEndRule::Outcome::loopToStart:
             playback.cueOverrun = 0.0f;
-            voices.seam(stream, 0, block.access, block.hostRate);
+            voices.restartAfterEnd(stream, 0);
             entry.publishPosition(stream);
             break;
         case TrackEndRule::Outcome::advance:

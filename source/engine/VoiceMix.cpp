@@ -72,6 +72,12 @@ void VoiceMix::moveSilently(TrackStream& stream, juce::int64 target)
     envelope.jump((double)target);
 }
 
+void VoiceMix::restartAfterEnd(TrackStream& stream, juce::int64 target)
+{
+    stream.restartAt(target);
+    envelope.jump((double)target);
+}
+
 void VoiceMix::leave(TrackStream* playing, bool audible, StreamAccess& access, float hostRate)
 {
     cutOutgoingShort(hostRate);

@@ -44,6 +44,9 @@ public:
     void seam(TrackStream& stream, juce::int64 target, StreamAccess& access, float hostRate);
     // The playing stream moves to `target` while nothing of it sounds, so there is no tail to fade.
     void moveSilently(TrackStream& stream, juce::int64 target);
+    // The playing stream starts again at `target` after its end (a loop): nothing of it sounds or is
+    // buffered, so the start follows the end on the next frame, as a track's start does.
+    void restartAfterEnd(TrackStream& stream, juce::int64 target);
     // The user leaves the playing stream (null: none) for another track; `audible`: the last block
     // rendered it.
     void leave(TrackStream* playing, bool audible, StreamAccess& access, float hostRate);

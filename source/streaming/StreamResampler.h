@@ -26,6 +26,9 @@ public:
 
     double getRatio() const noexcept { return ratio; }
 
+    // How far behind the input position the next output frame lies, in input frames: the frames
+    // read into the ring and not yet passed, less the way into the first of them.
+    double getBufferedInputFrames() const noexcept { return (double)sampsInBuffer - subSampleOffset; }
     // Forgets buffered input and filter history, as a freshly prepared JUCE resampler.
     void reset() noexcept;
 

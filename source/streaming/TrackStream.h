@@ -127,6 +127,13 @@ public:
     juce::int64 getCursorPosition() const noexcept { return readPosition; }
     // Where the next block will read: a requested position not yet applied, else the read position.
     juce::int64 getPositionToLoad() const noexcept;
+    // The file frame the next output frame hears (the resampler's buffered input comes first).
+    // Playing thread only.
+    double getNextHeardFrame() const noexcept
+    {
+        return runSet != nullptr ? (double)readPosition
+                                 : (double)readPosition - resampler.getBufferedInputFrames();
+    }
     // Where the cursor really is, as the player last published it (a request does not change it).
     juce::int64 getPlayedPosition() const noexcept { return playedPosition.load(); }
     // A move asked for by another thread; it is visible in getNextReadPosition at once and applied

@@ -208,8 +208,9 @@ class TrackEndTest : public ::testing::TestWithParam<TrackEndCase>
 {
 };
 
-// Track 0 (1 s, cue 0) is followed by track 1 (1 s, cue 0.25 s = file sample 11025).
-TEST_P(TrackEndTest, NextTrackStartsAtItsCueAfterTheEndPlusTheDelay)
+// Track 0 (1 s, cue 0) is followed by track 1 (1 s, cue 0.25 s = file sample 11025), exactly the
+// delay after track 0's last sample, whatever the block size.
+TEST_P(TrackEndTest, NextTrackStartsAtItsCueExactlyTheDelayAfterTheLastSample)
 {
     const auto param = GetParam();
     EngineRig rig(param.blockSize);
@@ -218,29 +219,49 @@ TEST_P(TrackEndTest, NextTrackStartsAtItsCueAfterTheEndPlusTheDelay)
     rig.engine.getGapSeconds().store(param.delay);
     rig.engine.togglePlay();
 
-    const auto timeline = rig.renderBlocks((int)(3 * oneSecond / param.blockSize));
+    const auto timeline = rig.renderBlocks((int)(3 * oneSecond / param.blockSize) + 1);
     const auto start = firstOfTrack(timeline, 1);
     ASSERT_GE(start, 0) << "the next track never started";
 
-    // The end action follows the first block whose read position reaches length + delay.
-    const auto threshold = (long)((float)oneSecond * (1.0f + param.delay));
-    EXPECT_EQ(start % param.blockSize, 0);
-    EXPECT_GE(start + lookAhead, threshold);
-    EXPECT_LT(start + lookAhead, threshold + param.blockSize);
-
-    const auto heardOfFirst = (size_t)std::min(start, (long)oneSecond);
-    EXPECT_TRUE(isRun(timeline, 0, heardOfFirst, 0, 0));
-    EXPECT_TRUE(allSilent(timeline, heardOfFirst, (size_t)start));
+    // A delay below zero does not cut the track short.
+    const auto gap = (long)std::lround(std::max(0.0f, param.delay) * (float)oneSecond);
+    EXPECT_EQ(start, oneSecond + gap);
+    EXPECT_TRUE(isRun(timeline, 0, oneSecond, 0, 0));
+    EXPECT_TRUE(allSilent(timeline, oneSecond, (size_t)start));
     EXPECT_TRUE(
         isRun(timeline, (size_t)start, std::min((size_t)11025, timeline.size() - (size_t)start), 1, 11025));
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, TrackEndTest,
                          ::testing::Values(TrackEndCase{0.5f, 512},    // half a second of silence
-                                           TrackEndCase{0.0f, 441},    // ends on a block boundary: no gap
-                                           TrackEndCase{0.0f, 512},    // the first block that reaches the end
-                                           TrackEndCase{-0.25f, 512},  // cut a quarter second early
+                                           TrackEndCase{0.0f, 441},    // ends on a block boundary
+                                           TrackEndCase{0.0f, 512},    // ends inside a block
+                                           TrackEndCase{0.0f, 16},     // tiny blocks
+                                           TrackEndCase{0.0f, 8192},   // blocks longer than the gap
+                                           TrackEndCase{0.25f, 8192},  // the gap inside one block
+                                           TrackEndCase{-0.25f, 512},  // no overlap yet: gapless
                                            TrackEndCase{1.5f, 4096})); // beyond the parameter's range
+
+// Short tracks one after another inside single blocks: each starts on the sample after the last
+// one's end.
+TEST(TrackEnd, ShortTracksFollowEachOtherInsideOneBlock)
+{
+    EngineRig rig(4096);
+    for (int t = 0; t < 4; ++t)
+        rig.addTrack(t, 1000 + 7 * t);
+    rig.engine.getGapSeconds().store(0.0f);
+    rig.engine.togglePlay();
+
+    const auto timeline = rig.renderBlocks(2);
+    size_t at = 0;
+    for (int t = 0; t < 4; ++t)
+    {
+        EXPECT_TRUE(isRun(timeline, at, (size_t)(1000 + 7 * t), t, 0)) << "track " << t;
+        at += (size_t)(1000 + 7 * t);
+    }
+    // After the last track comes the last track again, from its cue.
+    EXPECT_TRUE(isRun(timeline, at, 1021, 3, 0));
+}
 
 //==================================================================================================
 enum class Outcome

@@ -86,13 +86,14 @@ TEST(RealtimeEngine, JumpsLandOnPadsDecodedBeforehand)
         timeline.insert(timeline.end(), heard.begin(), heard.end());
     }
     ASSERT_EQ(rig.engine.getTransport().currentIndex.load(), 2);
-    // Track 1 plays on to its last sample without a gap, then silence until the block ends.
+    // Track 1 plays on to its last sample, and track 2 follows from its cue on the very next one.
     ASSERT_FALSE(timeline.empty());
     const auto tail = (size_t)(oneSecond - timeline.front().index);
-    ASSERT_LE(tail, timeline.size());
+    ASSERT_LT(tail, timeline.size());
     EXPECT_TRUE(isRun(timeline, 0, tail, 1, timeline.front().index));
-    EXPECT_TRUE(allSilent({timeline.begin() + (long)tail, timeline.end()}));
-    EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, 2, 22050));
+    const auto ofNext = timeline.size() - tail;
+    EXPECT_TRUE(isRun(timeline, tail, ofNext, 2, 22050));
+    EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, 2, 22050 + (juce::int64)ofNext));
     EXPECT_EQ(rig.engine.getStreamingStatistics().missingFrames, 0);
 }
 

@@ -141,16 +141,16 @@ TEST_P(StoredPointTest, PlaysFromWithinTheTrack)
     expectSegmentsStartWith(timeline, param.expected);
 }
 
-// The whole track, the rest of the block that reaches its end as silence, then the next track.
-const std::vector<Segment> playsFromTheStart{{0, 0, (size_t)oneSecond}, {-1, -1}, {1, 0}};
-// One block of silence (the end is reached in it), then the next track from its cue.
-const std::vector<Segment> endsTheTrack{{-1, -1, (size_t)blockSize}, {1, 0, (size_t)oneSecond}};
+// The whole track, then the next track on the very next sample.
+const std::vector<Segment> playsFromTheStart{{0, 0, (size_t)oneSecond}, {1, 0, (size_t)oneSecond}};
+// The track is over where it starts: the next track follows at once, from its cue.
+const std::vector<Segment> endsTheTrack{{1, 0, (size_t)oneSecond}};
 // Point B is first passed in block 44, whose read position is 44 * 512 + 3 > 22050; point A then
 // lies outside the track, so the jump lands at an end and loop mode starts over from sample 0.
 const std::vector<Segment> bAtHalfASecondThenFromTheStart{
     {0, 0, 44 * blockSize + EngineRig::resamplerLookAhead}, {0, 0, 44 * blockSize}, {0, 0}};
-// Point B never reached: the whole track, the rest of the end block as silence, then sample 0.
-const std::vector<Segment> wholeTrackThenFromTheStart{{0, 0, (size_t)oneSecond}, {-1, -1}, {0, 0}};
+// Point B never reached: the whole track, then sample 0 on the very next sample.
+const std::vector<Segment> wholeTrackThenFromTheStart{{0, 0, (size_t)oneSecond}, {0, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
     Points, StoredPointTest,
@@ -229,8 +229,7 @@ TEST_P(MoveWhilePlayingTest, LandsWithinTheTrack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, MoveWhilePlayingTest,
-                         ::testing::Values(MoveCase{1e30f, {{-1, -1}, {1, 0}}},
-                                           MoveCase{inf, {{-1, -1}, {1, 0}}},
+                         ::testing::Values(MoveCase{1e30f, {{1, 0}}}, MoveCase{inf, {{1, 0}}},
                                            MoveCase{-1e30f, {{0, 0, (size_t)oneSecond}}},
                                            MoveCase{nan, {{0, 0, (size_t)oneSecond}}},
                                            MoveCase{-inf, {{0, 0, (size_t)oneSecond}}}));

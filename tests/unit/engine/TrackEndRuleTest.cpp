@@ -8,12 +8,12 @@
 TEST(TrackEndRule, DecidesTheEndTheLoopTheAdvanceAndTheCrossfadeStart)
 {
     using Outcome = TrackEndRule::Outcome;
-    // A 10 s track at 44.1 kHz; a block of 512 frames moves the heard position by 512 frames.
-    auto at = [](float position)
+    // A 10 s track at 44.1 kHz; a part of 512 frames moves the heard position by 512 frames.
+    auto at = [](float position, juce::int64 framesUntilDue = 100000)
     {
         TrackEndRule::Block block;
-        block.positionSeconds = position;
-        block.lengthSeconds = 10.0f;
+        block.framesUntilDue = framesUntilDue;
+        block.playedFrames = 512;
         block.fileRate = 44100.0;
         block.totalFrames = 441000.0;
         block.heardFrame = (double)position * 44100.0;
@@ -28,27 +28,17 @@ TEST(TrackEndRule, DecidesTheEndTheLoopTheAdvanceAndTheCrossfadeStart)
     };
     std::vector<Case> cases;
     cases.push_back({"mid-track", at(5.0f), Outcome::keepPlaying});
-    cases.push_back({"at the end, no gap", at(10.0f), Outcome::advance});
+    cases.push_back({"due right after the part", at(9.9f, 513), Outcome::keepPlaying});
+    cases.push_back({"due at the part's last frame", at(9.9f, 512), Outcome::advance});
+    cases.push_back({"due inside the part", at(9.9f, 100), Outcome::advance});
+    cases.push_back({"due before anything played (a cue past the end)", at(10.0f, 0), Outcome::advance});
     {
-        auto block = at(10.5f);
-        block.gapSeconds = 1.0f;
-        cases.push_back({"inside the gap", block, Outcome::keepPlaying});
-        block.positionSeconds = 11.0f;
-        cases.push_back({"the gap has passed", block, Outcome::advance});
-    }
-    {
-        auto block = at(10.0f);
+        auto block = at(10.0f, 0);
         block.looping = true;
         cases.push_back({"LOOP on: back to the start", block, Outcome::loopToStart});
         block.looping = false;
         block.mayChangeTrack = false;
         cases.push_back({"the index is being moved: wait", block, Outcome::endWithoutMove});
-    }
-    {
-        // The cue lay 2 s beyond the end: the end counts from the cue.
-        auto block = at(8.5f);
-        block.cueOverrunSeconds = 2.0f;
-        cases.push_back({"cue beyond the end", block, Outcome::advance});
     }
     {
         auto block = at(8.0f);
@@ -77,4 +67,43 @@ TEST(TrackEndRule, DecidesTheEndTheLoopTheAdvanceAndTheCrossfadeStart)
 
     for (const auto& c : cases)
         EXPECT_EQ(TrackEndRule::decide(c.block), c.expected) << c.name;
+}
+
+// Where the next track is due, to the output frame: the frames that still hear the track, then the
+// gap's frames after its last one, whatever the rates.
+TEST(TrackEndRule, TheNextTrackIsDueTheGapAfterTheLastHeardFrame)
+{
+    const double downTo48k = 44100.0 / 48000.0;
+    struct Case
+    {
+        const char* name;
+        double heardFrame;
+        double totalFrames;
+        double framesPerOutputFrame;
+        juce::int64 gapFrames;
+        juce::int64 expected;
+    };
+    const Case cases[] = {
+        {"same rate, mid-track", 1000.0, 44100.0, 1.0, 0, 43100},
+        {"same rate, the last frame is next", 44099.0, 44100.0, 1.0, 0, 1},
+        {"same rate, at the end", 44100.0, 44100.0, 1.0, 0, 0},
+        {"same rate, with a gap", 44000.0, 44100.0, 1.0, 22050, 100 + 22050},
+        {"inside the gap", 44100.0 + 50.0, 44100.0, 1.0, 22050, 22000},
+        {"the gap is over", 44100.0 + 22050.0, 44100.0, 1.0, 22050, 0},
+        {"long past the gap", 90000.0, 44100.0, 1.0, 100, 0},
+        // 44.1 kHz heard at 48 kHz: frame k hears 44000 + k * 0.91875; the last below 44100 is
+        // k = 108 (44099.2), so 109 frames still hear the track.
+        {"44.1 kHz file at 48 kHz", 44000.0, 44100.0, downTo48k, 0, 109},
+        {"44.1 kHz file at 48 kHz, with a gap", 44000.0, 44100.0, downTo48k, 24000, 109 + 24000},
+        // The frame before 44100.7 heard 44099.78, still the track: the gap begins now.
+        {"44.1 kHz file at 48 kHz, the gap begins", 44100.7, 44100.0, downTo48k, 24000, 24000},
+        // The frame before 44101.7 heard 44100.78, past the end: one frame of the gap is done.
+        {"44.1 kHz file at 48 kHz, in the gap", 44101.7, 44100.0, downTo48k, 24000, 23999},
+        {"48 kHz file at 44.1 kHz", 0.0, 48000.0, 48000.0 / 44100.0, 0, 44100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            TrackEndRule::framesUntilDue(c.heardFrame, c.totalFrames, c.framesPerOutputFrame, c.gapFrames),
+            c.expected)
+            << c.name;
 }

@@ -303,14 +303,13 @@ TEST(FileFades, WithoutFadesATrackPlaysSampleForSample)
     EXPECT_TRUE(isRun(timeline, 0, 86 * 512, 0, 0));
 }
 
-TEST(SeamRamp, ATrackCutShortByANegativeGapChangesHardAsBefore)
+TEST(SeamRamp, TheEnginesOwnTrackChangeIsHard)
 {
-    // The engine's own track change (here the last track starting again after a negative gap cut
-    // it short while it sounded) is no user action: every sample is a file sample, in order or
-    // starting again at the cue.
+    // The engine's own track change (here the last track starting again after its end) is no user
+    // action: every sample is a file sample, in order or starting again at the cue.
     EngineRig rig(512);
     rig.addTrack(0, 22050);
-    rig.engine.getGapSeconds().store(-0.25f);
+    rig.engine.getGapSeconds().store(0.0f);
     rig.engine.togglePlay();
 
     const auto timeline = rig.renderBlocks(100);
@@ -323,5 +322,5 @@ TEST(SeamRamp, ATrackCutShortByANegativeGapChangesHardAsBefore)
         else
             ASSERT_EQ(timeline[i].index, timeline[i - 1].index + 1) << "frame " << i;
     }
-    EXPECT_GE(restarts, 3);
+    EXPECT_GE(restarts, 2);
 }
