@@ -5,6 +5,8 @@
 #include "engine/ReelboxEngine.h"
 #include "render/ClipMeter.h"
 #include "render/InputCollector.h"
+#include "render/OutputTarget.h"
+#include "render/RenderMarker.h"
 #include "render/RenderPlot.h"
 #include "render/TrackFileCheck.h"
 
@@ -36,18 +38,6 @@ PlaylistRenderer::Result& stopped(PlaylistRenderer::Result& result)
 {
     const auto signal = PlaylistRenderer::stopSignal.load();
     return fail(result, 128 + signal, "stopped by " + signalName(signal) + "; no output written");
-}
-
-juce::String checkOutputFolder(const juce::File& output)
-{
-    const auto folder = output.getParentDirectory();
-    if (!folder.isDirectory())
-        return "output folder does not exist: " + folder.getFullPathName();
-    if (output.isDirectory())
-        return "output is a folder: " + output.getFullPathName();
-    if (!folder.hasWriteAccess())
-        return "cannot write to the output folder: " + folder.getFullPathName();
-    return {};
 }
 
 } // namespace
@@ -103,7 +93,8 @@ bool PlaylistRenderer::followEvents(ReelboxEngine& engine, const std::vector<Tra
 PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 {
     Result result;
-    if (auto error = checkOutputFolder(options.output); error.isNotEmpty())
+    const auto target = OutputTarget::gather(options.output);
+    if (auto error = OutputTarget::refusal(target, options.output); error.isNotEmpty())
         return fail(result, 2, error);
     // A picture that cannot be written is known before a long render, not after it.
     if (options.plot.has_value())
@@ -111,7 +102,8 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
             return fail(result, 2, error);
 
     // The user's points are read, and the store is left exactly as it is.
-    ReelboxEngine engine(SettingsStore::Access::readOnly);
+    // The renderer takes no MIDI: midi.map is not even opened.
+    ReelboxEngine engine(SettingsStore::Access::readOnly, ReelboxEngine::MidiMapFile::none);
     if (engine.getSettingsStore().wasDamaged())
         result.warnings.push_back({{},
                                    "the plug-in's settings store does not parse; rendering without stored "
@@ -119,6 +111,9 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 
     if (!collectInputs(engine, result))
         return result;
+    // After the inputs, which name an output that is one of them by a hard link as that input.
+    if (auto error = OutputTarget::hardLinkRefusal(target, options.output); error.isNotEmpty())
+        return fail(result, 2, error);
     const auto expectedSeconds = prepareTracks(engine, result);
     prepareEngine(engine);
 
@@ -142,8 +137,8 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     if (file.finish().failed())
         return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
 
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return fail(result, 1, "cannot replace " + options.output.getFullPathName());
+    if (!replaceOutput(temporary, result))
+        return result;
 
     progress.finish((double)written / options.sampleRate);
     if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
@@ -238,7 +233,8 @@ bool PlaylistRenderer::createWriter(CheckedFileOutput& file, std::unique_ptr<juc
     }
     auto stream = file.createStream();
     juce::WavAudioFormat wav;
-    writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample, {}, 0));
+    writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample,
+                                     RenderMarker::metadata(), 0));
     if (writer == nullptr)
     {
         fail(result, 1,
@@ -246,6 +242,28 @@ bool PlaylistRenderer::createWriter(CheckedFileOutput& file, std::unique_ptr<juc
         return false;
     }
     stream.release();
+    return true;
+}
+
+bool PlaylistRenderer::replaceOutput(juce::TemporaryFile& temporary, Result& result) const
+{
+    // The output may have changed during a long render: it is looked at again right before.
+    const auto target = OutputTarget::gather(options.output);
+    auto error = OutputTarget::refusal(target, options.output);
+    if (error.isEmpty())
+        error = OutputTarget::hardLinkRefusal(target, options.output);
+    if (error.isNotEmpty())
+    {
+        fail(result, 1, error);
+        return false;
+    }
+    if (auto warning = OutputTarget::keepAttributes(target, temporary.getFile()); warning.isNotEmpty())
+        result.warnings.push_back({options.output.getFullPathName(), "replaced, but " + warning});
+    if (!temporary.overwriteTargetFileWithTemporary())
+    {
+        fail(result, 1, "cannot replace " + options.output.getFullPathName());
+        return false;
+    }
     return true;
 }
 

@@ -80,6 +80,9 @@ private:
     void prepareEngine(ReelboxEngine& engine) const;
     bool createWriter(CheckedFileOutput& file, std::unique_ptr<juce::AudioFormatWriter>& writer,
                       Result& result) const;
+    // Renames the finished temporary over the output, with the mode and owner of the file it
+    // replaces, unless the output became something that is never replaced meanwhile.
+    bool replaceOutput(juce::TemporaryFile& temporary, Result& result) const;
     // Plays the playlist block by block into the writer until it ends, the maximum duration is
     // reached or a signal stops it; `written` counts the samples written.
     bool renderBlocks(ReelboxEngine& engine, juce::AudioFormatWriter& writer, ClipMeter& clips,
