@@ -11,6 +11,7 @@
 #include "render/TrackFileCheck.h"
 
 std::atomic<int> PlaylistRenderer::stopSignal{0};
+std::atomic<bool> PlaylistRenderer::stopRequested{false};
 
 namespace
 {
@@ -20,11 +21,6 @@ juce::String timeText(juce::int64 samples, double sampleRate)
     const auto millis = (juce::int64)std::llround(seconds * 1000.0);
     return juce::String::formatted("%02d:%02d.%03d", (int)(millis / 60000), (int)((millis / 1000) % 60),
                                    (int)(millis % 1000));
-}
-
-juce::String signalName(int signal)
-{
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal " + juce::String(signal);
 }
 
 PlaylistRenderer::Result& fail(PlaylistRenderer::Result& result, int exitCode, const juce::String& message)
@@ -37,10 +33,22 @@ PlaylistRenderer::Result& fail(PlaylistRenderer::Result& result, int exitCode, c
 PlaylistRenderer::Result& stopped(PlaylistRenderer::Result& result)
 {
     const auto signal = PlaylistRenderer::stopSignal.load();
-    return fail(result, 128 + signal, "stopped by " + signalName(signal) + "; no output written");
+    return fail(result, 128 + signal,
+                "stopped by " + PlaylistRenderer::signalName(signal) + "; no output written");
 }
 
 } // namespace
+
+void PlaylistRenderer::requestStop(int signal)
+{
+    stopSignal = signal;
+    stopRequested = true;
+}
+
+juce::String PlaylistRenderer::signalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal " + juce::String(signal);
+}
 
 PlaylistRenderer::PlaylistRenderer(const RenderOptions& renderOptions)
     : options(renderOptions)
@@ -109,12 +117,17 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
                                    "the plug-in's settings store does not parse; rendering without stored "
                                    "cue and loop points (the file is left as it is)"});
 
+    progress.phase("reading the inputs");
     if (!collectInputs(engine, result))
         return result;
     // After the inputs, which name an output that is one of them by a hard link as that input.
     if (auto error = OutputTarget::hardLinkRefusal(target, options.output); error.isNotEmpty())
         return fail(result, 2, error);
+    if (options.normalizeLufs.has_value())
+        progress.phase("measuring loudness");
     const auto expectedSeconds = prepareTracks(engine, result);
+    if (stopSignal.load() != 0)
+        return stopped(result);
     prepareEngine(engine);
 
     // Written next to the target and renamed over it at the end, so that a failure leaves nothing
@@ -172,7 +185,7 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
     // Fades and loudness are the entries' own, set before the first block.
     if (options.normalizeLufs.has_value())
     {
-        engine.measureLoudnessNow();
+        engine.measureLoudnessNow(&stopRequested);
         engine.setLoudnessTarget(true, (float)*options.normalizeLufs);
     }
     engine.setCrossfadeSeconds((float)options.crossfadeSeconds);

@@ -57,6 +57,12 @@ public:
     // The number of the signal (SIGINT, SIGTERM) that asked us to stop, 0 while none did. Set from
     // the signal handler; every phase (scan, load, render) stops soon after and writes nothing.
     static std::atomic<int> stopSignal;
+    // Set with it, for the measurements that poll a flag of this kind.
+    static std::atomic<bool> stopRequested;
+    // Sets both; safe in a signal handler.
+    static void requestStop(int signal);
+    // "SIGINT", "SIGTERM" or "signal N".
+    static juce::String signalName(int signal);
 
     Result run(ProgressDisplay& progress);
 
