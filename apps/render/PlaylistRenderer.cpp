@@ -102,15 +102,11 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 {
     Result result;
     const auto target = OutputTarget::gather(options.output);
-    if (auto error = OutputTarget::refusal(target, options.output); error.isNotEmpty())
+    if (auto error = checkTargets(target); error.isNotEmpty())
         return fail(result, 2, error);
-    // A picture that cannot be written is known before a long render, not after it.
-    if (options.plot.has_value())
-        if (auto error = RenderPlot::checkTarget(*options.plot); error.isNotEmpty())
-            return fail(result, 2, error);
 
-    // The user's points are read, and the store is left exactly as it is.
-    // The renderer takes no MIDI: midi.map is not even opened.
+    // The user's points are read, and the store is left exactly as it is. The renderer takes no
+    // MIDI: midi.map is not even opened.
     ReelboxEngine engine(SettingsStore::Access::readOnly, ReelboxEngine::MidiMapFile::none);
     if (engine.getSettingsStore().wasDamaged())
         result.warnings.push_back({{},
@@ -158,6 +154,16 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         result.warnings.push_back({{}, warning});
     result.samplesWritten = written;
     return result;
+}
+
+juce::String PlaylistRenderer::checkTargets(const OutputTarget::Facts& target) const
+{
+    if (auto error = OutputTarget::refusal(target, options.output); error.isNotEmpty())
+        return error;
+    // A picture that cannot be written is known before a long render, not after it.
+    if (options.plot.has_value())
+        return RenderPlot::checkTarget(*options.plot);
+    return {};
 }
 
 bool PlaylistRenderer::collectInputs(ReelboxEngine& engine, Result& result) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TrackEvent.h"
+#include "render/OutputTarget.h"
 #include "render/ProgressDisplay.h"
 #include "render/RenderOptions.h"
 
@@ -77,6 +78,8 @@ private:
     // and moves past them; returns whether the render is complete.
     bool followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events, Result& result) const;
 
+    // Why the output (as the target facts say) or the plot cannot be written; empty when they can.
+    juce::String checkTargets(const OutputTarget::Facts& target) const;
     // The phases of run(). Those that can fail put the error into the result and return false.
     // The inputs become the engine's playlist; the user's files and folders are read here.
     bool collectInputs(ReelboxEngine& engine, Result& result) const;
