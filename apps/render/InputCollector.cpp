@@ -3,7 +3,11 @@
 #include "media/AudioFileGuard.h"
 #include "media/DirectoryScanner.h"
 #include "media/PlaylistFile.h"
+#include "render/RenderMarker.h"
 #include "render/TrackFileCheck.h"
+
+#include <climits>
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -35,6 +39,22 @@ struct FileIdentity
         return exists && other.exists && device == other.device && inode == other.inode;
     }
 };
+
+// The path with every link resolved, or the path itself when it cannot be resolved.
+juce::File resolved(const juce::File& file)
+{
+    char buffer[PATH_MAX];
+    return ::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr
+               ? juce::File(juce::String(buffer))
+               : file;
+}
+
+// Whether the file lies in the folder or below it, wherever links lead either of them.
+bool liesIn(const juce::File& file, const juce::File& folder)
+{
+    return resolved(file.getParentDirectory()).isAChildOf(resolved(folder)) ||
+           resolved(file.getParentDirectory()) == resolved(folder);
+}
 } // namespace
 
 InputCollector::InputCollector(ReelboxEngine& engineToFill, const juce::File& outputFile,
@@ -48,7 +68,6 @@ InputCollector::InputCollector(ReelboxEngine& engineToFill, const juce::File& ou
 juce::String InputCollector::collect(const juce::StringArray& inputs)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const FileIdentity outputIdentity(output);
     std::vector<Candidate> candidates;
 
     if (inputs.size() == 1 && juce::File(inputs[0]).hasFileExtension("xml;m3u;m3u8;pls"))
@@ -58,8 +77,6 @@ juce::String InputCollector::collect(const juce::StringArray& inputs)
     }
     else
     {
-        DirectoryScanner scanner;
-        const auto shouldStop = [this] { return wasStopped(); };
         for (const auto& input : inputs)
         {
             const auto file = cwd.getChildFile(input);
@@ -68,16 +85,11 @@ juce::String InputCollector::collect(const juce::StringArray& inputs)
                 candidates.push_back({file, false});
                 continue;
             }
-            scanner.scan(
-                file,
-                [&](const juce::File& found)
-                {
-                    if (!FileIdentity(found).sameAs(outputIdentity))
-                        candidates.push_back({found, true});
-                },
-                shouldStop);
+            auto error = gatherFolder(file, candidates);
             if (wasStopped())
                 return {};
+            if (error.isNotEmpty())
+                return error;
         }
     }
 
@@ -93,6 +105,34 @@ juce::String InputCollector::collect(const juce::StringArray& inputs)
     return {};
 }
 
+juce::String InputCollector::gatherFolder(const juce::File& folder, std::vector<Candidate>& candidates)
+{
+    const FileIdentity outputIdentity(output);
+    // A render of ours that the last run left in the folder it plays is replaced, and not played;
+    // any other file there is a track or the user's, and is never written over.
+    const auto replaceable = outputIdentity.exists && RenderMarker::isOurRender(output);
+    juce::String error;
+    DirectoryScanner scanner;
+    scanner.scan(
+        folder,
+        [&](const juce::File& found)
+        {
+            if (!FileIdentity(found).sameAs(outputIdentity))
+                candidates.push_back({found, true});
+            else if (!replaceable && error.isEmpty())
+                error = "the output " + output.getFullPathName() + " is the input " +
+                        found.getFullPathName() + " (in the scanned folder " + folder.getFullPathName() +
+                        "): choose another output file (nothing was written)";
+        },
+        [this] { return wasStopped(); });
+
+    if (error.isEmpty() && outputIdentity.exists && !replaceable && liesIn(output, folder))
+        error = "the output " + output.getFullPathName() + " is in the scanned folder " +
+                folder.getFullPathName() +
+                " and is no earlier render of reelbox-render: choose another output file (nothing was "
+                "written)";
+    return error;
+}
 juce::String InputCollector::gatherPlaylist(const juce::File& playlist, std::vector<Candidate>& candidates)
 {
     if (!playlist.exists())

@@ -10,8 +10,9 @@
 //
 // Before any audio is read it makes sure that the output file is none of the inputs: not a track
 // named on the command line, not the playlist file, not an entry of it, whatever links or the
-// spelling of the path say. A folder's files are the exception: there the output file is left out
-// of the scan, so that a render written into the folder it plays is not played on the next run.
+// spelling of the path say, and no file in a scanned folder either. The one exception is an earlier
+// render of ours in a scanned folder (see RenderMarker): it is left out of the scan and replaced, so
+// that a render written into the folder it plays is not played on the next run.
 //
 // Threads: the message thread of the renderer; `stopSignal` is set from a signal handler.
 class InputCollector
@@ -42,6 +43,8 @@ private:
     };
 
     juce::String gatherPlaylist(const juce::File& playlist, std::vector<Candidate>& candidates);
+    // Adds the folder's files; an error when the output is a file in it that is not our own.
+    juce::String gatherFolder(const juce::File& folder, std::vector<Candidate>& candidates);
     juce::String checkOutputIsNoInput(const std::vector<Candidate>& candidates) const;
     void addCandidate(const Candidate& candidate);
 

@@ -5,10 +5,13 @@
 #include "engine/ReelboxEngine.h"
 #include "render/ClipMeter.h"
 #include "render/InputCollector.h"
+#include "render/OutputTarget.h"
+#include "render/RenderMarker.h"
 #include "render/RenderPlot.h"
 #include "render/TrackFileCheck.h"
 
 std::atomic<int> PlaylistRenderer::stopSignal{0};
+std::atomic<bool> PlaylistRenderer::stopRequested{false};
 
 namespace
 {
@@ -18,11 +21,6 @@ juce::String timeText(juce::int64 samples, double sampleRate)
     const auto millis = (juce::int64)std::llround(seconds * 1000.0);
     return juce::String::formatted("%02d:%02d.%03d", (int)(millis / 60000), (int)((millis / 1000) % 60),
                                    (int)(millis % 1000));
-}
-
-juce::String signalName(int signal)
-{
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal " + juce::String(signal);
 }
 
 PlaylistRenderer::Result& fail(PlaylistRenderer::Result& result, int exitCode, const juce::String& message)
@@ -35,22 +33,22 @@ PlaylistRenderer::Result& fail(PlaylistRenderer::Result& result, int exitCode, c
 PlaylistRenderer::Result& stopped(PlaylistRenderer::Result& result)
 {
     const auto signal = PlaylistRenderer::stopSignal.load();
-    return fail(result, 128 + signal, "stopped by " + signalName(signal) + "; no output written");
-}
-
-juce::String checkOutputFolder(const juce::File& output)
-{
-    const auto folder = output.getParentDirectory();
-    if (!folder.isDirectory())
-        return "output folder does not exist: " + folder.getFullPathName();
-    if (output.isDirectory())
-        return "output is a folder: " + output.getFullPathName();
-    if (!folder.hasWriteAccess())
-        return "cannot write to the output folder: " + folder.getFullPathName();
-    return {};
+    return fail(result, 128 + signal,
+                "stopped by " + PlaylistRenderer::signalName(signal) + "; no output written");
 }
 
 } // namespace
+
+void PlaylistRenderer::requestStop(int signal)
+{
+    stopSignal = signal;
+    stopRequested = true;
+}
+
+juce::String PlaylistRenderer::signalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal " + juce::String(signal);
+}
 
 PlaylistRenderer::PlaylistRenderer(const RenderOptions& renderOptions)
     : options(renderOptions)
@@ -103,23 +101,29 @@ bool PlaylistRenderer::followEvents(ReelboxEngine& engine, const std::vector<Tra
 PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
 {
     Result result;
-    if (auto error = checkOutputFolder(options.output); error.isNotEmpty())
+    const auto target = OutputTarget::gather(options.output);
+    if (auto error = checkTargets(target); error.isNotEmpty())
         return fail(result, 2, error);
-    // A picture that cannot be written is known before a long render, not after it.
-    if (options.plot.has_value())
-        if (auto error = RenderPlot::checkTarget(*options.plot); error.isNotEmpty())
-            return fail(result, 2, error);
 
-    // The user's points are read, and the store is left exactly as it is.
-    ReelboxEngine engine(SettingsStore::Access::readOnly);
+    // The user's points are read, and the store is left exactly as it is. The renderer takes no
+    // MIDI: midi.map is not even opened.
+    ReelboxEngine engine(SettingsStore::Access::readOnly, ReelboxEngine::MidiMapFile::none);
     if (engine.getSettingsStore().wasDamaged())
         result.warnings.push_back({{},
                                    "the plug-in's settings store does not parse; rendering without stored "
                                    "cue and loop points (the file is left as it is)"});
 
+    progress.phase("reading the inputs");
     if (!collectInputs(engine, result))
         return result;
+    // After the inputs, which name an output that is one of them by a hard link as that input.
+    if (auto error = OutputTarget::hardLinkRefusal(target, options.output); error.isNotEmpty())
+        return fail(result, 2, error);
+    if (options.normalizeLufs.has_value())
+        progress.phase("measuring loudness");
     const auto expectedSeconds = prepareTracks(engine, result);
+    if (stopSignal.load() != 0)
+        return stopped(result);
     prepareEngine(engine);
 
     // Written next to the target and renamed over it at the end, so that a failure leaves nothing
@@ -142,14 +146,24 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     if (file.finish().failed())
         return fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
 
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return fail(result, 1, "cannot replace " + options.output.getFullPathName());
+    if (!replaceOutput(temporary, result))
+        return result;
 
     progress.finish((double)written / options.sampleRate);
     if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
         result.warnings.push_back({{}, warning});
     result.samplesWritten = written;
     return result;
+}
+
+juce::String PlaylistRenderer::checkTargets(const OutputTarget::Facts& target) const
+{
+    if (auto error = OutputTarget::refusal(target, options.output); error.isNotEmpty())
+        return error;
+    // A picture that cannot be written is known before a long render, not after it.
+    if (options.plot.has_value())
+        return RenderPlot::checkTarget(*options.plot);
+    return {};
 }
 
 bool PlaylistRenderer::collectInputs(ReelboxEngine& engine, Result& result) const
@@ -177,7 +191,7 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
     // Fades and loudness are the entries' own, set before the first block.
     if (options.normalizeLufs.has_value())
     {
-        engine.measureLoudnessNow();
+        engine.measureLoudnessNow(&stopRequested);
         engine.setLoudnessTarget(true, (float)*options.normalizeLufs);
     }
     engine.setCrossfadeSeconds((float)options.crossfadeSeconds);
@@ -238,7 +252,8 @@ bool PlaylistRenderer::createWriter(CheckedFileOutput& file, std::unique_ptr<juc
     }
     auto stream = file.createStream();
     juce::WavAudioFormat wav;
-    writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample, {}, 0));
+    writer.reset(wav.createWriterFor(stream.get(), options.sampleRate, 2, options.bitsPerSample,
+                                     RenderMarker::metadata(), 0));
     if (writer == nullptr)
     {
         fail(result, 1,
@@ -246,6 +261,28 @@ bool PlaylistRenderer::createWriter(CheckedFileOutput& file, std::unique_ptr<juc
         return false;
     }
     stream.release();
+    return true;
+}
+
+bool PlaylistRenderer::replaceOutput(juce::TemporaryFile& temporary, Result& result) const
+{
+    // The output may have changed during a long render: it is looked at again right before.
+    const auto target = OutputTarget::gather(options.output);
+    auto error = OutputTarget::refusal(target, options.output);
+    if (error.isEmpty())
+        error = OutputTarget::hardLinkRefusal(target, options.output);
+    if (error.isNotEmpty())
+    {
+        fail(result, 1, error);
+        return false;
+    }
+    if (auto warning = OutputTarget::keepAttributes(target, temporary.getFile()); warning.isNotEmpty())
+        result.warnings.push_back({options.output.getFullPathName(), "replaced, but " + warning});
+    if (!temporary.overwriteTargetFileWithTemporary())
+    {
+        fail(result, 1, "cannot replace " + options.output.getFullPathName());
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TrackEvent.h"
+#include "render/OutputTarget.h"
 #include "render/ProgressDisplay.h"
 #include "render/RenderOptions.h"
 
@@ -57,6 +58,12 @@ public:
     // The number of the signal (SIGINT, SIGTERM) that asked us to stop, 0 while none did. Set from
     // the signal handler; every phase (scan, load, render) stops soon after and writes nothing.
     static std::atomic<int> stopSignal;
+    // Set with it, for the measurements that poll a flag of this kind.
+    static std::atomic<bool> stopRequested;
+    // Sets both; safe in a signal handler.
+    static void requestStop(int signal);
+    // "SIGINT", "SIGTERM" or "signal N".
+    static juce::String signalName(int signal);
 
     Result run(ProgressDisplay& progress);
 
@@ -71,6 +78,8 @@ private:
     // and moves past them; returns whether the render is complete.
     bool followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events, Result& result) const;
 
+    // Why the output (as the target facts say) or the plot cannot be written; empty when they can.
+    juce::String checkTargets(const OutputTarget::Facts& target) const;
     // The phases of run(). Those that can fail put the error into the result and return false.
     // The inputs become the engine's playlist; the user's files and folders are read here.
     bool collectInputs(ReelboxEngine& engine, Result& result) const;
@@ -80,6 +89,9 @@ private:
     void prepareEngine(ReelboxEngine& engine) const;
     bool createWriter(CheckedFileOutput& file, std::unique_ptr<juce::AudioFormatWriter>& writer,
                       Result& result) const;
+    // Renames the finished temporary over the output, with the mode and owner of the file it
+    // replaces, unless the output became something that is never replaced meanwhile.
+    bool replaceOutput(juce::TemporaryFile& temporary, Result& result) const;
     // Plays the playlist block by block into the writer until it ends, the maximum duration is
     // reached or a signal stops it; `written` counts the samples written.
     bool renderBlocks(ReelboxEngine& engine, juce::AudioFormatWriter& writer, ClipMeter& clips,

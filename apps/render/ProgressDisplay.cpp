@@ -17,6 +17,12 @@ ProgressDisplay::ProgressDisplay()
 {
 }
 
+void ProgressDisplay::phase(const juce::String& text)
+{
+    std::fprintf(stderr, "%s...\n", text.toRawUTF8());
+    std::fflush(stderr);
+}
+
 void ProgressDisplay::start(double expectedSeconds)
 {
     expected = expectedSeconds;

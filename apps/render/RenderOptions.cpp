@@ -210,21 +210,26 @@ cached by the plug-in in data.xml) and the gain that --normalize applied to it.
 
 Every input or playlist entry that does not play is listed with its reason (not found, not a
 regular file, not a supported audio file, damaged); in a folder, files without an audio file name
-are passed over, and so is the output file itself. Cut-off files and clipping are warned about.
-The output may not be any input, the playlist file or an entry of it. The plug-in's data.xml is
-read and never written. On any error the program prints one line, exits with a non-zero status and
-leaves no output file behind.
+are passed over. Cut-off files and clipping are warned about. The output may not be any input,
+the playlist file or an entry of it, nor a file in a scanned folder unless it is an earlier render
+of reelbox-render (then it is replaced and not played). Only a regular file that you could
+overwrite with `>` and that has no other hard links is replaced, keeping its mode and owner; a
+FIFO, a device, a folder or a file in the plug-in's settings folder never is. The plug-in's
+data.xml is read and never written, and midi.map is not opened. On any error the program prints one
+line, exits with a non-zero status and leaves no output file behind.
 
 With --json, standard output holds one JSON object: "output", "sample_rate", "length_samples",
 "length_seconds", "tracks" (each with "number", "path", "title", "artist", "file_sample_rate",
 "reached", "start_samples", "start_seconds", "length_samples", "length_seconds"), "skipped" (each
 with "path" and "reason") and "warnings" (each with "path" and "text"). When the inputs or the
-render fail, it holds "error", "exit_status" and "skipped" instead (bad options print no JSON).
+render fail, it holds "error", "exit_status" and "skipped" instead (bad options print no JSON); a
+render stopped once its output was written adds "stopped", the signal's name.
 Progress and errors still go to standard error.
 
 Exit status: 0 rendered; 1 nothing to render or the output could not be written; 2 bad options or
-inputs (nothing written); 130 stopped by Ctrl-C (SIGINT), 143 stopped by SIGTERM (nothing written;
-a second signal ends the program at once).
+inputs (nothing written); 130 stopped by Ctrl-C (SIGINT), 143 stopped by SIGTERM (nothing written,
+unless the output was already in place: then it stays and the plot is not drawn; a second signal
+ends the program at once).
 )";
 }
 } // namespace

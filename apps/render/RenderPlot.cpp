@@ -1,6 +1,7 @@
 #include "render/RenderPlot.h"
 
 #include "common/AtomicFileWriter.h"
+#include "common/RegularFileInputStream.h"
 #include "render/TrackFileCheck.h"
 
 namespace
@@ -82,11 +83,11 @@ int RenderPlot::xForSample(juce::int64 sample) const
     return plotLeft + (int)std::lround(fraction * (plotRight - plotLeft));
 }
 
-juce::Result RenderPlot::readWaveform(const juce::File& wavFile)
+juce::Result RenderPlot::readWaveform(const juce::File& wavFile, const StopQuery& shouldStop)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader(
-        wav.createReaderFor(wavFile.createInputStream().release(), true));
+        wav.createReaderFor(RegularFileInputStream::open(wavFile).release(), true));
     if (reader == nullptr)
         return juce::Result::fail("cannot read " + wavFile.getFullPathName());
 
@@ -99,6 +100,9 @@ juce::Result RenderPlot::readWaveform(const juce::File& wavFile)
 
     for (juce::int64 first = 0; first < length; first += chunk)
     {
+        // A long render's picture takes seconds to read: a stop is not kept waiting for it.
+        if (shouldStop && shouldStop())
+            return juce::Result::fail("stopped");
         const auto count = (int)juce::jmin((juce::int64)chunk, length - first);
         if (!reader->read(&buffer, 0, count, first, true, true))
             return juce::Result::fail("cannot read " + wavFile.getFullPathName());
@@ -218,9 +222,10 @@ void RenderPlot::drawTimeAxis(juce::Graphics& g) const
     }
 }
 
-juce::Result RenderPlot::write(const juce::File& wavFile, const juce::File& pngFile)
+juce::Result RenderPlot::write(const juce::File& wavFile, const juce::File& pngFile,
+                               const StopQuery& shouldStop)
 {
-    if (auto read = readWaveform(wavFile); read.failed())
+    if (auto read = readWaveform(wavFile, shouldStop); read.failed())
         return read;
 
     juce::MemoryOutputStream bytes;

@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <vector>
 
 // A picture of a rendered file for a person to look at: its waveform over time, a line and the
@@ -67,13 +68,18 @@ public:
     // The x coordinate of a sample of the output.
     int xForSample(juce::int64 sample) const;
 
+    // Asked between chunks of the file; true abandons the picture.
+    using StopQuery = std::function<bool()>;
+
     // Reads the peaks of the written file, one pair per pixel column.
-    juce::Result readWaveform(const juce::File& wavFile);
+    juce::Result readWaveform(const juce::File& wavFile, const StopQuery& shouldStop = {});
 
     juce::Image draw() const;
 
-    // Reads the waveform from the file, draws and writes the PNG (replaced whole, or left as it was).
-    juce::Result write(const juce::File& wavFile, const juce::File& pngFile);
+    // Reads the waveform from the file, draws and writes the PNG (replaced whole, or left as it was:
+    // also when stopped).
+    juce::Result write(const juce::File& wavFile, const juce::File& pngFile,
+                       const StopQuery& shouldStop = {});
 
 private:
     void drawSpans(juce::Graphics& g) const;

@@ -1,5 +1,6 @@
 #include "render/TrackFileCheck.h"
 
+#include "common/RegularFileInputStream.h"
 #include "media/AudioFileGuard.h"
 
 #include <cstring>
@@ -58,9 +59,14 @@ TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::Audi
     if (!verdict.hasAudioName)
         return notPlayable("not a supported audio file");
 
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return notPlayable("cannot be opened: " + stream.getStatus().getErrorMessage());
+    // The file may have been swapped for a FIFO since it was looked at: the opened one is checked.
+    juce::String openProblem;
+    const auto opened = RegularFileInputStream::open(file, &openProblem);
+    if (opened == nullptr)
+        return notPlayable(openProblem == "not a regular file" || openProblem == "not found"
+                               ? openProblem
+                               : "cannot be opened: " + openProblem);
+    auto& stream = *opened;
 
     const auto layout = AudioFileGuard::inspect(stream);
     if (!layout)

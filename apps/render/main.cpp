@@ -27,7 +27,7 @@ public:
 
 void onStopSignal(int signal)
 {
-    PlaylistRenderer::stopSignal = signal;
+    PlaylistRenderer::requestStop(signal);
 }
 
 // The first SIGINT or SIGTERM stops the render cleanly; the handler then resets itself, so that a
@@ -54,24 +54,50 @@ int reportFailure(const PlaylistRenderer::Result& result, const RenderOptions& o
     return result.exitCode != 0 ? result.exitCode : 1;
 }
 
+// A signal that came once the output was in place stops what is left (the picture) and is
+// reported with the render: the output stays, as it is complete.
+juce::String stopAfterOutput()
+{
+    const auto signal = PlaylistRenderer::stopSignal.load();
+    return signal == 0
+               ? juce::String()
+               : "stopped by " + PlaylistRenderer::signalName(signal) + " after the output was written";
+}
+
 // The picture, if one was asked for, and the report of a finished render; returns the exit status.
 int reportRender(const PlaylistRenderer::Result& result, const RenderOptions& options)
 {
     // The rendered file stays when only its picture fails: the render itself is done.
     int status = 0;
+    bool plotAbandoned = false;
     if (options.plot.has_value())
-        if (const auto plotted = RenderPlot::forRender(result, options).write(options.output, *options.plot);
+        if (const auto plotted = RenderPlot::forRender(result, options)
+                                     .write(options.output, *options.plot,
+                                            [] { return PlaylistRenderer::stopSignal.load() != 0; });
             plotted.failed())
         {
-            std::fprintf(stderr, "reelbox-render: error: plot: %s\n", plotted.getErrorMessage().toRawUTF8());
+            plotAbandoned = PlaylistRenderer::stopSignal.load() != 0;
+            if (!plotAbandoned)
+                std::fprintf(stderr, "reelbox-render: error: plot: %s\n",
+                             plotted.getErrorMessage().toRawUTF8());
             status = 1;
         }
 
+    const auto stopped = stopAfterOutput();
+    if (stopped.isNotEmpty())
+    {
+        std::fprintf(stderr, "reelbox-render: %s%s\n", stopped.toRawUTF8(),
+                     plotAbandoned ? "; the plot was not drawn" : "");
+        status = 128 + PlaylistRenderer::stopSignal.load();
+    }
+
     if (options.json)
     {
-        std::fputs(
-            JsonReport::toText(JsonReport::describe(result, options.sampleRate, options.output)).toRawUTF8(),
-            stdout);
+        auto report = JsonReport::describe(result, options.sampleRate, options.output);
+        if (stopped.isNotEmpty())
+            report.getDynamicObject()->setProperty(
+                "stopped", PlaylistRenderer::signalName(PlaylistRenderer::stopSignal.load()));
+        std::fputs(JsonReport::toText(report).toRawUTF8(), stdout);
         return status;
     }
     PlaylistRenderer::writeReport(result, options.sampleRate, options.output,

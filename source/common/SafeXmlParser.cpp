@@ -1,5 +1,7 @@
 #include "common/SafeXmlParser.h"
 
+#include "common/RegularFileInputStream.h"
+
 #include <cstring>
 
 namespace
@@ -167,16 +169,10 @@ void dropRepeatedAttributes(juce::XmlElement& element)
 
 std::unique_ptr<juce::XmlElement> SafeXmlParser::parseFile(const juce::File& file, juce::int64 maxBytes)
 {
-    if (!file.existsAsFile() || file.getSize() > maxBytes)
-        return nullptr;
-
-    // Read through a bounded stream: the file may grow (or be a device) after its size was asked.
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
-        return nullptr;
+    // Only a regular file, opened without waiting: a FIFO or a device in the file's place would
+    // block the open or never end.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, (ssize_t)maxBytes + 1);
-    if ((juce::int64)bytes.getSize() > maxBytes)
+    if (!RegularFileInputStream::readAll(file, maxBytes, bytes))
         return nullptr;
 
     // As XmlDocument reads a file: UTF-16 by its byte-order mark, UTF-8 otherwise.

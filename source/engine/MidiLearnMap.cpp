@@ -31,6 +31,8 @@ MidiLearnMap::~MidiLearnMap()
 
 void MidiLearnMap::load(BindingTable& table)
 {
+    if (file == juce::File())
+        return;
     const auto xml = SafeXmlParser::parseFile(file);
     if (xml == nullptr)
         return;
@@ -277,7 +279,8 @@ bool MidiLearnMap::save()
     for (int i = 0; i < numLearnableActions; ++i)
         xml.setAttribute("midi-" + juce::String(i), getMessageKey(i));
 
-    if (!file.getParentDirectory().createDirectory() || !AtomicFileWriter::writeXml(xml, file))
+    if (file == juce::File() || !file.getParentDirectory().createDirectory() ||
+        !AtomicFileWriter::writeXml(xml, file))
     {
         unsavedChanges = true;
         return false;

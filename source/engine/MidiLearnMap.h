@@ -28,7 +28,8 @@
 class MidiLearnMap
 {
 public:
-    // Reads the given midi.map (the plug-in folder's one by default).
+    // Reads the given midi.map (the plug-in folder's one by default). With File() there is no file:
+    // nothing is read or written.
     MidiLearnMap();
     explicit MidiLearnMap(const juce::File& mapFile);
     // Writes learned bindings back when they changed.

@@ -2,6 +2,7 @@
 
 #include "common/FrameIndex.h"
 #include "media/AudioFileGuard.h"
+#include "media/TagLibFileStream.h"
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -32,7 +33,11 @@ void readTags(const juce::String& path, juce::String& title, juce::String& artis
     if (juce::File(path).hasFileExtension("bwf"))
         return;
 
-    TagLib::FileRef ref(path.toRawUTF8(), true, TagLib::AudioProperties::Average);
+    // Through a stream of ours: TagLib would open the path itself, and wait on a FIFO put there.
+    const auto stream = TagLibFileStream::open(juce::File(path));
+    if (stream == nullptr)
+        return;
+    TagLib::FileRef ref(stream.get(), true, TagLib::AudioProperties::Average);
     if (ref.isNull() || ref.tag() == nullptr || ref.tag()->isEmpty())
         return;
 

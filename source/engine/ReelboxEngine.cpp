@@ -7,8 +7,9 @@
 
 #include <cmath>
 
-ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess)
+ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess, MidiMapFile midiMapFile)
     : settingsStore(std::make_unique<SettingsStore>(storeAccess))
+    , midiMap(midiMapFile == MidiMapFile::pluginFolder ? PluginFolder::getMidiMapFile() : juce::File())
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, gapSeconds, mix, trackEvents)
     , restoreJob(std::make_unique<StateRestoreJob>(
@@ -152,14 +153,16 @@ bool ReelboxEngine::waitForLoudness(int timeoutMs)
     return idle;
 }
 
-void ReelboxEngine::measureLoudnessNow()
+void ReelboxEngine::measureLoudnessNow(const std::atomic<bool>* cancel)
 {
     for (int i = 0; i < playlist.size(); ++i)
     {
+        if (cancel != nullptr && cancel->load())
+            return;
         auto* entry = playlist.get(i);
         if (entry->isLoudnessMeasured() || entry->getLength() <= 0.0f)
             continue;
-        const auto result = LoudnessMeter::measureFile(formatManager, juce::File(entry->getPath()));
+        const auto result = LoudnessMeter::measureFile(formatManager, juce::File(entry->getPath()), cancel);
         if (result.measured)
         {
             entry->setLoudness(result.integratedLufs, result.truePeakDb);

@@ -38,9 +38,18 @@ class FolderScanJob;
 class ReelboxEngine
 {
 public:
+    // Where the MIDI bindings come from: the plug-in folder's midi.map, or nowhere for a tool that
+    // takes no MIDI (the renderer), which then never opens that file.
+    enum class MidiMapFile
+    {
+        pluginFolder,
+        none
+    };
+
     // A tool that must leave the plug-in's files as they are (the renderer) asks for a read-only
     // settings store: it reads the stored points and never writes data.xml.
-    explicit ReelboxEngine(SettingsStore::Access storeAccess = SettingsStore::Access::readWrite);
+    explicit ReelboxEngine(SettingsStore::Access storeAccess = SettingsStore::Access::readWrite,
+                           MidiMapFile midiMapFile = MidiMapFile::pluginFolder);
     // Stops the jobs and the loader, lets the entries store their points and saves data.xml.
     ~ReelboxEngine();
 
@@ -145,8 +154,9 @@ public:
     // Waits for the analyzer, then updates.
     bool waitForLoudness(int timeoutMs = 10000);
     // Tools that render at once (the renderer): measures every entry not measured yet on the
-    // calling thread (never the audio thread).
-    void measureLoudnessNow();
+    // calling thread (never the audio thread). `cancel`, when given, is polled while measuring: once
+    // set, the entries not measured yet stay so.
+    void measureLoudnessNow(const std::atomic<bool>* cancel = nullptr);
 
     juce::AudioFormatManager& getFormatManager() { return formatManager; }
     // The store of every file's points (data.xml). Message thread.

@@ -1,5 +1,6 @@
 #include "media/AudioFileGuard.h"
 
+#include "common/RegularFileInputStream.h"
 #include "media/AiffHeaderCheck.h"
 #include "media/HeaderBytes.h"
 #include "media/HeaderSplicedInputStream.h"
@@ -49,10 +50,8 @@ bool AudioFileGuard::isRegularFile(const juce::File& file)
 
 std::unique_ptr<juce::InputStream> AudioFileGuard::createCheckedStream(const juce::File& file)
 {
-    if (!isRegularFile(file))
-        return nullptr;
-    auto stream = std::make_unique<juce::FileInputStream>(file);
-    if (!stream->openedOk())
+    auto stream = RegularFileInputStream::open(file);
+    if (stream == nullptr)
         return nullptr;
 
     auto layout = inspect(*stream);
@@ -72,10 +71,8 @@ std::unique_ptr<juce::InputStream> AudioFileGuard::createCheckedStream(const juc
 std::unique_ptr<juce::AudioFormatReader>
 AudioFileGuard::createCheckedReader(juce::AudioFormatManager& formatManager, const juce::File& file)
 {
-    if (!isRegularFile(file))
-        return nullptr;
-    auto stream = std::make_unique<juce::FileInputStream>(file);
-    if (!stream->openedOk())
+    auto stream = RegularFileInputStream::open(file);
+    if (stream == nullptr)
         return nullptr;
 
     auto layout = inspect(*stream);

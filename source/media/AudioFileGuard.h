@@ -54,7 +54,9 @@ public:
     // decode safely.
     static std::optional<Layout> inspect(juce::InputStream& stream);
 
-    // Only a regular file is opened: opening a FIFO or a device blocks, or never ends reading.
+    // Whether the path names a regular file now, for telling the user so. The opens below do not
+    // rely on it: they check the file they opened (see RegularFileInputStream), since opening a FIFO
+    // or a device blocks, or never ends reading.
     static bool isRegularFile(const juce::File& file);
 
     // The file as the readers should see it: the canonical header followed by the file's sample

@@ -5,6 +5,7 @@
 #include "common/SafeXmlParser.h"
 #include "common/ThreadRole.h"
 
+#include <filesystem>
 #include <juce_cryptography/juce_cryptography.h>
 
 namespace
@@ -50,7 +51,12 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
 std::unique_ptr<juce::XmlElement> parseStore(const juce::File& file, juce::File* movedTo, bool& damaged)
 {
     damaged = false;
-    if (!file.existsAsFile() || file.getSize() == 0)
+    // A folder, FIFO or device in the store's place holds no points: damaged, and never opened but
+    // without waiting (the parser refuses anything but a regular file).
+    std::error_code error;
+    const auto status =
+        std::filesystem::status(std::filesystem::u8path(file.getFullPathName().toStdString()), error);
+    if (!std::filesystem::exists(status) || (std::filesystem::is_regular_file(status) && file.getSize() == 0))
         return nullptr;
     auto parsed = SafeXmlParser::parseFile(file, SafeXmlParser::maxSettingsStoreBytes);
     damaged = parsed == nullptr;

@@ -1,5 +1,6 @@
 #include "media/SndfileAudioReader.h"
 
+#include "common/RegularFileInputStream.h"
 #include "media/AudioFileGuard.h"
 #include "media/DecodedLengthCache.h"
 
@@ -132,7 +133,7 @@ SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream)
 
     // Every format is counted, FLAC too: libFLAC stops at a damaged frame while its seeks reach
     // past it, so even a header length whose last frame decodes can be longer than what plays.
-    const auto* file = dynamic_cast<juce::FileInputStream*>(input);
+    const auto* file = dynamic_cast<RegularFileInputStream*>(input);
     const auto known = file != nullptr ? DecodedLengthCache::shared().find(file->getFile()) : std::nullopt;
     lengthInSamples = known ? *known : countDecodedFrames();
     if (file != nullptr && !known)

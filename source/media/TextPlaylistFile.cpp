@@ -1,6 +1,7 @@
 #include "media/TextPlaylistFile.h"
 
 #include "common/AtomicFileWriter.h"
+#include "common/RegularFileInputStream.h"
 #include "common/SafeXmlParser.h"
 
 #include <map>
@@ -72,11 +73,8 @@ juce::String TextPlaylistFile::decode(const void* data, size_t numBytes, bool ut
 bool TextPlaylistFile::load(const juce::File& file, Contents& contents)
 {
     contents = {};
-    if (!file.existsAsFile() || file.getSize() > SafeXmlParser::maxFileBytes)
-        return false;
-
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
+    if (!RegularFileInputStream::readAll(file, SafeXmlParser::maxFileBytes, bytes))
         return false;
 
     const auto text = decode(bytes.getData(), bytes.getSize(), file.hasFileExtension("m3u8"));
