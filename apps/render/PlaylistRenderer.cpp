@@ -55,8 +55,8 @@ PlaylistRenderer::PlaylistRenderer(const RenderOptions& renderOptions)
 {
 }
 
-bool PlaylistRenderer::followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events,
-                                    Result& result) const
+std::optional<int> PlaylistRenderer::followEvents(ReelboxEngine& engine,
+                                                  const std::vector<TrackEvent>& events, Result& result) const
 {
     auto& playlist = engine.getPlaylist();
     const auto lastIndex = playlist.size() - 1;
@@ -78,24 +78,24 @@ bool PlaylistRenderer::followEvents(ReelboxEngine& engine, const std::vector<Tra
                 if (event.kind == TrackEvent::Kind::couldNotOpen)
                 {
                     if (event.index >= lastIndex)
-                        return true;
+                        return event.frame;
                     playlist.select(event.index + 1);
                 }
                 break;
             }
             case TrackEvent::Kind::stopped:
-                return true;
+                return event.frame;
             case TrackEvent::Kind::ended:
-                // After the last track the engine would start it again.
+                // After the last track the engine starts it again, on the next frame.
                 if (event.index == lastIndex && !options.loop)
-                    return true;
+                    return event.frame;
                 break;
             case TrackEvent::Kind::started:
             case TrackEvent::Kind::loudnessMeasured:
                 break;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
@@ -314,27 +314,32 @@ bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, juce::AudioFormatWrit
 
         buffer.clear();
         engine.render(buffer, midi, host);
+        events.clear();
+        engine.takeTrackEvents(events);
+        // The list may be done inside the block: the render ends on that frame.
+        const auto end = followEvents(engine, events, result);
 
-        const auto count = (int)juce::jmin((juce::int64)options.blockSize, maxSamples - written);
+        auto count = (int)juce::jmin((juce::int64)options.blockSize, maxSamples - written);
+        if (end.has_value())
+            count = juce::jmin(count, *end);
         clips.measure(buffer, count);
         if (!writer.writeFromAudioSampleBuffer(buffer, 0, count))
         {
             fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
             return false;
         }
+        for (const auto& event : events)
+            if (event.kind == TrackEvent::Kind::started && event.index != playing && event.frame < count &&
+                juce::isPositiveAndBelow(event.index, (int)result.tracks.size()))
+            {
+                const auto start = written + event.frame;
+                result.tracks[(size_t)playing].numSamples =
+                    start - result.tracks[(size_t)playing].startSample;
+                playing = event.index;
+                result.tracks[(size_t)playing].startSample = start;
+            }
         written += count;
-
-        const auto index = playlist.getCurrentIndex();
-        if (index != playing)
-        {
-            result.tracks[(size_t)playing].numSamples = written - result.tracks[(size_t)playing].startSample;
-            playing = index;
-            result.tracks[(size_t)playing].startSample = written;
-        }
-
-        events.clear();
-        engine.takeTrackEvents(events);
-        if (followEvents(engine, events, result))
+        if (end.has_value())
             break;
 
         progress.update((double)written / options.sampleRate, playing + 1, lastIndex + 1);

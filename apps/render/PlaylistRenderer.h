@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CheckedFileOutput;
@@ -76,7 +77,10 @@ public:
 private:
     // Acts on the engine's track events after a block: notes the tracks that could not be opened
     // and moves past them; returns whether the render is complete.
-    bool followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events, Result& result) const;
+    // Takes in what happened to the tracks in a block; returns the block's frame where the render
+    // ends (the list is done), if it does.
+    std::optional<int> followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events,
+                                    Result& result) const;
 
     // Why the output (as the target facts say) or the plot cannot be written; empty when they can.
     juce::String checkTargets(const OutputTarget::Facts& target) const;

@@ -14,7 +14,6 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
     : playlist(playlistToUse)
     , transport(transportToUse)
     , streamer(streamerToUse)
-    , midiMap(midiMapToUse)
     , audioEpoch(audioEpochToUse)
     , delay(delayToUse)
     , mix(mixToUse)
@@ -22,6 +21,7 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
     , realtimeAccess(streamerToUse)
     , exactAccess(streamerToUse)
     , voices(streamerToUse, mixToUse)
+    , midiInput(midiMapToUse, transportToUse)
 {
 }
 
@@ -38,14 +38,13 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
     if (playlist.read(snapshot, index))
     {
         const Block block{*snapshot, access, hostRate, quality};
-        for (int i = 0; i < numDeferredActions; ++i)
-            performTrackAction(deferredActions[(size_t)i], block);
-        numDeferredActions = 0;
-        handleMidi(midiMessages, &block);
+        const auto perform = [this, &block](int action) { performTrackAction(action, block); };
+        midiInput.performDeferred(perform);
+        midiInput.handle(midiMessages, true, perform);
     }
     else
     {
-        handleMidi(midiMessages, nullptr);
+        midiInput.handle(midiMessages, false, [](int) {});
     }
 
     // The input on channel 0 is never heard.
@@ -80,7 +79,10 @@ void PlaybackEngine::renderTracks(juce::AudioBuffer<float>& buffer, const Block&
     const auto numFrames = buffer.getNumSamples();
     blockFrames = numFrames;
     othersMixedTo = 0;
-    for (int part = 0, done = 0; part < maxPartsPerBlock && done < numFrames; ++part)
+    // A track that is over where it starts (a cue past its end) moves on at once, but only once a
+    // block: a list of such tracks must not spin.
+    int emptyParts = 0;
+    for (int part = 0, done = 0; part < maxPartsPerBlock && done < numFrames && emptyParts < 2; ++part)
     {
         if (transport.stopped.load())
         {
@@ -88,14 +90,20 @@ void PlaybackEngine::renderTracks(juce::AudioBuffer<float>& buffer, const Block&
             break;
         }
         partStart = done;
+        eventFrame = done;
+        int used = 0;
         if (part == 0)
         {
-            done += renderCurrent(buffer, block, consistent, index);
-            continue;
+            used = renderCurrent(buffer, block, consistent, index);
         }
-        juce::AudioBuffer<float> rest(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), done,
-                                      numFrames - done);
-        done += renderCurrent(rest, block, consistent, transport.currentIndex.load());
+        else
+        {
+            juce::AudioBuffer<float> rest(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), done,
+                                          numFrames - done);
+            used = renderCurrent(rest, block, consistent, transport.currentIndex.load());
+        }
+        emptyParts += used == 0 ? 1 : 0;
+        done += used;
     }
 
     if (buffer.getNumChannels() > 0 && othersMixedTo < numFrames)
@@ -140,28 +148,10 @@ int PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block&
     return buffer.getNumSamples();
 }
 
-void PlaybackEngine::handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock)
+void PlaybackEngine::tell(TrackEvent event)
 {
-    // In buffer order; sample positions are ignored.
-    if (midiMessages.isEmpty())
-        return;
-
-    for (const auto metadata : midiMessages)
-    {
-        int action = -1;
-        if (!midiMap.handleMessage(metadata.data, metadata.numBytes, action))
-            continue;
-
-        if (action == TogglePlay)
-            transport.togglePlay();
-        else if (action == ToggleLoop)
-            transport.toggleLoop();
-        else if (consistentBlock != nullptr)
-            performTrackAction(action, *consistentBlock);
-        else if (numDeferredActions < (int)deferredActions.size())
-            deferredActions[(size_t)numDeferredActions++] = action;
-    }
-    transport.midiActivity = true;
+    event.frame = eventFrame;
+    events.push(event);
 }
 
 float PlaybackEngine::gapSeconds() const
@@ -193,8 +183,12 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     const auto numFrames = buffer.getNumSamples();
     const auto gapFrames =
         (juce::int64)std::round(juce::jmax(0.0f, gapSeconds() - playback.cueOverrun) * block.hostRate);
-    const auto due = TrackEndRule::framesUntilDue(stream.getNextHeardFrame(), (double)stream.getTotalLength(),
-                                                  stream.getResamplingRatio(), gapFrames);
+    const auto hearing = TrackEndRule::framesHearingTrack(
+        stream.getNextHeardFrame(), (double)stream.getTotalLength(), stream.getResamplingRatio());
+    // A move back into the track starts its gap afresh.
+    if (hearing > 0)
+        playback.gapFramesPlayed = 0;
+    const auto due = TrackEndRule::framesUntilDue(hearing, gapFrames, playback.gapFramesPlayed);
     const auto frames = (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, due);
     juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
     if (frames > 0)
@@ -227,6 +221,8 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     if (stream.getCursorPosition() < stream.getTotalLength())
         playback.cueOverrun = 0.0f;
 
+    playback.gapFramesPlayed += juce::jmax((juce::int64)0, (juce::int64)frames - hearing);
+    eventFrame = partStart + frames;
     auto ending = endingOf(stream, looping, mayChangeTrack);
     ending.framesUntilDue = due;
     ending.playedFrames = frames;
@@ -270,7 +266,7 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
         {
             playback.cueOverrun = 0.0f;
             const auto current = transport.currentIndex.load();
-            events.push({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
+            tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
             advanceTo(current + 1, block);
             break;
         }
@@ -305,7 +301,7 @@ void PlaybackEngine::startCrossfade(const Block& block)
         return;
     auto* stream = playback.stream;
     voices.beginCrossfade(*stream, block.hostRate);
-    events.push({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
+    tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
     if (block.snapshot.contains(playback.entry, playback.indexHint))
         playback.entry->detachSource(stream);
     playback = {};
@@ -368,14 +364,14 @@ bool PlaybackEngine::wasAdvancedInto() const noexcept
 void PlaybackEngine::skipUnreadable(int index, const Block& block)
 {
     const auto* entry = block.snapshot.get(index);
-    events.push({TrackEvent::Kind::movedOver, TrackEvent::Reason::unreadable, index,
-                 entry != nullptr ? entry->getEntryId() : 0});
+    tell({TrackEvent::Kind::movedOver, TrackEvent::Reason::unreadable, index,
+          entry != nullptr ? entry->getEntryId() : 0});
     // Past the last track there is nothing readable left to move on to.
     if (index + 1 >= block.snapshot.size())
     {
         hasAdvanced = false;
         transport.stopped = true;
-        events.push({TrackEvent::Kind::stopped, TrackEvent::Reason::endOfPlaylist, index});
+        tell({TrackEvent::Kind::stopped, TrackEvent::Reason::endOfPlaylist, index});
         return;
     }
     advanceTo(index + 1, block);
@@ -387,7 +383,7 @@ void PlaybackEngine::reportCouldNotOpen(const PlaylistEntry& entry, int index)
     if (selection == reportedUnopenedSelection)
         return;
     reportedUnopenedSelection = selection;
-    events.push({TrackEvent::Kind::couldNotOpen, TrackEvent::Reason::none, index, entry.getEntryId()});
+    tell({TrackEvent::Kind::couldNotOpen, TrackEvent::Reason::none, index, entry.getEntryId()});
 }
 
 TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples)
@@ -426,7 +422,7 @@ TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Bl
                              : 0.0f;
     playback = {&entry, index, stream, entry.getEntryId(), selection, overrun};
     voices.startVoice(entry, *stream, start, block.hostRate);
-    events.push({TrackEvent::Kind::started, TrackEvent::Reason::none, index, entry.getEntryId()});
+    tell({TrackEvent::Kind::started, TrackEvent::Reason::none, index, entry.getEntryId()});
     return stream;
 }
 

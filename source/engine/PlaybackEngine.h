@@ -2,6 +2,7 @@
 
 #include "common/ReaderEpoch.h"
 #include "engine/MidiLearnMap.h"
+#include "engine/MidiTransportInput.h"
 #include "engine/MixSettings.h"
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
@@ -69,6 +70,8 @@ private:
         bool audible = false;
         // Paused while it sounded: it ramps in when play resumes.
         bool paused = false;
+        // Output frames of the gap played since the track's last heard frame.
+        juce::int64 gapFramesPlayed = 0;
     };
 
     // The block's view and means, passed down the calls of one block.
@@ -80,7 +83,6 @@ private:
         ResamplingQuality quality;
     };
 
-    void handleMidi(const juce::MidiBuffer& midiMessages, const Block* consistentBlock);
     void performTrackAction(int action, const Block& block);
     // endOfTrack: the track ended by itself; nothing sounds any more, so nothing ramps. Returns
     // whether `index` became current; `newSelection` then receives its selection serial.
@@ -117,13 +119,14 @@ private:
     void pause(const Block& block);
     // The playing voice fades out under the next track, which the engine chooses by itself.
     void startCrossfade(const Block& block);
+    // Queues a track event at the frame where the block stands (eventFrame).
+    void tell(TrackEvent event);
     // Seconds of silence after a track: the gap, unless tracks crossfade.
     float gapSeconds() const;
 
     Playlist& playlist;
     TransportState& transport;
     TrackStreamer& streamer;
-    MidiLearnMap& midiMap;
     ReaderEpoch& audioEpoch;
     // Seconds of silence after each track (the host parameter "delay").
     const std::atomic<float>& delay;
@@ -139,10 +142,10 @@ private:
     int blockFrames = 0;
     int partStart = 0;
     int othersMixedTo = 0;
-    // Track changes from MIDI that arrived while the message thread was moving the current index;
-    // performed at the next block.
-    std::array<int, 32> deferredActions{};
-    int numDeferredActions = 0;
+    // The frame of the block that the events told now happen at.
+    int eventFrame = 0;
+    // MIDI's transport actions, track changes held back while the index moves.
+    MidiTransportInput midiInput;
     // The selection serial of the last track the engine chose by itself (valid while hasAdvanced).
     juce::uint32 advancedSelection = 0;
     bool hasAdvanced = false;

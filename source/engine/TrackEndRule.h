@@ -58,19 +58,26 @@ struct TrackEndRule
         return Outcome::keepPlaying;
     }
 
-    // Output frames until the next track is due: those that still hear the track (from the heard
-    // file frame, framesPerOutputFrame apart, before totalFrames), then what is left of the gap of
-    // gapFrames output frames after its last one.
-    static juce::int64 framesUntilDue(double heardFrame, double totalFrames, double framesPerOutputFrame,
-                                      juce::int64 gapFrames) noexcept
+    // Output frames that still hear the track: those whose file position (from the heard frame,
+    // framesPerOutputFrame apart) lies before totalFrames.
+    static juce::int64 framesHearingTrack(double heardFrame, double totalFrames,
+                                          double framesPerOutputFrame) noexcept
     {
         // Positions add up in floating point: a hair's breadth is no frame.
         constexpr double hair = 1.0e-6;
-        if (heardFrame < totalFrames)
-            return (juce::int64)std::ceil((totalFrames - heardFrame) / framesPerOutputFrame - hair) +
-                   gapFrames;
-        const auto gapPlayed =
-            (juce::int64)std::floor((heardFrame - totalFrames) / framesPerOutputFrame + hair);
-        return juce::jmax((juce::int64)0, gapFrames - gapPlayed);
+        if (heardFrame >= totalFrames)
+            return 0;
+        return juce::jmax((juce::int64)0,
+                          (juce::int64)std::ceil((totalFrames - heardFrame) / framesPerOutputFrame - hair));
+    }
+
+    // Output frames until the next track is due: those that still hear the track, then what is left
+    // of the gap of gapFrames after its last one (gapPlayed of them are played once the track is
+    // over; counted in whole frames, as positions past the end would add up errors).
+    static juce::int64 framesUntilDue(juce::int64 framesHearing, juce::int64 gapFrames,
+                                      juce::int64 gapPlayed) noexcept
+    {
+        return framesHearing > 0 ? framesHearing + gapFrames
+                                 : juce::jmax((juce::int64)0, gapFrames - gapPlayed);
     }
 };

@@ -35,4 +35,7 @@ struct TrackEvent
     juce::uint64 entryId = 0;
     float lufs = std::numeric_limits<float>::quiet_NaN();
     float truePeakDb = std::numeric_limits<float>::quiet_NaN();
+    // Where in the rendered block it happened, in output frames from the block's start: a track
+    // that ends inside a block hands the rest of it to the next (0 for what no block carries).
+    int frame = 0;
 };

@@ -77,6 +77,12 @@ public:
                Maker* maker);
     // The file frame the player has reached (published with the output frame it is at).
     juce::int64 publishPosition() noexcept;
+    // The file position, with its fraction, that the next output frame hears (a move not yet
+    // resolved into a run lands exactly where it asked).
+    double getNextHeardFrame() const noexcept
+    {
+        return pendingMove != noMove ? (double)pendingMove : (double)playAnchor + (double)playOutput * ratio;
+    }
 
 private:
     static constexpr juce::int64 noMove = std::numeric_limits<juce::int64>::min();

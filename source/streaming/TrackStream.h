@@ -131,7 +131,7 @@ public:
     // Playing thread only.
     double getNextHeardFrame() const noexcept
     {
-        return runSet != nullptr ? (double)readPosition
+        return runSet != nullptr ? runSet->getNextHeardFrame()
                                  : (double)readPosition - resampler.getBufferedInputFrames();
     }
     // Where the cursor really is, as the player last published it (a request does not change it).

@@ -74,36 +74,48 @@ TEST(TrackEndRule, DecidesTheEndTheLoopTheAdvanceAndTheCrossfadeStart)
 TEST(TrackEndRule, TheNextTrackIsDueTheGapAfterTheLastHeardFrame)
 {
     const double downTo48k = 44100.0 / 48000.0;
-    struct Case
+    struct Hearing
     {
         const char* name;
         double heardFrame;
         double totalFrames;
         double framesPerOutputFrame;
-        juce::int64 gapFrames;
         juce::int64 expected;
     };
-    const Case cases[] = {
-        {"same rate, mid-track", 1000.0, 44100.0, 1.0, 0, 43100},
-        {"same rate, the last frame is next", 44099.0, 44100.0, 1.0, 0, 1},
-        {"same rate, at the end", 44100.0, 44100.0, 1.0, 0, 0},
-        {"same rate, with a gap", 44000.0, 44100.0, 1.0, 22050, 100 + 22050},
-        {"inside the gap", 44100.0 + 50.0, 44100.0, 1.0, 22050, 22000},
-        {"the gap is over", 44100.0 + 22050.0, 44100.0, 1.0, 22050, 0},
-        {"long past the gap", 90000.0, 44100.0, 1.0, 100, 0},
+    const Hearing hearing[] = {
+        {"same rate, mid-track", 1000.0, 44100.0, 1.0, 43100},
+        {"same rate, the last frame is next", 44099.0, 44100.0, 1.0, 1},
+        {"same rate, at the end", 44100.0, 44100.0, 1.0, 0},
+        {"past the end", 90000.0, 44100.0, 1.0, 0},
         // 44.1 kHz heard at 48 kHz: frame k hears 44000 + k * 0.91875; the last below 44100 is
         // k = 108 (44099.2), so 109 frames still hear the track.
-        {"44.1 kHz file at 48 kHz", 44000.0, 44100.0, downTo48k, 0, 109},
-        {"44.1 kHz file at 48 kHz, with a gap", 44000.0, 44100.0, downTo48k, 24000, 109 + 24000},
-        // The frame before 44100.7 heard 44099.78, still the track: the gap begins now.
-        {"44.1 kHz file at 48 kHz, the gap begins", 44100.7, 44100.0, downTo48k, 24000, 24000},
-        // The frame before 44101.7 heard 44100.78, past the end: one frame of the gap is done.
-        {"44.1 kHz file at 48 kHz, in the gap", 44101.7, 44100.0, downTo48k, 24000, 23999},
-        {"48 kHz file at 44.1 kHz", 0.0, 48000.0, 48000.0 / 44100.0, 0, 44100},
+        {"44.1 kHz file at 48 kHz", 44000.0, 44100.0, downTo48k, 109},
+        {"a whole 44.1 kHz second at 48 kHz", 0.0, 44100.0, downTo48k, 48000},
+        {"a hair before the end is the end", 44100.0 - 1.0e-9, 44100.0, downTo48k, 0},
+        {"48 kHz file at 44.1 kHz", 0.0, 48000.0, 48000.0 / 44100.0, 44100},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(
-            TrackEndRule::framesUntilDue(c.heardFrame, c.totalFrames, c.framesPerOutputFrame, c.gapFrames),
-            c.expected)
+    for (const auto& c : hearing)
+        EXPECT_EQ(TrackEndRule::framesHearingTrack(c.heardFrame, c.totalFrames, c.framesPerOutputFrame),
+                  c.expected)
+            << c.name;
+
+    struct Due
+    {
+        const char* name;
+        juce::int64 framesHearing;
+        juce::int64 gapFrames;
+        juce::int64 gapPlayed;
+        juce::int64 expected;
+    };
+    const Due due[] = {
+        {"the track, no gap", 100, 0, 0, 100},
+        {"the track, then its gap", 100, 22050, 0, 22150},
+        {"a gap played earlier is forgotten while the track sounds", 100, 22050, 500, 22150},
+        {"inside the gap", 0, 22050, 50, 22000},
+        {"the gap is over", 0, 22050, 22050, 0},
+        {"long past the gap", 0, 100, 5000, 0},
+    };
+    for (const auto& c : due)
+        EXPECT_EQ(TrackEndRule::framesUntilDue(c.framesHearing, c.gapFrames, c.gapPlayed), c.expected)
             << c.name;
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/MidiLearnMap.h"
+#include "engine/TransportAction.h"
+#include "engine/TransportState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+// The transport actions a block's MIDI asks for, through the learned bindings, in buffer order
+// (sample positions are ignored). Play and loop toggle at once; a track change needs the playlist
+// read consistently, so one that arrives while the message thread is moving the current index waits
+// for a later block.
+//
+// Threads: the playing thread's (a field of PlaybackEngine).
+class MidiTransportInput
+{
+public:
+    MidiTransportInput(MidiLearnMap& midiMap, TransportState& transport) noexcept;
+
+    // perform(action) changes the track now; null-safe only when canPerform is true.
+    template <typename Perform>
+    void handle(const juce::MidiBuffer& midiMessages, bool canPerform, Perform&& perform)
+    {
+        if (midiMessages.isEmpty())
+            return;
+        for (const auto metadata : midiMessages)
+        {
+            int action = -1;
+            if (!midiMap.handleMessage(metadata.data, metadata.numBytes, action))
+                continue;
+            if (action == TogglePlay)
+                transport.togglePlay();
+            else if (action == ToggleLoop)
+                transport.toggleLoop();
+            else if (canPerform)
+                perform(action);
+            else
+                defer(action);
+        }
+        transport.midiActivity = true;
+    }
+
+    // The track changes that waited, oldest first; they are forgotten afterwards.
+    template <typename Perform>
+    void performDeferred(Perform&& perform)
+    {
+        for (int i = 0; i < numDeferred; ++i)
+            perform(deferred[(size_t)i]);
+        numDeferred = 0;
+    }
+
+private:
+    void defer(int action) noexcept;
+
+    MidiLearnMap& midiMap;
+    TransportState& transport;
+    std::array<int, 32> deferred{};
+    int numDeferred = 0;
+};
