@@ -72,7 +72,10 @@ juce::String InputCollector::collect(const juce::StringArray& inputs)
 
     if (inputs.size() == 1 && juce::File(inputs[0]).hasFileExtension("xml;m3u;m3u8;pls"))
     {
-        if (auto error = gatherPlaylist(cwd.getChildFile(inputs[0]), candidates); error.isNotEmpty())
+        auto error = gatherPlaylist(cwd.getChildFile(inputs[0]), candidates);
+        if (wasStopped())
+            return {};
+        if (error.isNotEmpty())
             return error;
     }
     else
@@ -142,7 +145,10 @@ juce::String InputCollector::gatherPlaylist(const juce::File& playlist, std::vec
         return "playlist is not a regular file: " + playlist.getFullPathName();
 
     juce::StringArray paths, urls;
-    if (!PlaylistFile::load(playlist, paths, &urls))
+    const auto loaded = PlaylistFile::load(playlist, paths, &urls, [this] { return wasStopped(); });
+    if (wasStopped())
+        return {};
+    if (!loaded)
         return (playlist.hasFileExtension("pls")
                     ? juce::String("not a playlist (expected a [playlist] section): ")
                     : "not a playlist (expected <playlist><file name=\"...\"/></playlist>): ") +
