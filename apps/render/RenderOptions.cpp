@@ -97,19 +97,17 @@ std::optional<juce::String> RenderOptions::takeNumberOption(CommandLineArguments
     if (arg == "--bits")
     {
         double bits = 0.0;
-        error = args.takeNumber(bits, 16, 32);
+        error = args.takeNumber(bits, 16, 32, "bits");
         if (error.isEmpty() && bits != 16 && bits != 24 && bits != 32)
             error = "--bits must be 16, 24 or 32 (32 = floating point)";
         bitsPerSample = (int)bits;
     }
     else if (arg == "--rate")
-        error = args.takeNumber(sampleRate, 8000, 384000);
+        error = args.takeNumber(sampleRate, 8000, 384000, "hertz");
     else if (arg == "--block")
     {
         double block = 0.0;
-        error = args.takeNumber(block, 16, 8192);
-        if (error.isEmpty() && block != std::floor(block))
-            error = "--block must be a whole number of samples";
+        error = args.takeNumber(block, 16, 8192, "samples");
         blockSize = (int)block;
     }
     else if (arg == "--gap")
