@@ -1,5 +1,7 @@
 #include "render/InputCollector.h"
 
+#include "common/FileKind.h"
+#include "common/NativePath.h"
 #include "media/AudioFileGuard.h"
 #include "media/DirectoryScanner.h"
 #include "media/PlaylistFile.h"
@@ -8,6 +10,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -26,7 +29,7 @@ struct FileIdentity
         struct stat info
         {
         };
-        exists = ::stat(file.getFullPathName().toRawUTF8(), &info) == 0;
+        exists = ::stat(NativePath::toNative(file).c_str(), &info) == 0;
         if (exists)
         {
             device = info.st_dev;
@@ -44,8 +47,8 @@ struct FileIdentity
 juce::File resolved(const juce::File& file)
 {
     char buffer[PATH_MAX];
-    return ::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr
-               ? juce::File(juce::String(buffer))
+    return ::realpath(NativePath::toNative(file).c_str(), buffer) != nullptr
+               ? juce::File(NativePath::fromNative(buffer, std::strlen(buffer)))
                : file;
 }
 
@@ -83,7 +86,7 @@ juce::String InputCollector::collect(const juce::StringArray& inputs)
         for (const auto& input : inputs)
         {
             const auto file = cwd.getChildFile(input);
-            if (!file.isDirectory())
+            if (!FileKind::isDirectory(file))
             {
                 candidates.push_back({file, false});
                 continue;

@@ -1,5 +1,6 @@
 #include "render/TrackFileCheck.h"
 
+#include "common/NativePath.h"
 #include "common/RegularFileInputStream.h"
 #include "media/AudioFileGuard.h"
 
@@ -49,8 +50,7 @@ TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::Audi
 
     std::error_code error;
     // Follows links: a link to a track is the track, a dangling one is a missing file.
-    const auto status =
-        std::filesystem::status(std::filesystem::u8path(file.getFullPathName().toStdString()), error);
+    const auto status = std::filesystem::status(std::filesystem::path(NativePath::toNative(file)), error);
     if (error || !std::filesystem::exists(status))
         return notPlayable("not found");
     if (!std::filesystem::is_regular_file(status))

@@ -1,4 +1,5 @@
 // reelbox-render: plays a playlist through Reelbox's engine into a WAV file, without a host.
+#include "common/NativePath.h"
 #include "render/JsonReport.h"
 #include "render/PlaylistRenderer.h"
 #include "render/RenderPlot.h"
@@ -48,9 +49,11 @@ int reportFailure(const PlaylistRenderer::Result& result, const RenderOptions& o
 {
     if (options.json)
         std::fputs(JsonReport::toText(JsonReport::describeFailure(result)).toRawUTF8(), stdout);
-    std::fprintf(stderr, "reelbox-render: error: %s\n", result.error.toRawUTF8());
+    // Names as the system holds them, as ls would print them, even when they are not UTF-8.
+    std::fprintf(stderr, "reelbox-render: error: %s\n", NativePath::toNative(result.error).c_str());
     for (const auto& skipped : result.skipped)
-        std::fprintf(stderr, "skipped: %s (%s)\n", skipped.path.toRawUTF8(), skipped.text.toRawUTF8());
+        std::fprintf(stderr, "skipped: %s (%s)\n", NativePath::toNative(skipped.path).c_str(),
+                     skipped.text.toRawUTF8());
     return result.exitCode != 0 ? result.exitCode : 1;
 }
 
@@ -103,7 +106,7 @@ int reportRender(const PlaylistRenderer::Result& result, const RenderOptions& op
     PlaylistRenderer::writeReport(result, options.sampleRate, options.output,
                                   [](const juce::String& line)
                                   {
-                                      std::fputs(line.toRawUTF8(), stdout);
+                                      std::fputs(NativePath::toNative(line).c_str(), stdout);
                                       std::fputc('\n', stdout);
                                   });
     if (options.plot.has_value() && status == 0)
