@@ -37,6 +37,16 @@ PlaylistRenderer::Result& stopped(PlaylistRenderer::Result& result)
                 "stopped by " + PlaylistRenderer::signalName(signal) + "; no output written");
 }
 
+// A cue stored for a longer version of the file (data.xml knows files by path) starts the track at
+// its end.
+juce::String cueWarning(const PlaylistEntry& entry)
+{
+    if (entry.getCue() <= 0.0f || (double)entry.getCue() < (double)entry.getLength())
+        return {};
+    return "its stored cue point at " + TrackFileCheck::seconds((double)entry.getCue()) +
+           " s lies past its end at " + TrackFileCheck::seconds((double)entry.getLength()) +
+           " s: it plays nothing";
+}
 } // namespace
 
 void PlaylistRenderer::requestStop(int signal)
@@ -212,6 +222,8 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
             track.gainDb = LoudnessGain::decibelsFor(entry->getLoudness(), entry->getTruePeak(),
                                                      (float)*options.normalizeLufs);
         result.tracks.push_back(track);
+        if (auto warning = cueWarning(*entry); warning.isNotEmpty())
+            result.warnings.push_back({entry->getPath(), warning});
         const auto playable = (double)entry->getLength() - (double)entry->getCue();
         expectedSeconds += juce::jmax(0.0, playable + joinSeconds);
         // The engine moves on once a track is within the gap of its end, and it decides once per
