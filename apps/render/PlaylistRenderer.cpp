@@ -218,6 +218,7 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
         Track track{entry->getPath(), entry->getTitle(), entry->getArtist()};
         track.fileSampleRate = (double)entry->getSampleRate();
         track.loudness = entry->getLoudness();
+        track.loudnessKind = LoudnessReading::classify(track.loudness, (double)entry->getLength());
         if (options.normalizeLufs.has_value())
             track.gainDb = LoudnessGain::decibelsFor(entry->getLoudness(), entry->getTruePeak(),
                                                      (float)*options.normalizeLufs);
@@ -363,9 +364,7 @@ void PlaylistRenderer::writeReport(const Result& result, double sampleRate, cons
                                       "gain", "title", "artist"));
     auto loudnessColumns = [](const Track& track)
     {
-        const auto lufs = std::isnan(track.loudness)                       ? juce::String("-")
-                          : track.loudness < LoudnessGain::silentBelowLufs ? juce::String("silent")
-                                                                           : juce::String(track.loudness, 1);
+        const auto lufs = LoudnessReading::column(track.loudness, track.loudnessKind);
         return lufs.paddedLeft(' ', 6) + "  " + juce::String::formatted("%+6.1f", (double)track.gainDb) +
                "  ";
     };
