@@ -1,14 +1,16 @@
 #include "render/CommandLineArguments.h"
 
+#include "common/NativePath.h"
+#include "render/StrictNumber.h"
+
+#include <cstring>
+
 namespace
 {
-bool parseNumber(const juce::String& text, double& value)
+// Arguments are a file's name as often as not, and a name need not be valid UTF-8.
+juce::String argumentText(const char* argument)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.-+eE"))
-        return false;
-    value = trimmed.getDoubleValue();
-    return std::isfinite(value);
+    return NativePath::fromNative(argument, std::strlen(argument));
 }
 
 juce::String checkRange(const juce::String& option, double value, double low, double high)
@@ -30,7 +32,7 @@ bool CommandLineArguments::next()
 {
     if (++index >= argc)
         return false;
-    arg = juce::String(juce::CharPointer_UTF8(argv[index]));
+    arg = argumentText(argv[index]);
     return true;
 }
 
@@ -38,20 +40,22 @@ bool CommandLineArguments::takeValue(juce::String& value)
 {
     if (index + 1 >= argc)
         return false;
-    value = juce::String(juce::CharPointer_UTF8(argv[++index]));
+    value = argumentText(argv[++index]);
     return true;
 }
 
-juce::String CommandLineArguments::takeNumber(double& target, double low, double high)
+juce::String CommandLineArguments::takeNumber(double& target, double low, double high, const char* wholeUnit)
 {
     juce::String text;
     if (!takeValue(text))
         return arg + " needs a value";
-    double value = 0.0;
-    if (!parseNumber(text, value))
+    const auto value = StrictNumber::parse(text);
+    if (!value.has_value())
         return arg + " needs a number, got \"" + text + "\"";
-    if (auto error = checkRange(arg, value, low, high); error.isNotEmpty())
+    if (auto error = checkRange(arg, *value, low, high); error.isNotEmpty())
         return error;
-    target = value;
+    if (wholeUnit != nullptr && *value != std::floor(*value))
+        return arg + " must be a whole number of " + wholeUnit + ", got " + text.trim();
+    target = *value;
     return {};
 }

@@ -1,5 +1,7 @@
 #include "render/InputCollector.h"
 
+#include "common/FileKind.h"
+#include "common/NativePath.h"
 #include "media/AudioFileGuard.h"
 #include "media/DirectoryScanner.h"
 #include "media/PlaylistFile.h"
@@ -8,6 +10,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -26,7 +29,7 @@ struct FileIdentity
         struct stat info
         {
         };
-        exists = ::stat(file.getFullPathName().toRawUTF8(), &info) == 0;
+        exists = ::stat(NativePath::toNative(file).c_str(), &info) == 0;
         if (exists)
         {
             device = info.st_dev;
@@ -44,8 +47,8 @@ struct FileIdentity
 juce::File resolved(const juce::File& file)
 {
     char buffer[PATH_MAX];
-    return ::realpath(file.getFullPathName().toRawUTF8(), buffer) != nullptr
-               ? juce::File(juce::String(buffer))
+    return ::realpath(NativePath::toNative(file).c_str(), buffer) != nullptr
+               ? juce::File(NativePath::fromNative(buffer, std::strlen(buffer)))
                : file;
 }
 
@@ -72,7 +75,10 @@ juce::String InputCollector::collect(const juce::StringArray& inputs)
 
     if (inputs.size() == 1 && juce::File(inputs[0]).hasFileExtension("xml;m3u;m3u8;pls"))
     {
-        if (auto error = gatherPlaylist(cwd.getChildFile(inputs[0]), candidates); error.isNotEmpty())
+        auto error = gatherPlaylist(cwd.getChildFile(inputs[0]), candidates);
+        if (wasStopped())
+            return {};
+        if (error.isNotEmpty())
             return error;
     }
     else
@@ -80,7 +86,7 @@ juce::String InputCollector::collect(const juce::StringArray& inputs)
         for (const auto& input : inputs)
         {
             const auto file = cwd.getChildFile(input);
-            if (!file.isDirectory())
+            if (!FileKind::isDirectory(file))
             {
                 candidates.push_back({file, false});
                 continue;
@@ -142,7 +148,10 @@ juce::String InputCollector::gatherPlaylist(const juce::File& playlist, std::vec
         return "playlist is not a regular file: " + playlist.getFullPathName();
 
     juce::StringArray paths, urls;
-    if (!PlaylistFile::load(playlist, paths, &urls))
+    const auto loaded = PlaylistFile::load(playlist, paths, &urls, [this] { return wasStopped(); });
+    if (wasStopped())
+        return {};
+    if (!loaded)
         return (playlist.hasFileExtension("pls")
                     ? juce::String("not a playlist (expected a [playlist] section): ")
                     : "not a playlist (expected <playlist><file name=\"...\"/></playlist>): ") +

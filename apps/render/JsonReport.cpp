@@ -38,8 +38,11 @@ juce::var JsonReport::describeTrack(const PlaylistRenderer::Track& track, int nu
     item->setProperty("start_seconds", reached ? seconds(track.startSample, sampleRate) : juce::var());
     item->setProperty("length_samples", reached ? juce::var(track.numSamples) : juce::var());
     item->setProperty("length_seconds", reached ? seconds(track.numSamples, sampleRate) : juce::var());
-    // Null while the file has not been measured (only --normalize measures; otherwise data.xml's).
-    item->setProperty("loudness_lufs", std::isnan(track.loudness) ? juce::var() : juce::var(track.loudness));
+    // A number only for a measurement that gave one (only --normalize measures; otherwise data.xml's);
+    // "loudness" says why there is none: silent, too short to measure, or not measured.
+    const auto measured = track.loudnessKind == LoudnessReading::Kind::measured;
+    item->setProperty("loudness_lufs", measured ? juce::var(track.loudness) : juce::var());
+    item->setProperty("loudness", LoudnessReading::describe(track.loudnessKind));
     item->setProperty("gain_db", track.gainDb);
     return item.release();
 }
@@ -68,6 +71,7 @@ juce::var JsonReport::describeFailure(const PlaylistRenderer::Result& result)
     report->setProperty("error", result.error);
     report->setProperty("exit_status", result.exitCode != 0 ? result.exitCode : 1);
     report->setProperty("skipped", notes(result.skipped, "reason"));
+    report->setProperty("warnings", notes(result.warnings, "text"));
     return report.release();
 }
 

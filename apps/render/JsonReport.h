@@ -14,7 +14,8 @@ struct JsonReport
     // The report of a finished render.
     static juce::var describe(const PlaylistRenderer::Result& result, double sampleRate,
                               const juce::File& output);
-    // The report of a render that failed: the error, the exit status and what was skipped so far.
+    // The report of a render that failed: the error, the exit status, and what was skipped and
+    // warned about so far.
     static juce::var describeFailure(const PlaylistRenderer::Result& result);
 
     static juce::var describeTrack(const PlaylistRenderer::Track& track, int number, double sampleRate);

@@ -37,6 +37,16 @@ PlaylistRenderer::Result& stopped(PlaylistRenderer::Result& result)
                 "stopped by " + PlaylistRenderer::signalName(signal) + "; no output written");
 }
 
+// A cue stored for a longer version of the file (data.xml knows files by path) starts the track at
+// its end.
+juce::String cueWarning(const PlaylistEntry& entry)
+{
+    if (entry.getCue() <= 0.0f || (double)entry.getCue() < (double)entry.getLength())
+        return {};
+    return "its stored cue point at " + TrackFileCheck::seconds((double)entry.getCue()) +
+           " s lies past its end at " + TrackFileCheck::seconds((double)entry.getLength()) +
+           " s: it plays nothing";
+}
 } // namespace
 
 void PlaylistRenderer::requestStop(int signal)
@@ -208,10 +218,13 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
         Track track{entry->getPath(), entry->getTitle(), entry->getArtist()};
         track.fileSampleRate = (double)entry->getSampleRate();
         track.loudness = entry->getLoudness();
+        track.loudnessKind = LoudnessReading::classify(track.loudness, (double)entry->getLength());
         if (options.normalizeLufs.has_value())
             track.gainDb = LoudnessGain::decibelsFor(entry->getLoudness(), entry->getTruePeak(),
                                                      (float)*options.normalizeLufs);
         result.tracks.push_back(track);
+        if (auto warning = cueWarning(*entry); warning.isNotEmpty())
+            result.warnings.push_back({entry->getPath(), warning});
         const auto playable = (double)entry->getLength() - (double)entry->getCue();
         expectedSeconds += juce::jmax(0.0, playable + joinSeconds);
         // The engine moves on once a track is within the gap of its end, and it decides once per
@@ -356,9 +369,7 @@ void PlaylistRenderer::writeReport(const Result& result, double sampleRate, cons
                                       "gain", "title", "artist"));
     auto loudnessColumns = [](const Track& track)
     {
-        const auto lufs = std::isnan(track.loudness)                       ? juce::String("-")
-                          : track.loudness < LoudnessGain::silentBelowLufs ? juce::String("silent")
-                                                                           : juce::String(track.loudness, 1);
+        const auto lufs = LoudnessReading::column(track.loudness, track.loudnessKind);
         return lufs.paddedLeft(' ', 6) + "  " + juce::String::formatted("%+6.1f", (double)track.gainDb) +
                "  ";
     };

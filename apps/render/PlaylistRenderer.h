@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TrackEvent.h"
+#include "render/LoudnessReading.h"
 #include "render/OutputTarget.h"
 #include "render/ProgressDisplay.h"
 #include "render/RenderOptions.h"
@@ -32,8 +33,10 @@ public:
         juce::int64 startSample = -1; // -1: never reached (max duration)
         juce::int64 numSamples = 0;
         double fileSampleRate = 0.0; // the file's own rate, before resampling to the output's
-        // Integrated loudness (NaN: not measured) and the gain --normalize applied, in dB.
+        // Integrated loudness (NaN: not measured; below -70 LUFS or infinite: see loudnessKind) and
+        // the gain --normalize applied, in dB.
         float loudness = std::numeric_limits<float>::quiet_NaN();
+        LoudnessReading::Kind loudnessKind = LoudnessReading::Kind::notMeasured;
         float gainDb = 0.0f;
     };
 

@@ -97,19 +97,17 @@ std::optional<juce::String> RenderOptions::takeNumberOption(CommandLineArguments
     if (arg == "--bits")
     {
         double bits = 0.0;
-        error = args.takeNumber(bits, 16, 32);
+        error = args.takeNumber(bits, 16, 32, "bits");
         if (error.isEmpty() && bits != 16 && bits != 24 && bits != 32)
             error = "--bits must be 16, 24 or 32 (32 = floating point)";
         bitsPerSample = (int)bits;
     }
     else if (arg == "--rate")
-        error = args.takeNumber(sampleRate, 8000, 384000);
+        error = args.takeNumber(sampleRate, 8000, 384000, "hertz");
     else if (arg == "--block")
     {
         double block = 0.0;
-        error = args.takeNumber(block, 16, 8192);
-        if (error.isEmpty() && block != std::floor(block))
-            error = "--block must be a whole number of samples";
+        error = args.takeNumber(block, 16, 8192, "samples");
         blockSize = (int)block;
     }
     else if (arg == "--gap")
@@ -161,8 +159,9 @@ ends after the last track and its gap, or at --max-duration.
 Inputs:
   PLAYLIST.xml          a playlist saved by the plug-in (<playlist><file name="..."/></playlist>)
   PLAYLIST.m3u|.m3u8|.pls
-                        an M3U (Latin-1), M3U8 (UTF-8) or PLS list; relative paths are taken from
-                        the list's folder, URLs are listed as skipped
+                        an M3U (Latin-1), M3U8 or PLS list (UTF-8 when valid, else Latin-1; a byte
+                        order mark means UTF-8); relative paths are taken from the list's folder,
+                        file:// URLs are paths, other URLs are listed as skipped
   FILE|FOLDER...        WAV/AIFF files and folders, in play order; folders are scanned like +PATH
                         (subfolders first, then files, in natural order)
 
@@ -209,8 +208,10 @@ const char* helpNotes()
 cached by the plug-in in data.xml) and the gain that --normalize applied to it.
 
 Every input or playlist entry that does not play is listed with its reason (not found, not a
-regular file, not a supported audio file, damaged); in a folder, files without an audio file name
-are passed over. Cut-off files and clipping are warned about. The output may not be any input,
+regular file, not a supported audio file, unsupported format, damaged); in a folder, files without
+an audio file name are passed over. Cut-off files (what plays and what the header declares), cue
+points past a file's end and clipping are warned about. Numbers must be numbers from end to end;
+--rate, --block and --bits take whole ones. The output may not be any input,
 the playlist file or an entry of it, nor a file in a scanned folder unless it is an earlier render
 of reelbox-render (then it is replaced and not played). Only a regular file that you could
 overwrite with `>` and that has no other hard links is replaced, keeping its mode and owner; a
@@ -220,10 +221,12 @@ line, exits with a non-zero status and leaves no output file behind.
 
 With --json, standard output holds one JSON object: "output", "sample_rate", "length_samples",
 "length_seconds", "tracks" (each with "number", "path", "title", "artist", "file_sample_rate",
-"reached", "start_samples", "start_seconds", "length_samples", "length_seconds"), "skipped" (each
-with "path" and "reason") and "warnings" (each with "path" and "text"). When the inputs or the
-render fail, it holds "error", "exit_status" and "skipped" instead (bad options print no JSON); a
-render stopped once its output was written adds "stopped", the signal's name.
+"reached", "start_samples", "start_seconds", "length_samples", "length_seconds", "loudness_lufs",
+"loudness": measured, silent, too short to measure or not measured, "gain_db"), "skipped" (each
+with "path" and "reason") and "warnings" (each with "path" and "text"); with --plot, "plot" (null
+when not drawn) and, when it could not be written, "error" and "exit_status". When the inputs or
+the render fail, it holds "error", "exit_status", "skipped" and "warnings" instead (bad options
+print no JSON); a render stopped once its output was written adds "stopped", the signal's name.
 Progress and errors still go to standard error.
 
 Exit status: 0 rendered; 1 nothing to render or the output could not be written; 2 bad options or

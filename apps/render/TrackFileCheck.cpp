@@ -1,7 +1,10 @@
 #include "render/TrackFileCheck.h"
 
+#include "common/NativePath.h"
 #include "common/RegularFileInputStream.h"
 #include "media/AudioFileGuard.h"
+#include "media/SndfileAudioReader.h"
+#include "render/SampleFormatName.h"
 
 #include <cstring>
 #include <filesystem>
@@ -28,7 +31,12 @@ juce::String damageOf(const juce::File& file, juce::InputStream& stream)
     if (stream.getTotalLength() == 0)
         return "damaged: the file is empty";
     if (hasWavOrAiffHeader(stream))
+    {
+        // An intact file in a format the readers do not decode is not damaged.
+        if (const auto format = SampleFormatName::read(stream))
+            return "unsupported format (" + *format + ")";
         return "damaged: its header is broken or its sample format is not supported";
+    }
     if (file.hasFileExtension("wav;bwf;aif;aiff"))
         return "damaged: no WAV or AIFF data inside";
     return "damaged: not a readable FLAC, Ogg Vorbis, Opus or MP3 file";
@@ -49,8 +57,7 @@ TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::Audi
 
     std::error_code error;
     // Follows links: a link to a track is the track, a dangling one is a missing file.
-    const auto status =
-        std::filesystem::status(std::filesystem::u8path(file.getFullPathName().toStdString()), error);
+    const auto status = std::filesystem::status(std::filesystem::path(NativePath::toNative(file)), error);
     if (error || !std::filesystem::exists(status))
         return notPlayable("not found");
     if (!std::filesystem::is_regular_file(status))
@@ -72,20 +79,37 @@ TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::Audi
     if (!layout)
     {
         // Compressed files have no header the guard knows: their own reader checks them.
-        if (!hasWavOrAiffHeader(stream) && AudioFileGuard::createCheckedReader(formats, file) != nullptr)
-        {
-            verdict.playable = true;
-            return verdict;
-        }
-        return notPlayable(damageOf(file, stream));
+        const auto reader =
+            hasWavOrAiffHeader(stream) ? nullptr : AudioFileGuard::createCheckedReader(formats, file);
+        if (reader == nullptr)
+            return notPlayable(damageOf(file, stream));
+        verdict.playable = true;
+        if (const auto* compressed = dynamic_cast<const SndfileAudioReader*>(reader.get()))
+            verdict.warning =
+                lengthWarning(compressed->isMp3()   ? Declared::estimate
+                              : compressed->isOgg() ? Declared::missingEnd
+                                                    : Declared::exact,
+                              reader->lengthInSamples, compressed->getDeclaredFrames(), reader->sampleRate);
+        return verdict;
     }
 
     verdict.playable = true;
-    if (layout->numFrames < layout->declaredFrames)
-        verdict.warning = "truncated: plays " + seconds((double)layout->numFrames / layout->sampleRate) +
-                          " s of the " + seconds((double)layout->declaredFrames / layout->sampleRate) +
-                          " s its header declares";
+    verdict.warning =
+        lengthWarning(Declared::exact, layout->numFrames, layout->declaredFrames, layout->sampleRate);
     return verdict;
+}
+
+juce::String TrackFileCheck::lengthWarning(Declared kind, juce::int64 plays, juce::int64 declared,
+                                           double sampleRate)
+{
+    if (kind == Declared::estimate || sampleRate <= 0.0)
+        return {};
+    const auto played = "truncated: plays " + seconds((double)plays / sampleRate) + " s";
+    if (declared < 0)
+        return kind == Declared::missingEnd ? played + "; the end of the file is missing" : juce::String();
+    if (declared <= plays)
+        return {};
+    return played + " of the " + seconds((double)declared / sampleRate) + " s its header declares";
 }
 
 juce::String TrackFileCheck::seconds(double value)

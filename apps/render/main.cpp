@@ -1,4 +1,5 @@
 // reelbox-render: plays a playlist through Reelbox's engine into a WAV file, without a host.
+#include "common/NativePath.h"
 #include "render/JsonReport.h"
 #include "render/PlaylistRenderer.h"
 #include "render/RenderPlot.h"
@@ -48,9 +49,11 @@ int reportFailure(const PlaylistRenderer::Result& result, const RenderOptions& o
 {
     if (options.json)
         std::fputs(JsonReport::toText(JsonReport::describeFailure(result)).toRawUTF8(), stdout);
-    std::fprintf(stderr, "reelbox-render: error: %s\n", result.error.toRawUTF8());
+    // Names as the system holds them, as ls would print them, even when they are not UTF-8.
+    std::fprintf(stderr, "reelbox-render: error: %s\n", NativePath::toNative(result.error).c_str());
     for (const auto& skipped : result.skipped)
-        std::fprintf(stderr, "skipped: %s (%s)\n", skipped.path.toRawUTF8(), skipped.text.toRawUTF8());
+        std::fprintf(stderr, "skipped: %s (%s)\n", NativePath::toNative(skipped.path).c_str(),
+                     skipped.text.toRawUTF8());
     return result.exitCode != 0 ? result.exitCode : 1;
 }
 
@@ -64,12 +67,30 @@ juce::String stopAfterOutput()
                : "stopped by " + PlaylistRenderer::signalName(signal) + " after the output was written";
 }
 
+// The JSON report of a finished render: what the render holds, and what went wrong after it.
+void writeJsonReport(const PlaylistRenderer::Result& result, const RenderOptions& options,
+                     const juce::String& stopped, const juce::String& plotError, bool plotDrawn, int status)
+{
+    auto report = JsonReport::describe(result, options.sampleRate, options.output);
+    auto* object = report.getDynamicObject();
+    if (stopped.isNotEmpty())
+        object->setProperty("stopped", PlaylistRenderer::signalName(PlaylistRenderer::stopSignal.load()));
+    if (options.plot.has_value())
+        object->setProperty("plot", plotDrawn ? juce::var(options.plot->getFullPathName()) : juce::var());
+    if (plotError.isNotEmpty())
+        object->setProperty("error", "plot: " + plotError);
+    if (status != 0)
+        object->setProperty("exit_status", status);
+    std::fputs(JsonReport::toText(report).toRawUTF8(), stdout);
+}
+
 // The picture, if one was asked for, and the report of a finished render; returns the exit status.
 int reportRender(const PlaylistRenderer::Result& result, const RenderOptions& options)
 {
     // The rendered file stays when only its picture fails: the render itself is done.
     int status = 0;
     bool plotAbandoned = false;
+    juce::String plotError;
     if (options.plot.has_value())
         if (const auto plotted = RenderPlot::forRender(result, options)
                                      .write(options.output, *options.plot,
@@ -78,8 +99,10 @@ int reportRender(const PlaylistRenderer::Result& result, const RenderOptions& op
         {
             plotAbandoned = PlaylistRenderer::stopSignal.load() != 0;
             if (!plotAbandoned)
-                std::fprintf(stderr, "reelbox-render: error: plot: %s\n",
-                             plotted.getErrorMessage().toRawUTF8());
+            {
+                plotError = plotted.getErrorMessage();
+                std::fprintf(stderr, "reelbox-render: error: plot: %s\n", plotError.toRawUTF8());
+            }
             status = 1;
         }
 
@@ -93,17 +116,13 @@ int reportRender(const PlaylistRenderer::Result& result, const RenderOptions& op
 
     if (options.json)
     {
-        auto report = JsonReport::describe(result, options.sampleRate, options.output);
-        if (stopped.isNotEmpty())
-            report.getDynamicObject()->setProperty(
-                "stopped", PlaylistRenderer::signalName(PlaylistRenderer::stopSignal.load()));
-        std::fputs(JsonReport::toText(report).toRawUTF8(), stdout);
+        writeJsonReport(result, options, stopped, plotError, options.plot.has_value() && status == 0, status);
         return status;
     }
     PlaylistRenderer::writeReport(result, options.sampleRate, options.output,
                                   [](const juce::String& line)
                                   {
-                                      std::fputs(line.toRawUTF8(), stdout);
+                                      std::fputs(NativePath::toNative(line).c_str(), stdout);
                                       std::fputc('\n', stdout);
                                   });
     if (options.plot.has_value() && status == 0)

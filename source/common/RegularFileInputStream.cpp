@@ -1,5 +1,7 @@
 #include "common/RegularFileInputStream.h"
 
+#include "common/NativePath.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,7 +20,7 @@ std::unique_ptr<RegularFileInputStream> RegularFileInputStream::open(const juce:
 
     // O_NONBLOCK: opening a FIFO for reading otherwise waits for a writer, perhaps for ever.
     const auto descriptor =
-        ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        ::open(NativePath::toNative(file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return refuse(errno == ENOENT ? juce::String("not found") : juce::String(std::strerror(errno)));
 

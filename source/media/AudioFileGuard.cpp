@@ -1,5 +1,6 @@
 #include "media/AudioFileGuard.h"
 
+#include "common/NativePath.h"
 #include "common/RegularFileInputStream.h"
 #include "media/AiffHeaderCheck.h"
 #include "media/HeaderBytes.h"
@@ -44,8 +45,7 @@ std::optional<AudioFileGuard::Layout> AudioFileGuard::inspect(juce::InputStream&
 bool AudioFileGuard::isRegularFile(const juce::File& file)
 {
     std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::u8path(file.getFullPathName().toStdString()),
-                                            error);
+    return std::filesystem::is_regular_file(std::filesystem::path(NativePath::toNative(file)), error);
 }
 
 std::unique_ptr<juce::InputStream> AudioFileGuard::createCheckedStream(const juce::File& file)

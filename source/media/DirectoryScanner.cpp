@@ -1,5 +1,7 @@
 #include "media/DirectoryScanner.h"
 
+#include "common/FileKind.h"
+#include "common/NativePath.h"
 #include "media/ScanLog.h"
 
 #include <algorithm>
@@ -21,11 +23,11 @@ bool isCancelled(const DirectoryScanner::CancelCheck& shouldCancel)
 std::string canonicalPath(const juce::File& folder)
 {
     std::error_code error;
-    const auto real =
-        std::filesystem::canonical(std::filesystem::u8path(folder.getFullPathName().toStdString()), error);
+    const auto native = NativePath::toNative(folder);
+    const auto real = std::filesystem::canonical(std::filesystem::path(native), error);
     if (error)
-        return folder.getFullPathName().toStdString();
-    return real.u8string();
+        return native;
+    return real.native();
 }
 } // namespace
 
@@ -39,7 +41,7 @@ DirectoryScanner::~DirectoryScanner()
 bool DirectoryScanner::scan(const juce::File& folder, const FileCallback& onFile,
                             const CancelCheck& shouldCancel)
 {
-    if (!folder.isDirectory())
+    if (!FileKind::isDirectory(folder))
         return true;
 
     visitedFolders.clear();
@@ -75,7 +77,7 @@ bool DirectoryScanner::markVisited(const juce::File& folder)
 std::vector<DirectoryScanner::Item> DirectoryScanner::listFolder(const juce::File& folder,
                                                                  const CancelCheck& shouldCancel)
 {
-    if (!folder.isDirectory())
+    if (!FileKind::isDirectory(folder))
         return {};
 
     if (!searcher.isThreadRunning())

@@ -1,5 +1,10 @@
 #include "media/FolderListing.h"
 
+#include "common/FileKind.h"
+#include "common/NativePath.h"
+
+#include <cstring>
+
 namespace
 {
 // Per time slice, like the framework's own folder list: a batch of items or a slice of time,
@@ -18,6 +23,8 @@ FolderListing::FolderListing(const juce::File& folderToList, juce::TimeSliceThre
 FolderListing::~FolderListing()
 {
     thread.removeTimeSliceClient(this);
+    if (directory != nullptr)
+        ::closedir(directory);
 }
 
 bool FolderListing::waitUntilComplete(int timeoutMs)
@@ -35,22 +42,28 @@ std::vector<FolderItem> FolderListing::takeItems()
 int FolderListing::useTimeSlice()
 {
     // Opening the folder is file I/O as well, so it happens here rather than in the constructor.
-    if (iterator == nullptr)
-        iterator = std::make_unique<juce::RangedDirectoryIterator>(
-            folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    if (!opened)
+    {
+        opened = true;
+        directory = ::opendir(NativePath::toNative(folder).c_str());
+    }
 
     const auto started = juce::Time::getMillisecondCounter();
-    const juce::RangedDirectoryIterator end;
-    for (int count = 0; *iterator != end; ++count)
+    for (int count = 0; directory != nullptr; ++count)
     {
         if (count >= itemsPerSlice || juce::Time::getMillisecondCounter() - started > millisecondsPerSlice)
             return 0;
 
-        const auto& entry = **iterator;
-        auto file = entry.getFile();
-        auto name = file.getFileName();
-        items.push_back({std::move(file), std::move(name), entry.isDirectory()});
-        ++(*iterator);
+        const auto* entry = ::readdir(directory);
+        if (entry == nullptr)
+            break;
+        // Hidden items, as the system's file managers hide them; "." and ".." among them.
+        if (entry->d_name[0] == '.')
+            continue;
+        auto name = NativePath::fromNative(entry->d_name, std::strlen(entry->d_name));
+        auto file = folder.getChildFile(name);
+        const auto isDirectory = FileKind::isDirectory(file);
+        items.push_back({std::move(file), std::move(name), isDirectory});
     }
 
     complete.signal();

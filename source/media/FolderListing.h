@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
+#include <dirent.h>
 #include <vector>
 
 // One listed item of a folder.
@@ -18,9 +18,11 @@ struct FolderItem
 //
 // juce::DirectoryContentsList does the same job but re-sorts its whole list after every item it
 // adds, which makes a folder of a few thousand files take minutes; this keeps the items unsorted
-// and leaves the ordering to the caller.
+// and leaves the ordering to the caller. The folder is read with opendir() rather than JUCE's
+// iterator, which mangles a name that is not UTF-8 (so that the file cannot be opened by it) and
+// takes a socket for a folder: names go through NativePath, types through FileKind.
 //
-// Threads: created, waited on and destroyed on one thread; `items` and `iterator` belong to the
+// Threads: created, waited on and destroyed on one thread; `items` and `directory` belong to the
 // time-slice thread until takeItems() or the destructor has taken the listing off that thread.
 class FolderListing final : private juce::TimeSliceClient
 {
@@ -41,7 +43,8 @@ private:
 
     const juce::File folder;
     juce::TimeSliceThread& thread;
-    std::unique_ptr<juce::RangedDirectoryIterator> iterator;
+    DIR* directory = nullptr;
+    bool opened = false;
     std::vector<FolderItem> items;
     juce::WaitableEvent complete{true};
 

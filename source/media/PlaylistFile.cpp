@@ -25,13 +25,14 @@ bool PlaylistFile::save(const juce::File& file, const juce::StringArray& paths)
     return AtomicFileWriter::writeXml(root, file);
 }
 
-bool PlaylistFile::load(const juce::File& file, juce::StringArray& paths, juce::StringArray* skipped)
+bool PlaylistFile::load(const juce::File& file, juce::StringArray& paths, juce::StringArray* skipped,
+                        const TextPlaylistFile::StopCheck& shouldStop)
 {
     paths.clear();
     if (TextPlaylistFile::isTextPlaylist(file))
     {
         TextPlaylistFile::Contents contents;
-        const auto ok = TextPlaylistFile::load(file, contents);
+        const auto ok = TextPlaylistFile::load(file, contents, shouldStop);
         paths = contents.paths;
         if (skipped != nullptr)
             skipped->addArray(contents.skipped);

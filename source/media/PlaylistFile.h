@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/TextPlaylistFile.h"
+
 #include <juce_core/juce_core.h>
 
 // The playlist file: a UTF-8 XML document whose root "playlist" holds one element "file" per
@@ -19,5 +21,7 @@ struct PlaylistFile
     // "playlist". Children that are not "file" or have no non-empty "name" are skipped. A name
     // that is not an absolute path is taken relative to the playlist file's folder. Entries of an
     // M3U or PLS list that cannot be files (URLs) are left out and, given `skipped`, added to it.
-    static bool load(const juce::File& file, juce::StringArray& paths, juce::StringArray* skipped = nullptr);
+    // `shouldStop`, polled as an M3U or PLS list is read, abandons it (false, nothing read).
+    static bool load(const juce::File& file, juce::StringArray& paths, juce::StringArray* skipped = nullptr,
+                     const TextPlaylistFile::StopCheck& shouldStop = {});
 };

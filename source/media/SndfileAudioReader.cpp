@@ -107,6 +107,16 @@ std::unique_ptr<SndfileAudioReader> SndfileAudioReader::open(juce::InputStream* 
     return nullptr;
 }
 
+bool SndfileAudioReader::isOgg() const
+{
+    return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+}
+
+bool SndfileAudioReader::isMp3() const
+{
+    return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+}
+
 bool SndfileAudioReader::recognises(juce::InputStream& stream)
 {
     SF_INFO probe{};
@@ -130,6 +140,7 @@ SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream)
     bitsPerSample = 32;
     usesFloatingPointData = true;
     seeksExactly = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+    declaredFrames = info.frames > 0 && info.frames < SF_COUNT_MAX ? (int64)info.frames : -1;
 
     // Every format is counted, FLAC too: libFLAC stops at a damaged frame while its seeks reach
     // past it, so even a header length whose last frame decodes can be longer than what plays.

@@ -33,6 +33,13 @@ public:
 
     ~SndfileAudioReader() override;
 
+    // The frames the file's headers declare (FLAC's stream info, the last Ogg page), as libsndfile
+    // read them before the frames were counted: -1 when they declare none, as when the end of an
+    // Ogg stream is missing. An MP3's is an estimate (isMp3()).
+    juce::int64 getDeclaredFrames() const { return declaredFrames; }
+    bool isOgg() const;
+    bool isMp3() const;
+
     bool readSamples(int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                      juce::int64 startSampleInFile, int numSamples) override;
 
@@ -52,6 +59,7 @@ private:
     SNDFILE* handle = nullptr;
     SF_INFO info{};
     bool seeksExactly = false;
+    juce::int64 declaredFrames = -1;
     // The frame the next decode yields.
     juce::int64 decoderPosition = 0;
     juce::HeapBlock<float> scratch;

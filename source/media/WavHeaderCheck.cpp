@@ -108,15 +108,15 @@ juce::MemoryBlock makeWavHeader(const AudioFileGuard::Layout& layout, bool isFlo
 }
 
 // The bytes of samples the data chunk declares. An RF64 file's size field of 0xffffffff leaves the
-// size to the ds64 chunk, which must come before it: -1 when it did not.
-int64 declaredDataBytesOf(uint32 size, bool rf64, bool haveDs64, uint64 ds64DataSize, int64 fileSize)
+// size to the ds64 chunk, which must come before it: -1 when it did not. Only compared with the
+// file's size and divided for the report, never allocated or added to.
+int64 declaredDataBytesOf(uint32 size, bool rf64, bool haveDs64, uint64 ds64DataSize)
 {
     if (!rf64 || size != 0xffffffffu)
         return (int64)size;
     if (!haveDs64)
         return -1;
-    // Only compared with the file's size, never allocated or added to.
-    return (int64)juce::jmin(ds64DataSize, (uint64)fileSize);
+    return (int64)juce::jmin(ds64DataSize, (uint64)std::numeric_limits<int64>::max());
 }
 } // namespace
 
@@ -156,7 +156,7 @@ std::optional<AudioFileGuard::Layout> WavHeaderCheck::inspect(juce::InputStream&
         }
         else if (hasId(head, "data") && !haveData)
         {
-            declaredDataBytes = declaredDataBytesOf(size, rf64, haveDs64, ds64DataSize, fileSize);
+            declaredDataBytes = declaredDataBytesOf(size, rf64, haveDs64, ds64DataSize);
             if (declaredDataBytes < 0)
                 return std::nullopt;
             haveData = true;
@@ -164,7 +164,8 @@ std::optional<AudioFileGuard::Layout> WavHeaderCheck::inspect(juce::InputStream&
             if (format.found)
                 break;
             // The format chunk may follow the samples, but only if the samples end inside the file.
-            position = body + declaredDataBytes + (declaredDataBytes & 1);
+            const auto skipped = juce::jmin(declaredDataBytes, fileSize);
+            position = body + skipped + (skipped & 1);
             continue;
         }
 

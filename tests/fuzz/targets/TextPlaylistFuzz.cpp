@@ -45,7 +45,8 @@ int fuzzM3uPlaylist(const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return 0;
     const auto text = TextPlaylistFile::decode(data + 1, size - 1, (data[0] & 1) != 0);
-    const auto contents = TextPlaylistFile::parseM3u(text, listFolder());
+    TextPlaylistFile::Contents contents;
+    TextPlaylistFile::parseM3u(text, listFolder(), contents);
     checkContents(contents);
     checkSavedCopy(contents.paths);
     return 0;

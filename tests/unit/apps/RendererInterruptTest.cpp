@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 namespace
 {
@@ -59,6 +60,15 @@ TEST(RendererInterrupt, SigintStopsEveryPhaseAtOnceWithAReportOfWhatWasDone)
     // Many small files: reading them all takes a while too.
     const auto many = folder.file("many");
     ASSERT_TRUE(writeSmallTracks(many, 1500));
+    // A long Latin-1 list exported by another player, each line one small track.
+    const auto list = folder.file("long.m3u");
+    {
+        const auto line = many.getChildFile("t0.wav").getFullPathName().toStdString() + "\n";
+        std::string text;
+        for (int i = 0; i < 100000; ++i)
+            text += i % 2 == 0 ? std::string("#EXTINF:1,Caf\xe9\n") : line;
+        ASSERT_TRUE(list.replaceWithData(text.data(), text.size()));
+    }
     const auto output = folder.file("out.wav");
     const auto plot = folder.file("out.png");
 
@@ -82,6 +92,7 @@ TEST(RendererInterrupt, SigintStopsEveryPhaseAtOnceWithAReportOfWhatWasDone)
          true},
         // Stopped while reading them, or as the render starts should the reading be done first.
         {"reading the inputs", {many.getFullPathName()}, "reading the inputs", false},
+        {"reading a long Latin-1 list", {list.getFullPathName()}, "reading the inputs", false},
     };
     for (const auto& c : cases)
     {

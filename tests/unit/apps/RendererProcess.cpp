@@ -1,5 +1,7 @@
 #include "RendererProcess.h"
 
+#include "common/NativePath.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -11,7 +13,7 @@ RendererProcess::RendererProcess(const juce::StringArray& arguments, const Optio
 {
     std::vector<std::string> words{options.executable};
     for (const auto& argument : arguments)
-        words.push_back(argument.toStdString());
+        words.push_back(NativePath::toNative(argument)); // a name that is not UTF-8 as its bytes
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());

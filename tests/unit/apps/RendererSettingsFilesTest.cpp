@@ -90,7 +90,8 @@ TEST(RendererSettingsFiles, NeitherWaitsOnNorReplacesWhatStandsInPlaceOfASetting
     {
         fifo,
         folder,
-        device
+        device,
+        deviceLink
     };
     struct Case
     {
@@ -103,6 +104,9 @@ TEST(RendererSettingsFiles, NeitherWaitsOnNorReplacesWhatStandsInPlaceOfASetting
         {"a FIFO named midi.map", PluginFolder::getMidiMapFile(), Node::fifo, false},
         {"a FIFO named data.xml", PluginFolder::getSettingsStoreFile(), Node::fifo, true},
         {"a folder named data.xml", PluginFolder::getSettingsStoreFile(), Node::folder, true},
+        // A link needs no privilege, unlike a device node.
+        {"a link to a device named data.xml", PluginFolder::getSettingsStoreFile(), Node::deviceLink, true},
+        {"a link to a device named midi.map", PluginFolder::getMidiMapFile(), Node::deviceLink, false},
     };
     if (geteuid() == 0)
     {
@@ -120,6 +124,8 @@ TEST(RendererSettingsFiles, NeitherWaitsOnNorReplacesWhatStandsInPlaceOfASetting
             ASSERT_EQ(mkfifo(path, 0644), 0) << c.name;
         else if (c.node == Node::folder)
             ASSERT_TRUE(c.place.createDirectory()) << c.name;
+        else if (c.node == Node::deviceLink)
+            ASSERT_EQ(symlink("/dev/zero", path), 0) << c.name;
         else
             ASSERT_EQ(mknod(path, S_IFCHR | 0666, makedev(1, 5)), 0) << c.name; // as /dev/zero
         const auto before = statesOfSettings();

@@ -116,3 +116,38 @@ TEST(RendererShowOptions, RejectsValuesOutOfRange)
         EXPECT_FALSE(output.exists());
     }
 }
+
+TEST(RendererShowOptions, RefusesNumbersThatAreNotAllNumber)
+{
+    struct Case
+    {
+        const char* option;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--gap", "1-2", "--gap needs a number, got \"1-2\""},
+        {"--gain", "-", "--gain needs a number, got \"-\""},
+        {"--gain", "+", "--gain needs a number, got \"+\""},
+        {"--fade-in", "2s", "--fade-in needs a number, got \"2s\""},
+        {"--crossfade", "1e", "--crossfade needs a number, got \"1e\""},
+        {"--max-duration", ".", "--max-duration needs a number, got \".\""},
+        {"--normalize", "-23..5", "--normalize needs a number, got \"-23..5\""},
+        {"--rate", "44100.5", "--rate must be a whole number of hertz, got 44100.5"},
+        {"--rate", "4.41e4.1", "--rate needs a number, got \"4.41e4.1\""},
+        {"--block", "256.5", "--block must be a whole number of samples, got 256.5"},
+    };
+    fixtures::TempFolder folder;
+    const auto track = folder.file("a.wav");
+    ASSERT_TRUE(fixtures::writeAudioFile(track, rate, 2, 4410, tone(0.1f), 16));
+    const auto output = folder.file("out.wav");
+    for (const auto& c : cases)
+    {
+        const auto run =
+            runRenderer({track.getFullPathName(), "-o", output.getFullPathName(), c.option, c.value});
+        EXPECT_EQ(run.exitCode, 2) << c.option << " " << c.value << ": " << run.output;
+        EXPECT_TRUE(run.output.contains("reelbox-render: error: " + juce::String(c.message)))
+            << c.option << " " << c.value << ": " << run.output;
+        EXPECT_FALSE(output.exists()) << c.option << " " << c.value;
+    }
+}
