@@ -1,6 +1,7 @@
 #include "render/PlaylistRenderer.h"
 
 #include "common/CheckedFileOutput.h"
+#include "common/PcmSampleWriter.h"
 #include "engine/LoudnessGain.h"
 #include "engine/ReelboxEngine.h"
 #include "render/ClipMeter.h"
@@ -139,8 +140,11 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     ClipMeter clips;
     juce::int64 written = 0;
     progress.start(expectedSeconds);
-    if (!renderBlocks(engine, *writer, clips, progress, result, written))
-        return result;
+    {
+        PcmSampleWriter samples(*writer, options.blockSize);
+        if (!renderBlocks(engine, samples, clips, progress, result, written))
+            return result;
+    }
 
     writer.reset(); // completes the header
     if (file.finish().failed())
@@ -286,7 +290,7 @@ bool PlaylistRenderer::replaceOutput(juce::TemporaryFile& temporary, Result& res
     return true;
 }
 
-bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, juce::AudioFormatWriter& writer, ClipMeter& clips,
+bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, PcmSampleWriter& writer, ClipMeter& clips,
                                     ProgressDisplay& progress, Result& result, juce::int64& written) const
 {
     auto& playlist = engine.getPlaylist();
@@ -317,7 +321,7 @@ bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, juce::AudioFormatWrit
 
         const auto count = (int)juce::jmin((juce::int64)options.blockSize, maxSamples - written);
         clips.measure(buffer, count);
-        if (!writer.writeFromAudioSampleBuffer(buffer, 0, count))
+        if (!writer.write(buffer, count))
         {
             fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
             return false;

@@ -15,6 +15,7 @@
 
 class CheckedFileOutput;
 class ClipMeter;
+class PcmSampleWriter;
 class ReelboxEngine;
 
 // Plays a playlist through the plug-in's own engine in a non-real-time run and writes the
@@ -94,7 +95,7 @@ private:
     bool replaceOutput(juce::TemporaryFile& temporary, Result& result) const;
     // Plays the playlist block by block into the writer until it ends, the maximum duration is
     // reached or a signal stops it; `written` counts the samples written.
-    bool renderBlocks(ReelboxEngine& engine, juce::AudioFormatWriter& writer, ClipMeter& clips,
+    bool renderBlocks(ReelboxEngine& engine, PcmSampleWriter& writer, ClipMeter& clips,
                       ProgressDisplay& progress, Result& result, juce::int64& written) const;
 
     const RenderOptions& options;
