@@ -6,6 +6,7 @@
 #include "engine/ReelboxEngine.h"
 #include "render/ClipMeter.h"
 #include "render/InputCollector.h"
+#include "render/NonNumberWarning.h"
 #include "render/OutputTarget.h"
 #include "render/RenderMarker.h"
 #include "render/RenderPlot.h"
@@ -154,10 +155,20 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         return result;
 
     progress.finish((double)written / options.sampleRate);
-    if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
-        result.warnings.push_back({{}, warning});
+    addPlaybackWarnings(engine, clips, result);
     result.samplesWritten = written;
     return result;
+}
+
+void PlaylistRenderer::addPlaybackWarnings(ReelboxEngine& engine, const ClipMeter& clips,
+                                           Result& result) const
+{
+    auto& playlist = engine.getPlaylist();
+    for (int i = 0; i < playlist.size(); ++i)
+        if (auto text = NonNumberWarning::text(playlist.get(i)->getNonFiniteSamples()); text.isNotEmpty())
+            result.warnings.push_back({playlist.get(i)->getPath(), text});
+    if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
+        result.warnings.push_back({{}, warning});
 }
 
 juce::String PlaylistRenderer::checkTargets(const OutputTarget::Facts& target) const

@@ -79,6 +79,9 @@ private:
     // and moves past them; returns whether the render is complete.
     bool followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events, Result& result) const;
 
+    // What only the render itself finds out: samples that were not numbers (the loader played them
+    // as silence and counted them per file) and clipping.
+    void addPlaybackWarnings(ReelboxEngine& engine, const ClipMeter& clips, Result& result) const;
     // Why the output (as the target facts say) or the plot cannot be written; empty when they can.
     juce::String checkTargets(const OutputTarget::Facts& target) const;
     // The phases of run(). Those that can fail put the error into the result and return false.
