@@ -1,10 +1,12 @@
 #include "render/PlaylistRenderer.h"
 
 #include "common/CheckedFileOutput.h"
+#include "common/PcmSampleWriter.h"
 #include "engine/LoudnessGain.h"
 #include "engine/ReelboxEngine.h"
 #include "render/ClipMeter.h"
 #include "render/InputCollector.h"
+#include "render/NonNumberWarning.h"
 #include "render/OutputTarget.h"
 #include "render/RenderMarker.h"
 #include "render/RenderPlot.h"
@@ -149,8 +151,11 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     ClipMeter clips;
     juce::int64 written = 0;
     progress.start(expectedSeconds);
-    if (!renderBlocks(engine, *writer, clips, progress, result, written))
-        return result;
+    {
+        PcmSampleWriter samples(*writer, options.blockSize);
+        if (!renderBlocks(engine, samples, clips, progress, result, written))
+            return result;
+    }
 
     writer.reset(); // completes the header
     if (file.finish().failed())
@@ -160,10 +165,20 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
         return result;
 
     progress.finish((double)written / options.sampleRate);
-    if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
-        result.warnings.push_back({{}, warning});
+    addPlaybackWarnings(engine, clips, result);
     result.samplesWritten = written;
     return result;
+}
+
+void PlaylistRenderer::addPlaybackWarnings(ReelboxEngine& engine, const ClipMeter& clips,
+                                           Result& result) const
+{
+    auto& playlist = engine.getPlaylist();
+    for (int i = 0; i < playlist.size(); ++i)
+        if (auto text = NonNumberWarning::text(playlist.get(i)->getNonFiniteSamples()); text.isNotEmpty())
+            result.warnings.push_back({playlist.get(i)->getPath(), text});
+    if (auto warning = clips.warning(options.gainDb); warning.isNotEmpty())
+        result.warnings.push_back({{}, warning});
 }
 
 juce::String PlaylistRenderer::checkTargets(const OutputTarget::Facts& target) const
@@ -299,7 +314,7 @@ bool PlaylistRenderer::replaceOutput(juce::TemporaryFile& temporary, Result& res
     return true;
 }
 
-bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, juce::AudioFormatWriter& writer, ClipMeter& clips,
+bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, PcmSampleWriter& writer, ClipMeter& clips,
                                     ProgressDisplay& progress, Result& result, juce::int64& written) const
 {
     auto& playlist = engine.getPlaylist();
@@ -336,7 +351,7 @@ bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, juce::AudioFormatWrit
         if (end.has_value())
             count = juce::jmin(count, *end);
         clips.measure(buffer, count);
-        if (!writer.writeFromAudioSampleBuffer(buffer, 0, count))
+        if (!writer.write(buffer, count))
         {
             fail(result, 1, "write failed (disk full?): " + options.output.getFullPathName());
             return false;

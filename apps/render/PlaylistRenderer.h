@@ -17,6 +17,7 @@
 
 class CheckedFileOutput;
 class ClipMeter;
+class PcmSampleWriter;
 class ReelboxEngine;
 
 // Plays a playlist through the plug-in's own engine in a non-real-time run and writes the
@@ -85,6 +86,9 @@ private:
     std::optional<int> followEvents(ReelboxEngine& engine, const std::vector<TrackEvent>& events,
                                     Result& result) const;
 
+    // What only the render itself finds out: samples that were not numbers (the loader played them
+    // as silence and counted them per file) and clipping.
+    void addPlaybackWarnings(ReelboxEngine& engine, const ClipMeter& clips, Result& result) const;
     // Why the output (as the target facts say) or the plot cannot be written; empty when they can.
     juce::String checkTargets(const OutputTarget::Facts& target) const;
     // The phases of run(). Those that can fail put the error into the result and return false.
@@ -101,7 +105,7 @@ private:
     bool replaceOutput(juce::TemporaryFile& temporary, Result& result) const;
     // Plays the playlist block by block into the writer until it ends, the maximum duration is
     // reached or a signal stops it; `written` counts the samples written.
-    bool renderBlocks(ReelboxEngine& engine, juce::AudioFormatWriter& writer, ClipMeter& clips,
+    bool renderBlocks(ReelboxEngine& engine, PcmSampleWriter& writer, ClipMeter& clips,
                       ProgressDisplay& progress, Result& result, juce::int64& written) const;
 
     const RenderOptions& options;

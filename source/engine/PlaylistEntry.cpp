@@ -206,6 +206,9 @@ void PlaylistEntry::setPosition(float seconds)
 void PlaylistEntry::publishPosition(const TrackStream& stream)
 {
     playedPosition = (float)(double)stream.getNextReadPosition() / stream.getFileSampleRate();
+    // Each stream counts the whole file anew: a stream opened again for the same file adds nothing.
+    if (const auto found = stream.getNonFiniteSamples(); found > nonFiniteSamples.load())
+        nonFiniteSamples.store(found);
 }
 
 void PlaylistEntry::jumpToCue()

@@ -111,8 +111,12 @@ public:
     // processor, call it through ReelboxProcessor::setEntryPosition, which keeps the source alive.
     void setPosition(float seconds);
     void jumpToCue();
-    // The playing thread, after a block: publishes the stream's read position for getPosition().
+    // The playing thread, after a block: publishes the stream's read position for getPosition(),
+    // and how many of the file's samples were not numbers.
     void publishPosition(const TrackStream& stream);
+    // Any thread: the most samples that one of the entry's streams decoded as silence because they
+    // were not numbers (NaN, infinity); 0 for a file without any, or one not played yet.
+    juce::int64 getNonFiniteSamples() const { return nonFiniteSamples.load(); }
     // The playing thread, when it starts the entry: the position while closed goes back to the cue.
     void resetPositionToCue() { position = cue.load(); }
 
@@ -136,6 +140,8 @@ private:
     std::atomic<float> position{0.0f};
     // The source's read position in seconds, published after every block and every move.
     std::atomic<float> playedPosition{0.0f};
+    // Written by the playing thread (publishPosition), read by any thread.
+    std::atomic<juce::int64> nonFiniteSamples{0};
     const juce::uint64 entryId;
     const juce::String path;
     juce::String title;

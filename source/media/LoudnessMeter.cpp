@@ -1,5 +1,6 @@
 #include "media/LoudnessMeter.h"
 
+#include "common/FiniteSample.h"
 #include "media/AudioFileGuard.h"
 
 #include <ebur128.h>
@@ -82,10 +83,11 @@ LoudnessMeter::Result LoudnessMeter::measureFile(juce::AudioFormatManager& forma
         const auto count = (int)juce::jmin((juce::int64)chunkFrames, length - position);
         const auto* left = current.getReadPointer(0);
         const auto* right = current.getReadPointer(1);
+        // What is not a number plays as silence; the meter would make a loudness of NaN out of it.
         for (int i = 0; i < count; ++i)
         {
-            interleaved[(size_t)(2 * i)] = left[i];
-            interleaved[(size_t)(2 * i + 1)] = right[i];
+            interleaved[(size_t)(2 * i)] = FiniteSample::orSilence(left[i]);
+            interleaved[(size_t)(2 * i + 1)] = FiniteSample::orSilence(right[i]);
         }
         const auto added = ebur128_add_frames_float(state.get(), interleaved.data(), (size_t)count);
 

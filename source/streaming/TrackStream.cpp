@@ -92,6 +92,7 @@ TrackStream::TrackStream(std::unique_ptr<juce::AudioFormatReader> fileReader, ju
     , numBlocks(blocksFor(totalLength))
     , table(std::make_unique<std::atomic<Block*>[]>((size_t)numBlocks))
     , quality(resamplingQuality)
+    , nonFinite((int)reader->numChannels)
     , resampler(ratioFor(*reader, outputRate),
                 juce::roundToInt(maxBlockSize * ratioFor(*reader, outputRate)) + 64)
 {
@@ -132,6 +133,7 @@ void TrackStream::decodeInto(int blockIndex, Block* storage)
     // to the right, further channels ignored; the part of the last block beyond the file is silence.
     view.clear();
     reader->read(&view, 0, count, start, true, true);
+    nonFinite.silence(start, count, channels[0], channels[1]);
 
     table[(size_t)blockIndex].store(block.release(), std::memory_order_release);
     residentBlocks.push_back(blockIndex);
@@ -286,6 +288,7 @@ void TrackStream::RunInput::readFrames(juce::int64 start, int count, float* left
     float* channels[2] = {left + (from - start), right + (from - start)};
     juce::AudioBuffer<float> view(channels, 2, (int)(to - from));
     stream.reader->read(&view, 0, (int)(to - from), from, true, true);
+    stream.nonFinite.silence(from, (int)(to - from), channels[0], channels[1]);
 }
 
 TrackStream::Block* TrackStream::produceToward(ResampledRun& run, int blockIndex, Block* storage)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "streaming/AudioBlock.h"
+#include "streaming/NonFiniteSamples.h"
 #include "streaming/ResampledRun.h"
 #include "streaming/ResamplingQuality.h"
 #include "streaming/RunSet.h"
@@ -82,6 +83,8 @@ public:
     bool usesRuns() const noexcept { return runSet != nullptr; }
     // Whether the stream plays at this rate in this quality (equal rates play alike in every one).
     bool matches(float outputRate, ResamplingQuality wantedQuality) const noexcept;
+    // The file's samples that were not numbers and were decoded as silence so far; any thread.
+    juce::int64 getNonFiniteSamples() const noexcept { return nonFinite.getCount(); }
 
     //==============================================================================================
     // Decoding side.
@@ -189,6 +192,8 @@ private:
     // Decoding owner only.
     std::vector<int> residentBlocks;
     RunInput runInput{*this};
+    // Decoding owner for what it replaces; its count is read by any thread.
+    NonFiniteSamples nonFinite;
 
     // Playing thread only.
     StreamResampler resampler;

@@ -1,10 +1,13 @@
 #include "media/LoudnessMeter.h"
 #include "media/ReelboxFormats.h"
 #include "support/AudioFixtures.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -72,4 +75,36 @@ TEST(LoudnessMeter, SilenceIsMeasuredAsBelowTheGateAndUnreadableFilesAreNot)
     const auto longFile = folder.file("long.wav");
     ASSERT_TRUE(fixtures::writeAudioFile(longFile, rate, 2, (juce::int64)(5 * rate), sine1k(0.1f), 16));
     EXPECT_FALSE(LoudnessMeter::measureFile(formats, longFile, &cancelled).measured);
+}
+
+TEST(LoudnessMeter, MeasuresSamplesThatAreNotNumbersAsSilence)
+{
+    fixtures::TempFolder folder;
+    juce::AudioFormatManager formats;
+    ReelboxFormats::registerAll(formats);
+    const auto tone = sine1k(0.25f);
+    std::vector<float> samples;
+    for (juce::int64 i = 0; i < (juce::int64)(2 * rate); ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            samples.push_back(tone(channel, i));
+    const size_t places[] = {2 * 1000, 2 * 30000 + 1, 2 * 60000, 2 * 60000 + 1};
+    const float nonNumbers[] = {
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+
+    auto measure = [&](const char* name, bool withNonNumbers)
+    {
+        auto written = samples;
+        for (size_t i = 0; i < std::size(places); ++i)
+            written[places[i]] = withNonNumbers ? nonNumbers[i] : 0.0f;
+        const auto file = folder.file(name);
+        EXPECT_TRUE(fixtures::writeWav(file, 2, (int)rate, 32, fixtures::floatSamples(written)));
+        return LoudnessMeter::measureFile(formats, file);
+    };
+    const auto dirty = measure("dirty.wav", true);
+    const auto clean = measure("clean.wav", false);
+    ASSERT_TRUE(clean.measured);
+    ASSERT_TRUE(dirty.measured);
+    EXPECT_EQ(dirty.integratedLufs, clean.integratedLufs);
+    EXPECT_EQ(dirty.truePeakDb, clean.truePeakDb);
 }
