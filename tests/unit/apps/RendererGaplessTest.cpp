@@ -2,6 +2,7 @@
 // sample of the one before, whatever the engine's block size, checked on the samples of the file.
 #include "RendererProcess.h"
 #include "support/AudioFixtures.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,17 @@ std::vector<int> sineSamples(int count, double rate)
     return samples;
 }
 
-fixtures::SampleGenerator from(const std::vector<int>& samples, size_t offset)
+// Part of the sine as a stereo 16-bit file, written byte by byte so that it holds exactly these
+// samples.
+bool writePart(const juce::File& file, const std::vector<int>& samples, size_t from, size_t to)
 {
-    return [&samples, offset](int, juce::int64 i) { return (float)samples[offset + (size_t)i] / 32768.0f; };
+    std::vector<int> interleaved;
+    for (size_t i = from; i < to; ++i)
+    {
+        interleaved.push_back(samples[i]);
+        interleaved.push_back(samples[i]);
+    }
+    return fixtures::writeWav(file, 2, 44100, 16, fixtures::integerSamples(interleaved, 16));
 }
 } // namespace
 
@@ -55,9 +64,8 @@ TEST(RendererGapless, ASineSplitAtAnOddSampleRendersBackToItsSamplesAtAnyBlockSi
     fixtures::TempFolder folder;
     const auto first = folder.file("1.wav");
     const auto second = folder.file("2.wav");
-    ASSERT_TRUE(fixtures::writeAudioFile(first, rate, 2, (juce::int64)split, from(sine, 0), 16));
-    ASSERT_TRUE(
-        fixtures::writeAudioFile(second, rate, 2, (juce::int64)(sine.size() - split), from(sine, split), 16));
+    ASSERT_TRUE(writePart(first, sine, 0, split));
+    ASSERT_TRUE(writePart(second, sine, split, sine.size()));
 
     for (const char* block : {"16", "512", "8192"})
     {
