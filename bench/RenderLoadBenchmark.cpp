@@ -1,6 +1,7 @@
 #include "media/PlaylistFile.h"
 #include "render/InputCollector.h"
 #include "render/PlaylistRenderer.h"
+#include "render/TextReport.h"
 
 #include "support/AudioFixtures.h"
 
@@ -79,9 +80,9 @@ static void BM_RenderLoadAndReport(benchmark::State& state)
                 {entry->getPath(), entry->getTitle(), entry->getArtist(), i * 512LL, 512});
         }
         reportBytes = 0;
-        PlaylistRenderer::writeReport(result, 48000.0, folder.root.getChildFile("out.wav"),
-                                      [&reportBytes](const juce::String& line)
-                                      { reportBytes += line.getNumBytesAsUTF8() + 1; });
+        TextReport::write(result, 48000.0, folder.root.getChildFile("out.wav"),
+                          [&reportBytes](const juce::String& line)
+                          { reportBytes += line.getNumBytesAsUTF8() + 1; });
     }
     state.counters["report_bytes"] = (double)reportBytes;
     state.SetItemsProcessed(state.iterations() * numEntries);

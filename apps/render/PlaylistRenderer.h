@@ -72,12 +72,6 @@ public:
 
     Result run(ProgressDisplay& progress);
 
-    // The table printed at the end, a line at a time: one row per track, then the skipped files,
-    // the warnings and where the output went.
-    using LineWriter = std::function<void(const juce::String& line)>;
-    static void writeReport(const Result& result, double sampleRate, const juce::File& output,
-                            const LineWriter& writeLine);
-
 private:
     // Acts on the engine's track events after a block: notes the tracks that could not be opened
     // and moves past them; returns whether the render is complete.

@@ -3,6 +3,7 @@
 #include "render/JsonReport.h"
 #include "render/PlaylistRenderer.h"
 #include "render/RenderPlot.h"
+#include "render/TextReport.h"
 
 #include <juce_events/juce_events.h>
 
@@ -119,12 +120,12 @@ int reportRender(const PlaylistRenderer::Result& result, const RenderOptions& op
         writeJsonReport(result, options, stopped, plotError, options.plot.has_value() && status == 0, status);
         return status;
     }
-    PlaylistRenderer::writeReport(result, options.sampleRate, options.output,
-                                  [](const juce::String& line)
-                                  {
-                                      std::fputs(NativePath::toNative(line).c_str(), stdout);
-                                      std::fputc('\n', stdout);
-                                  });
+    TextReport::write(result, options.sampleRate, options.output,
+                      [](const juce::String& line)
+                      {
+                          std::fputs(NativePath::toNative(line).c_str(), stdout);
+                          std::fputc('\n', stdout);
+                      });
     if (options.plot.has_value() && status == 0)
         std::printf("plot in %s\n", options.plot->getFullPathName().toRawUTF8());
     return status;

@@ -21,6 +21,7 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
     , realtimeAccess(streamerToUse)
     , exactAccess(streamerToUse)
     , voices(streamerToUse, mixToUse)
+    , track(transportToUse, voices, eventsToUse)
     , midiInput(midiMapToUse, transportToUse)
 {
 }
@@ -124,7 +125,9 @@ int PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block&
         entry = block.snapshot.get(index);
         if (entry == nullptr)
             return buffer.getNumSamples();
-        stream = streamFor(*entry, index, block, buffer.getNumSamples());
+        stream = track.streamFor(*entry, index,
+                                 {block.snapshot, block.access, block.hostRate, block.quality, eventFrame},
+                                 buffer.getNumSamples());
         if (stream == nullptr && block.access.hasFailedToOpen(*entry))
         {
             if (wasAdvancedInto())
@@ -135,12 +138,13 @@ int PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block&
             reportCouldNotOpen(*entry, index);
         }
     }
-    else if (playback.stream != nullptr && block.snapshot.contains(playback.entry, playback.indexHint))
+    else if (track.state.stream != nullptr &&
+             block.snapshot.contains(track.state.entry, track.state.indexHint))
     {
         // The message thread is moving the current index with the list at this instant: go on
         // with the track that played, and decide about track changes in the next block.
-        entry = playback.entry;
-        stream = playback.stream;
+        entry = track.state.entry;
+        stream = track.state.stream;
     }
 
     if (buffer.getNumChannels() > 0 && entry != nullptr && stream != nullptr)
@@ -159,44 +163,50 @@ float PlaybackEngine::gapSeconds() const
     return mix.crossfadeSeconds.load() > 0.0f ? 0.0f : delay.load(std::memory_order_relaxed);
 }
 
+void PlaybackEngine::applyRequestedMove(TrackStream& stream, const Block& block)
+{
+    // The cursor goes back to where it was for the seam's tail, then jumps.
+    const auto heldAt = stream.getCursorPosition();
+    if (!stream.applyRequestedPosition())
+        return;
+    const auto target = stream.getCursorPosition();
+    stream.setNextReadPosition(heldAt);
+    if (track.state.audible)
+        voices.seam(stream, target, block.access, block.hostRate);
+    else
+        voices.moveSilently(stream, target);
+}
+
+void PlaybackEngine::followLoopPoints(PlaylistEntry& entry, TrackStream& stream, const Block& block)
+{
+    const auto fileRate = stream.getFileSampleRate();
+    if ((float)stream.getCursorPosition() / fileRate > entry.getLoopEnd())
+        voices.seam(stream, FrameIndex::fromSeconds(entry.getLoopStart(), fileRate, stream.getTotalLength()),
+                    block.access, block.hostRate);
+}
+
 int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
                               const Block& block, bool mayChangeTrack)
 {
-    // A move asked for by the message thread since the last block (drag, CUE, F10). The cursor
-    // goes back to where it was for the seam's tail, then jumps.
-    const auto heldAt = stream.getCursorPosition();
-    if (stream.applyRequestedPosition())
-    {
-        const auto target = stream.getCursorPosition();
-        stream.setNextReadPosition(heldAt);
-        if (playback.audible)
-        {
-            voices.seam(stream, target, block.access, block.hostRate);
-        }
-        else
-        {
-            voices.moveSilently(stream, target);
-        }
-    }
+    applyRequestedMove(stream, block);
 
     // Read only up to the frame where the next track is due.
     const auto numFrames = buffer.getNumSamples();
     const auto gapFrames =
-        (juce::int64)std::round(juce::jmax(0.0f, gapSeconds() - playback.cueOverrun) * block.hostRate);
+        (juce::int64)std::round(juce::jmax(0.0f, gapSeconds() - track.state.cueOverrun) * block.hostRate);
     const auto hearing = TrackEndRule::framesHearingTrack(
         stream.getNextHeardFrame(), (double)stream.getTotalLength(), stream.getResamplingRatio());
     // A move back into the track starts its gap afresh.
     if (hearing > 0)
-        playback.gapFramesPlayed = 0;
-    const auto due = TrackEndRule::framesUntilDue(hearing, gapFrames, playback.gapFramesPlayed);
+        track.state.gapFramesPlayed = 0;
+    const auto due = TrackEndRule::framesUntilDue(hearing, gapFrames, track.state.gapFramesPlayed);
     const auto frames = (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, due);
     juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
     if (frames > 0)
         if (const auto missing = block.access.render(stream, part); missing > 0)
             streamer.noteMissingFrames(missing);
 
-    // Loop and end rules, decided once per block after the read.
-    const auto fileRate = stream.getFileSampleRate();
+    // Loop and end rules, decided once per part after the read.
     const auto loopEnd = entry.getLoopEnd();
     const auto looping = transport.looping.load();
     voices.applyVoiceGain(part, !(loopEnd > 0.0f && looping));
@@ -206,22 +216,16 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     othersMixedTo = partStart + frames;
     // Once the heard position has passed the end (the gap, or a track that ended), nothing sounds
     // that a seam would have to fade out.
-    playback.audible = voices.getHeardFrame() < (double)stream.getTotalLength();
+    track.state.audible = voices.getHeardFrame() < (double)stream.getTotalLength();
 
     if (loopEnd > 0.0f && looping)
-    {
-        const auto pos = (float)stream.getCursorPosition() / fileRate;
-        if (pos > loopEnd)
-            voices.seam(stream,
-                        FrameIndex::fromSeconds(entry.getLoopStart(), fileRate, stream.getTotalLength()),
-                        block.access, block.hostRate);
-    }
+        followLoopPoints(entry, stream, block);
 
     entry.publishPosition(stream);
     if (stream.getCursorPosition() < stream.getTotalLength())
-        playback.cueOverrun = 0.0f;
+        track.state.cueOverrun = 0.0f;
 
-    playback.gapFramesPlayed += juce::jmax((juce::int64)0, (juce::int64)frames - hearing);
+    track.state.gapFramesPlayed += juce::jmax((juce::int64)0, (juce::int64)frames - hearing);
     eventFrame = partStart + frames;
     auto ending = endingOf(stream, looping, mayChangeTrack);
     ending.framesUntilDue = due;
@@ -258,20 +262,20 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
         case TrackEndRule::Outcome::keepPlaying:
             break;
         case TrackEndRule::Outcome::loopToStart:
-            playback.cueOverrun = 0.0f;
+            track.state.cueOverrun = 0.0f;
             voices.restartAfterEnd(stream, 0);
             entry.publishPosition(stream);
             break;
         case TrackEndRule::Outcome::advance:
         {
-            playback.cueOverrun = 0.0f;
+            track.state.cueOverrun = 0.0f;
             const auto current = transport.currentIndex.load();
-            tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
+            tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, track.state.entryId});
             advanceTo(current + 1, block);
             break;
         }
         case TrackEndRule::Outcome::endWithoutMove:
-            playback.cueOverrun = 0.0f;
+            track.state.cueOverrun = 0.0f;
             break;
         case TrackEndRule::Outcome::startCrossfade:
             startCrossfade(block);
@@ -281,15 +285,15 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
 
 void PlaybackEngine::leaveAudibly(const Block& block)
 {
-    voices.leave(playback.stream, playback.audible, block.access, block.hostRate);
+    voices.leave(track.state.stream, track.state.audible, block.access, block.hostRate);
 }
 
 void PlaybackEngine::pause(const Block& block)
 {
-    if (!voices.pause(playback.stream, playback.audible, block.access, block.hostRate))
+    if (!voices.pause(track.state.stream, track.state.audible, block.access, block.hostRate))
         return;
-    playback.audible = false;
-    playback.paused = true;
+    track.state.audible = false;
+    track.state.paused = true;
 }
 
 void PlaybackEngine::startCrossfade(const Block& block)
@@ -299,12 +303,12 @@ void PlaybackEngine::startCrossfade(const Block& block)
     // The last track has no next one to fade into: it plays to its end.
     if (selection.outcome != TrackSelection::Outcome::select || selection.index == current)
         return;
-    auto* stream = playback.stream;
+    auto* stream = track.state.stream;
     voices.beginCrossfade(*stream, block.hostRate);
-    tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, playback.entryId});
-    if (block.snapshot.contains(playback.entry, playback.indexHint))
-        playback.entry->detachSource(stream);
-    playback = {};
+    tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, track.state.entryId});
+    if (block.snapshot.contains(track.state.entry, track.state.indexHint))
+        track.state.entry->detachSource(stream);
+    track.state = {};
 
     // Chosen by the engine, like an auto-advance: a next track that cannot be read is moved over.
     auto expected = current;
@@ -334,7 +338,7 @@ bool PlaybackEngine::select(int index, const Block& block, bool endOfTrack, juce
     {
         if (!endOfTrack && !transport.stopped.load())
             leaveAudibly(block);
-        stopPlaying(block);
+        track.stop(block.snapshot, block.access);
     }
     // A selection the message thread made at this instant wins over ours.
     if (!transport.currentIndex.compare_exchange_strong(current, selection.index))
@@ -384,55 +388,4 @@ void PlaybackEngine::reportCouldNotOpen(const PlaylistEntry& entry, int index)
         return;
     reportedUnopenedSelection = selection;
     tell({TrackEvent::Kind::couldNotOpen, TrackEvent::Reason::none, index, entry.getEntryId()});
-}
-
-TrackStream* PlaybackEngine::streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples)
-{
-    const auto selection = transport.selectionSerial.load();
-    if (playback.stream != nullptr)
-    {
-        if (playback.entryId == entry.getEntryId() && playback.selection == selection)
-        {
-            playback.entry = &entry;
-            playback.indexHint = index;
-            if (playback.paused)
-            {
-                playback.paused = false;
-                voices.resumeVoice(block.hostRate);
-            }
-            return playback.stream;
-        }
-        // The message thread chose another track (or the same again) while this one played.
-        leaveAudibly(block);
-        stopPlaying(block);
-    }
-
-    juce::int64 start = 0;
-    auto* stream = block.access.start(entry, selection, block.hostRate, block.quality, numSamples, start);
-    if (stream == nullptr)
-        return nullptr;
-
-    stream->restartAt(start);
-    entry.resetPositionToCue();
-    entry.attachSource(*stream);
-    const auto fileRate = stream->getFileSampleRate();
-    const auto cue = entry.getCue();
-    const auto overrun = FrameIndex::isBeyondEnd(cue, fileRate, stream->getTotalLength())
-                             ? cue - (float)stream->getTotalLength() / fileRate
-                             : 0.0f;
-    playback = {&entry, index, stream, entry.getEntryId(), selection, overrun};
-    voices.startVoice(entry, *stream, start, block.hostRate);
-    tell({TrackEvent::Kind::started, TrackEvent::Reason::none, index, entry.getEntryId()});
-    return stream;
-}
-
-void PlaybackEngine::stopPlaying(const Block& block)
-{
-    if (playback.stream == nullptr)
-        return;
-
-    if (block.snapshot.contains(playback.entry, playback.indexHint))
-        playback.entry->detachSource(playback.stream);
-    block.access.stop(*playback.stream);
-    playback = {};
 }

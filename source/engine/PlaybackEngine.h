@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ReaderEpoch.h"
+#include "engine/CurrentTrack.h"
 #include "engine/MidiLearnMap.h"
 #include "engine/MidiTransportInput.h"
 #include "engine/MixSettings.h"
@@ -53,27 +54,6 @@ public:
                  bool realtime, ResamplingQuality quality);
 
 private:
-    // What is playing. `entry` is compared by address and dereferenced only while it is in the
-    // block's snapshot.
-    struct Playback
-    {
-        PlaylistEntry* entry = nullptr;
-        int indexHint = -1;
-        TrackStream* stream = nullptr;
-        juce::uint64 entryId = 0;
-        juce::uint32 selection = 0;
-        // Seconds by which the cue lies beyond the end (0 if it does not; may be infinite). The
-        // start lands on the end, but the end rule still counts from the cue, as it did when the
-        // cue itself was the start; dropped once the cursor is moved back into the track.
-        float cueOverrun = 0.0f;
-        // The last block rendered it (a seam then has old audio to fade out).
-        bool audible = false;
-        // Paused while it sounded: it ramps in when play resumes.
-        bool paused = false;
-        // Output frames of the gap played since the track's last heard frame.
-        juce::int64 gapFramesPlayed = 0;
-    };
-
     // The block's view and means, passed down the calls of one block.
     struct Block
     {
@@ -98,8 +78,10 @@ private:
     // A track that cannot be opened and that the engine does not move over by itself (the user
     // chose it): said once per choice.
     void reportCouldNotOpen(const PlaylistEntry& entry, int index);
-    TrackStream* streamFor(PlaylistEntry& entry, int index, const Block& block, int numSamples);
-    void stopPlaying(const Block& block);
+    // A move the message thread asked for since the last block (drag, CUE, F10).
+    void applyRequestedMove(TrackStream& stream, const Block& block);
+    // LOOP with point B: past B the heard audio jumps to A.
+    void followLoopPoints(PlaylistEntry& entry, TrackStream& stream, const Block& block);
     // Plays the track into the buffer up to where the next is due; returns the frames it used (all
     // of them unless the track ended or looped inside the buffer).
     int playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
@@ -135,8 +117,9 @@ private:
 
     RealtimeStreamAccess realtimeAccess;
     ExactStreamAccess exactAccess;
-    Playback playback;
     VoiceMix voices;
+    // What is playing (after voices, which it uses).
+    CurrentTrack track;
     // The block's size, where the current part starts in it, and how far the tail and the outgoing
     // voice are mixed into it.
     int blockFrames = 0;
