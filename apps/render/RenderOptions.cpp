@@ -178,8 +178,8 @@ const char* helpOptions()
       --quality Q       how files at another rate are converted: standard (the plug-in's
                         original linear interpolation), high (libsoxr HQ, default) or very-high
                         (libsoxr VHQ); files at the output rate pass through unchanged
-      --gap SECONDS     silence after each track, -60..60 (default 0.5; negative starts the
-                        next track early)
+      --gap SECONDS     silence after each track, exact to the sample, -60..60 (default 0.5;
+                        below 0 plays as 0: tracks follow each other without a gap)
       --gain DB         output gain as the VOL knob sets it, -60..+10 dB (default 0)
       --fade-in SECONDS     fade-in from the cue for files with none stored, 0..3600
       --fade-out SECONDS    fade-out to the end for files with none stored, 0..3600
