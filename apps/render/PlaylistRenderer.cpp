@@ -41,6 +41,15 @@ juce::String cueWarning(const PlaylistEntry& entry)
            " s lies past its end at " + TrackFileCheck::seconds((double)entry.getLength()) +
            " s: it plays nothing";
 }
+
+// A stored loop whose B lies at or before its A has no length: it plays as no loop.
+juce::String loopWarning(const PlaylistEntry& entry)
+{
+    if (entry.getLoopEnd() <= 0.0f || entry.getLoopStart() < entry.getLoopEnd())
+        return {};
+    return "its stored loop from " + TrackFileCheck::seconds((double)entry.getLoopStart()) + " s to " +
+           TrackFileCheck::seconds((double)entry.getLoopEnd()) + " s has no length: it plays as no loop";
+}
 } // namespace
 
 void PlaylistRenderer::requestStop(int signal)
@@ -212,7 +221,13 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
         engine.setLoudnessTarget(true, (float)*options.normalizeLufs);
     }
     engine.setCrossfadeSeconds((float)options.crossfadeSeconds);
-    const auto joinSeconds = options.crossfadeSeconds > 0.0 ? -options.crossfadeSeconds : options.gapSeconds;
+    // A gap below 0 plays as none.
+    const auto joinSeconds =
+        options.crossfadeSeconds > 0.0 ? -options.crossfadeSeconds : juce::jmax(0.0, options.gapSeconds);
+    if (options.crossfadeSeconds <= 0.0 && options.gapSeconds < 0.0)
+        result.warnings.push_back({{},
+                                   "a gap below 0 plays as 0: each track starts on the sample after the "
+                                   "last one's end"});
 
     double expectedSeconds = 0.0;
     for (int i = 0; i < playlist.size(); ++i)
@@ -232,15 +247,10 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
         result.tracks.push_back(track);
         if (auto warning = cueWarning(*entry); warning.isNotEmpty())
             result.warnings.push_back({entry->getPath(), warning});
+        if (auto warning = loopWarning(*entry); options.loop && warning.isNotEmpty())
+            result.warnings.push_back({entry->getPath(), warning});
         const auto playable = (double)entry->getLength() - (double)entry->getCue();
         expectedSeconds += juce::jmax(0.0, playable + joinSeconds);
-        // The engine moves on once a track is within the gap of its end, and it decides once per
-        // block: a track shorter than a negative gap is heard for one block.
-        if (options.crossfadeSeconds <= 0.0 && options.gapSeconds < 0.0 && playable <= -options.gapSeconds)
-            result.warnings.push_back(
-                {entry->getPath(), "plays for one block only: its " + TrackFileCheck::seconds(playable) +
-                                       " s are shorter than the " +
-                                       TrackFileCheck::seconds(options.gapSeconds) + " s gap"});
     }
     if (options.maxSeconds.has_value())
         expectedSeconds =

@@ -207,9 +207,11 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
             streamer.noteMissingFrames(missing);
 
     // Loop and end rules, decided once per part after the read.
+    // A loop with no length (B at or before A) is no loop: LOOP then repeats the whole track.
     const auto loopEnd = entry.getLoopEnd();
     const auto looping = transport.looping.load();
-    voices.applyVoiceGain(part, !(loopEnd > 0.0f && looping));
+    const bool loopsAtoB = looping && loopEnd > 0.0f && entry.getLoopStart() < loopEnd;
+    voices.applyVoiceGain(part, !loopsAtoB);
     // The part's audio is complete before the rules below: a seam or a crossfade they start
     // sounds from the next part on.
     voices.mixOthers(part, block.access);
@@ -218,7 +220,7 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     // that a seam would have to fade out.
     track.state.audible = voices.getHeardFrame() < (double)stream.getTotalLength();
 
-    if (loopEnd > 0.0f && looping)
+    if (loopsAtoB)
         followLoopPoints(entry, stream, block);
 
     entry.publishPosition(stream);

@@ -5,6 +5,7 @@
 #include "common/PluginFolder.h"
 #include "media/SettingsStore.h"
 #include "render/TrackFileCheck.h"
+#include "support/AudioFixtures.h"
 #include "support/FileFixtures.h"
 #include "support/SndfileFixtures.h"
 
@@ -198,4 +199,36 @@ TEST(TrackFileCheck, LengthWarningTellsOnlyWhatTheDeclarationShows)
         EXPECT_EQ(TrackFileCheck::lengthWarning(c.kind, c.plays, c.declared, 44100.0),
                   juce::String(c.warning))
             << (int)c.kind << " " << c.plays << " " << c.declared;
+}
+
+// A stored loop whose B lies at or before its A has no length: with --loop the track repeats whole,
+// as with no loop points, and the report says why (it used to repeat one block from A: a buzz).
+TEST(RendererLengthWarnings, ALoopWithNoLengthPlaysAsNoLoopAndIsWarnedAbout)
+{
+    fixtures::TempFolder folder;
+    const auto looped = folder.file("looped.wav");
+    const auto length = 44100;
+    ASSERT_TRUE(fixtures::writeAudioFile(looped, 44100.0, 1, length, fixtures::ramp(length), 32));
+    {
+        SettingsStore store;
+        store.store(SettingsStore::keyForPath(looped.getFullPathName()), looped.getFullPathName(),
+                    {0.0f, 0.6f, 0.3f});
+        ASSERT_TRUE(store.save(PluginFolder::getSettingsStoreFile()));
+    }
+    const auto output = folder.file("out.wav");
+    const auto run = runRenderer({looped.getFullPathName(), "--loop", "--max-duration", "2", "--rate",
+                                  "44100", "--bits", "32", "--gap", "0", "-o", output.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(
+        run.output.contains("warning: " + looped.getFullPathName() +
+                            ": its stored loop from 0.6 s to 0.3 s has no length: it plays as no loop"))
+        << run.output;
+
+    const auto heard = fixtures::decodeWithSndfile(output);
+    const auto file = fixtures::decodeWithSndfile(looped);
+    ASSERT_EQ(heard.getNumSamples(), 2 * length);
+    int differing = 0;
+    for (int i = 0; i < heard.getNumSamples(); ++i)
+        differing += heard.getSample(0, i) != file.getSample(0, i % length) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }

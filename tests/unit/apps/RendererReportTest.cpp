@@ -3,6 +3,7 @@
 #include "RendererProcess.h"
 #include "support/AudioFixtures.h"
 #include "support/FileFixtures.h"
+#include "support/SndfileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -133,32 +134,35 @@ TEST(RendererReport, ShortTracksAreNeverReportedAsUnopenable)
         const char* name;
         juce::StringArray tracks;
         const char* gap;
-        int warnings; // "plays for one block only"
+        bool negativeGap; // warned that it plays as none
     };
     const Case cases[] = {
         {"a track shorter than a negative gap, last",
          {one.getFullPathName(), shortTrack.getFullPathName()},
          "-0.5",
-         1},
+         true},
         {"a track shorter than a negative gap, between",
          {one.getFullPathName(), shortTrack.getFullPathName(), one.getFullPathName()},
          "-0.5",
-         1},
-        {"a last track shorter than a block", {one.getFullPathName(), blip.getFullPathName()}, "0", 0},
+         true},
+        {"a last track shorter than a block", {one.getFullPathName(), blip.getFullPathName()}, "0", false},
     };
     for (const auto& c : cases)
     {
         auto arguments = c.tracks;
-        arguments.addArray({"--gap", c.gap, "-o", output.getFullPathName()});
+        arguments.addArray({"--gap", c.gap, "--rate", "44100", "-o", output.getFullPathName()});
         const auto run = runRenderer(arguments);
         ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
         EXPECT_FALSE(run.output.contains("skipped")) << c.name << ": " << run.output;
         EXPECT_EQ(tableRows(run.output).size(), c.tracks.size()) << c.name << ": " << run.output;
-        EXPECT_EQ(run.output.contains(shortTrack.getFullPathName() +
-                                      ": plays for one block only: its 0.2 s are "
-                                      "shorter than the -0.5 s gap"),
-                  c.warnings == 1)
+        EXPECT_EQ(run.output.contains("warning: a gap below 0 plays as 0"), c.negativeGap)
             << c.name << ": " << run.output;
+        // Every track plays whole, the short one too: the file lasts their lengths together.
+        const auto samples = fixtures::decodeWithSndfile(output).getNumSamples();
+        juce::int64 expected = 0;
+        for (const auto& track : c.tracks)
+            expected += fixtures::decodeWithSndfile(juce::File(track)).getNumSamples();
+        EXPECT_EQ(samples, expected) << c.name;
     }
 }
 

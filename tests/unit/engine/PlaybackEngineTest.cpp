@@ -135,7 +135,9 @@ class DegenerateLoopTest : public ::testing::TestWithParam<DegenerateLoop>
 {
 };
 
-TEST_P(DegenerateLoopTest, RepeatsOneBlockLongStretchFromPointA)
+// A loop whose B lies at or before its A has no length: LOOP plays on from A through the track as
+// if there were no loop points (it used to repeat one block from A, a buzz).
+TEST_P(DegenerateLoopTest, ALoopWithNoLengthIsNoLoop)
 {
     const auto loop = GetParam();
     EngineRig rig(512);
@@ -148,23 +150,11 @@ TEST_P(DegenerateLoopTest, RepeatsOneBlockLongStretchFromPointA)
     rig.engine.togglePlay();
 
     const auto pointA = (juce::int64)(loop.loopStart * (float)EngineRig::fileRate);
-    std::vector<std::vector<Heard>> blocks;
-    for (int block = 0; block < 8; ++block)
-    {
-        blocks.push_back(rig.renderHeard());
-        EXPECT_EQ(rig.readPosition(), pointA) << "block " << block;
-    }
-
-    EXPECT_TRUE(isRun(blocks[0], 0, 512, 0, pointA));
-    for (size_t block = 3; block < blocks.size(); ++block)
-        EXPECT_EQ(blocks[block], blocks[2]) << "block " << block;
-    const auto atA = (size_t)std::distance(blocks[2].begin(),
-                                           std::find(blocks[2].begin(), blocks[2].end(), Heard{0, pointA}));
-    ASSERT_LE(atA, (size_t)lookAhead);
-    EXPECT_TRUE(isRun(blocks[2], atA, 512 - atA, 0, pointA));
+    const auto timeline = rig.renderBlocks(40);
+    EXPECT_TRUE(isRun(timeline, 0, timeline.size(), 0, pointA));
 }
 
-INSTANTIATE_TEST_SUITE_P(StartAtOrBeyondEnd, DegenerateLoopTest,
+INSTANTIATE_TEST_SUITE_P(BAtOrBeforeA, DegenerateLoopTest,
                          ::testing::Values(DegenerateLoop{3.0f, 2.0f}, DegenerateLoop{2.0f, 2.0f}));
 
 //==================================================================================================

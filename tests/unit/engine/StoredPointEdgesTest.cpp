@@ -146,10 +146,11 @@ const std::vector<Segment> playsFromTheStart{{0, 0, (size_t)oneSecond}, {1, 0, (
 // The track is over where it starts: the next track follows at once, from its cue.
 const std::vector<Segment> endsTheTrack{{1, 0, (size_t)oneSecond}};
 // Point B is first passed in block 44, whose read position is 44 * 512 + 3 > 22050; point A then
-// lies outside the track, so the jump lands at an end and loop mode starts over from sample 0.
+// lies before the track, so the jump lands on its first sample.
 const std::vector<Segment> bAtHalfASecondThenFromTheStart{
     {0, 0, 44 * blockSize + EngineRig::resamplerLookAhead}, {0, 0, 44 * blockSize}, {0, 0}};
-// Point B never reached: the whole track, then sample 0 on the very next sample.
+// Point B never reached, or a loop with no length (A past B, or not a number): the whole track, then
+// sample 0 on the very next sample.
 const std::vector<Segment> wholeTrackThenFromTheStart{{0, 0, (size_t)oneSecond}, {0, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,13 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
         PointCase{"cue NaN", false, "", "", "", nan, 0, 0, false, true, playsFromTheStart},
         PointCase{"cue inf", false, "", "", "", inf, 0, 0, false, true, endsTheTrack},
         PointCase{"stored A 1e30", true, "0", "1e30", "0.5", 0, 0, 0, true, false,
-                  bAtHalfASecondThenFromTheStart},
+                  wholeTrackThenFromTheStart},
         PointCase{"stored A -1e30", true, "0", "-1e30", "0.5", 0, 0, 0, true, false,
                   bAtHalfASecondThenFromTheStart},
-        PointCase{"A NaN", false, "", "", "", 0, nan, 0.5f, true, false, bAtHalfASecondThenFromTheStart},
-        PointCase{"A inf", false, "", "", "", 0, inf, 0.5f, true, false, bAtHalfASecondThenFromTheStart},
+        PointCase{"A NaN", false, "", "", "", 0, nan, 0.5f, true, false, wholeTrackThenFromTheStart},
+        PointCase{"A inf", false, "", "", "", 0, inf, 0.5f, true, false, wholeTrackThenFromTheStart},
         PointCase{"A -inf", false, "", "", "", 0, -inf, 0.5f, true, false, bAtHalfASecondThenFromTheStart},
-        PointCase{"A 1e30", true, "0", "1e30", "0.5", 0, 0, 0, true, true, bAtHalfASecondThenFromTheStart},
+        PointCase{"A 1e30", true, "0", "1e30", "0.5", 0, 0, 0, true, true, wholeTrackThenFromTheStart},
         PointCase{"stored B 1e30", true, "0", "0.5", "1e30", 0, 0, 0, true, false,
                   wholeTrackThenFromTheStart},
         PointCase{"stored B past the end", true, "0", "0.5", "3", 0, 0, 0, true, false,
