@@ -2,6 +2,7 @@
 
 #include "common/CheckedFileOutput.h"
 #include "common/PcmSampleWriter.h"
+#include "engine/FadeFit.h"
 #include "engine/LoudnessGain.h"
 #include "engine/ReelboxEngine.h"
 #include "render/ClipMeter.h"
@@ -40,6 +41,20 @@ juce::String cueWarning(const PlaylistEntry& entry)
     return "its stored cue point at " + TrackFileCheck::seconds((double)entry.getCue()) +
            " s lies past its end at " + TrackFileCheck::seconds((double)entry.getLength()) +
            " s: it plays nothing";
+}
+
+// Fades that last longer together than the track plays from its cue are shortened to meet.
+juce::String fadeWarning(const PlaylistEntry& entry)
+{
+    const auto playable =
+        juce::jmax(0.0, (double)entry.getLength() - juce::jmax(0.0, (double)entry.getCue()));
+    if (playable <= 0.0 || FadeFit::fits((double)entry.getFadeIn(), (double)entry.getFadeOut(), playable))
+        return {};
+    const auto fitted = FadeFit::fit((double)entry.getFadeIn(), (double)entry.getFadeOut(), playable);
+    return "its fades (" + TrackFileCheck::seconds((double)entry.getFadeIn()) + " s in, " +
+           TrackFileCheck::seconds((double)entry.getFadeOut()) + " s out) are longer than the " +
+           TrackFileCheck::seconds(playable) + " s it plays: they are shortened to " +
+           TrackFileCheck::seconds(fitted.in) + " s and " + TrackFileCheck::seconds(fitted.out) + " s";
 }
 
 // A stored loop whose B lies at or before its A has no length: it plays as no loop.
@@ -246,6 +261,8 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
                                                      (float)*options.normalizeLufs);
         result.tracks.push_back(track);
         if (auto warning = cueWarning(*entry); warning.isNotEmpty())
+            result.warnings.push_back({entry->getPath(), warning});
+        if (auto warning = fadeWarning(*entry); warning.isNotEmpty())
             result.warnings.push_back({entry->getPath(), warning});
         if (auto warning = loopWarning(*entry); options.loop && warning.isNotEmpty())
             result.warnings.push_back({entry->getPath(), warning});

@@ -2,6 +2,7 @@
 
 #include "common/FrameIndex.h"
 
+#include "engine/FadeFit.h"
 #include "engine/LoudnessGain.h"
 
 VoiceMix::VoiceMix(TrackStreamer& streamer, const MixSettings& mixToUse)
@@ -24,8 +25,10 @@ void VoiceMix::startVoice(const PlaylistEntry& entry, const TrackStream& stream,
     shape.fileFrames = (double)stream.getTotalLength();
     shape.cueFrame =
         (double)FrameIndex::fromSeconds(entry.getCue(), stream.getFileSampleRate(), stream.getTotalLength());
-    shape.fadeInFrames = juce::jmax(0.0, (double)entry.getFadeIn() * fileRate);
-    shape.fadeOutFrames = juce::jmax(0.0, (double)entry.getFadeOut() * fileRate);
+    const auto fades = FadeFit::fit((double)entry.getFadeIn() * fileRate,
+                                    (double)entry.getFadeOut() * fileRate, shape.fileFrames - shape.cueFrame);
+    shape.fadeInFrames = fades.in;
+    shape.fadeOutFrames = fades.out;
     // Decided here and kept: a measurement that completes while the track plays applies from its
     // next start.
     if (mix.targetEnabled.load())

@@ -232,3 +232,26 @@ TEST(RendererLengthWarnings, ALoopWithNoLengthPlaysAsNoLoopAndIsWarnedAbout)
         differing += heard.getSample(0, i) != file.getSample(0, i % length) ? 1 : 0;
     EXPECT_EQ(differing, 0);
 }
+
+// A fade longer than its track shortens to fit instead of keeping the track near silence, and the
+// report says so.
+TEST(RendererLengthWarnings, FadesLongerThanTheTrackAreShortenedToFitAndWarnedAbout)
+{
+    fixtures::TempFolder folder;
+    const auto track = folder.file("short.wav");
+    ASSERT_TRUE(fixtures::writeAudioFile(track, 44100.0, 1, 44100, fixtures::constant(0.5f), 32));
+    const auto output = folder.file("out.wav");
+    const auto run = runRenderer({track.getFullPathName(), "--fade-out", "3600", "--rate", "44100", "--bits",
+                                  "32", "--gap", "0", "-o", output.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("warning: " + track.getFullPathName() +
+                                    ": its fades (0 s in, 3600 s out) are longer than the 1 s it plays: they "
+                                    "are shortened to 0 s and 1 s"))
+        << run.output;
+    // A one-second fade-out over the whole track: a quarter in, the equal-power curve is at
+    // sin(0.75 * pi / 2) of the level; an hour's fade would have it at a ten-thousandth.
+    const auto heard = fixtures::decodeWithSndfile(output);
+    ASSERT_EQ(heard.getNumSamples(), 44100);
+    EXPECT_NEAR(heard.getSample(0, 11025), 0.5f * std::sin(0.75f * juce::MathConstants<float>::halfPi),
+                0.01f);
+}
