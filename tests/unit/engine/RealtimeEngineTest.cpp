@@ -151,6 +151,10 @@ TEST(RealtimeEngine, PlaylistEditsNeverInterruptThePlayingTrack)
     rig.render();
     rig.engine.togglePlay();
     rig.waitForStreaming();
+    // The track plays before the edits begin: an edit that races the start itself may make the
+    // loader let go of the stream it had opened for a track that was not playing yet.
+    std::vector<Heard> timeline = rig.renderHeard();
+    rig.waitForStreaming();
 
     std::atomic<bool> playing{true};
     std::atomic<int> edits{0};
@@ -168,7 +172,6 @@ TEST(RealtimeEngine, PlaylistEditsNeverInterruptThePlayingTrack)
             }
         });
 
-    std::vector<Heard> timeline;
     for (int block = 0; block < 300; ++block)
     {
         const auto heard = rig.renderHeard();
