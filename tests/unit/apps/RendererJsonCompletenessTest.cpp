@@ -20,17 +20,6 @@ juce::var jsonIn(const juce::String& output)
     const auto end = output.lastIndexOfChar('}');
     return start >= 0 && end > start ? juce::JSON::parse(output.substring(start, end + 1)) : juce::var();
 }
-
-// The table's rows: lines that start with a track number.
-juce::StringArray tableRows(const juce::String& output)
-{
-    juce::StringArray rows;
-    for (const auto& line : juce::StringArray::fromLines(output))
-        if (line.substring(0, 3).trim().containsOnly("0123456789") &&
-            line.substring(0, 3).trim().isNotEmpty())
-            rows.add(line);
-    return rows;
-}
 } // namespace
 
 TEST(RendererJsonCompleteness, AFailedPlotIsAnErrorOfTheReport)

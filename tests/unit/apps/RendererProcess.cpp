@@ -138,3 +138,12 @@ RenderRun runRenderer(const juce::StringArray& arguments, const RendererProcess:
     run.output = process.output();
     return run;
 }
+
+juce::StringArray tableRows(const juce::String& output)
+{
+    juce::StringArray rows;
+    for (const auto& line : juce::StringArray::fromLines(output))
+        if (line.trimStart().getIntValue() > 0 && line.substring(0, 3).trim().containsOnly("0123456789"))
+            rows.add(line);
+    return rows;
+}

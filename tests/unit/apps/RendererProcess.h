@@ -54,3 +54,6 @@ struct RenderRun
 // Runs the renderer (or the program the options name) to the end (at most a minute).
 RenderRun runRenderer(const juce::StringArray& arguments,
                       const RendererProcess::Options& options = RendererProcess::Options());
+
+// The rows of the text report's track table: the lines that begin with a track's number.
+juce::StringArray tableRows(const juce::String& output);

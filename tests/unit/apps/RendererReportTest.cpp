@@ -12,16 +12,6 @@
 
 namespace
 {
-// The table's rows: lines that start with a track number.
-juce::StringArray tableRows(const juce::String& output)
-{
-    juce::StringArray rows;
-    for (const auto& line : juce::StringArray::fromLines(output))
-        if (line.trimStart().getIntValue() > 0 && line.substring(0, 3).trim().containsOnly("0123456789"))
-            rows.add(line);
-    return rows;
-}
-
 std::unique_ptr<juce::AudioFormatReader> openWav(const juce::File& file)
 {
     juce::WavAudioFormat wav;
