@@ -5,6 +5,7 @@
 #include "engine/FadeFit.h"
 #include "engine/LoudnessGain.h"
 #include "engine/ReelboxEngine.h"
+#include "engine/TrackJoin.h"
 #include "render/ClipMeter.h"
 #include "render/InputCollector.h"
 #include "render/NonNumberWarning.h"
@@ -236,13 +237,6 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
         engine.setLoudnessTarget(true, (float)*options.normalizeLufs);
     }
     engine.setCrossfadeSeconds((float)options.crossfadeSeconds);
-    // A gap below 0 plays as none.
-    const auto joinSeconds =
-        options.crossfadeSeconds > 0.0 ? -options.crossfadeSeconds : juce::jmax(0.0, options.gapSeconds);
-    if (options.crossfadeSeconds <= 0.0 && options.gapSeconds < 0.0)
-        result.warnings.push_back({{},
-                                   "a gap below 0 plays as 0: each track starts on the sample after the "
-                                   "last one's end"});
 
     double expectedSeconds = 0.0;
     for (int i = 0; i < playlist.size(); ++i)
@@ -266,13 +260,44 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
             result.warnings.push_back({entry->getPath(), warning});
         if (auto warning = loopWarning(*entry); options.loop && warning.isNotEmpty())
             result.warnings.push_back({entry->getPath(), warning});
-        const auto playable = (double)entry->getLength() - (double)entry->getCue();
-        expectedSeconds += juce::jmax(0.0, playable + joinSeconds);
+        expectedSeconds += juce::jmax(0.0, playedSeconds(*entry));
+        if (i > 0)
+        {
+            const auto join = joinInto(*playlist.get(i - 1), *entry);
+            expectedSeconds += join.gapSeconds - join.overlapSeconds;
+            if (auto warning = joinWarning(join); warning.isNotEmpty())
+                result.warnings.push_back({entry->getPath(), warning});
+        }
     }
     if (options.maxSeconds.has_value())
         expectedSeconds =
             options.loop ? *options.maxSeconds : juce::jmin(expectedSeconds, *options.maxSeconds);
     return expectedSeconds;
+}
+
+TrackJoin PlaylistRenderer::joinInto(const PlaylistEntry& before, const PlaylistEntry& entry) const
+{
+    return TrackJoin::between(options.crossfadeSeconds, options.gapSeconds, playedSeconds(before),
+                              playedSeconds(entry));
+}
+
+// An overlap longer than half of what either track plays is shortened, as the engine plays it.
+juce::String PlaylistRenderer::joinWarning(const TrackJoin& join) const
+{
+    if (!join.shortened)
+        return {};
+    const auto requested = TrackJoin::requestedOverlap(options.crossfadeSeconds, options.gapSeconds);
+    const auto what = join.fades
+                          ? "the crossfade of " + TrackFileCheck::seconds(requested) + " s"
+                          : "the overlap of " + TrackFileCheck::seconds(requested) + " s (a gap below 0)";
+    return what +
+           " from the track before is longer than half of what one of the two plays: it is shortened to " +
+           TrackFileCheck::seconds(join.overlapSeconds) + " s";
+}
+
+double PlaylistRenderer::playedSeconds(const PlaylistEntry& entry)
+{
+    return (double)entry.getLength() - juce::jmax(0.0, (double)entry.getCue());
 }
 
 void PlaylistRenderer::prepareEngine(ReelboxEngine& engine) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TrackEvent.h"
+#include "engine/TrackJoin.h"
 #include "render/LoudnessReading.h"
 #include "render/OutputTarget.h"
 #include "render/ProgressDisplay.h"
@@ -18,6 +19,7 @@
 class CheckedFileOutput;
 class ClipMeter;
 class PcmSampleWriter;
+class PlaylistEntry;
 class ReelboxEngine;
 
 // Plays a playlist through the plug-in's own engine in a non-real-time run and writes the
@@ -92,6 +94,11 @@ private:
     // last, for the progress display.
     double prepareTracks(ReelboxEngine& engine, Result& result) const;
     void prepareEngine(ReelboxEngine& engine) const;
+    // How the track before joins `entry`, and what the report says when the join had to be shortened.
+    TrackJoin joinInto(const PlaylistEntry& before, const PlaylistEntry& entry) const;
+    juce::String joinWarning(const TrackJoin& join) const;
+    // Seconds the entry plays from its cue.
+    static double playedSeconds(const PlaylistEntry& entry);
     bool createWriter(CheckedFileOutput& file, std::unique_ptr<juce::AudioFormatWriter>& writer,
                       Result& result) const;
     // Renames the finished temporary over the output, with the mode and owner of the file it

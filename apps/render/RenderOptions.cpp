@@ -179,13 +179,13 @@ const char* helpOptions()
                         original linear interpolation), high (libsoxr HQ, default) or very-high
                         (libsoxr VHQ); files at the output rate pass through unchanged
       --gap SECONDS     silence after each track, exact to the sample, -60..60 (default 0.5;
-                        below 0 plays as 0: tracks follow each other without a gap)
+                        below 0 overlaps the tracks by that much, each played whole)
       --gain DB         output gain as the VOL knob sets it, -60..+10 dB (default 0)
       --fade-in SECONDS     fade-in from the cue for files with none stored, 0..3600
       --fade-out SECONDS    fade-out to the end for files with none stored, 0..3600
       --crossfade SECONDS   each track starts this long before the one before it ends, the two
                         joined by an equal-power crossfade; the gap then does not apply (0..60,
-                        default 0)
+                        default 0). An overlap longer than half a track is shortened to that
       --normalize LUFS      plays each track at this integrated loudness (EBU R128), its true
                         peak held at or below -1 dBTP, -70..0 (each file is measured first)
       --loop            loop mode: the A-B loop is active and the first track repeats

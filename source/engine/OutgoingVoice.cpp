@@ -1,5 +1,7 @@
 #include "engine/OutgoingVoice.h"
 
+#include "engine/TrackEndRule.h"
+
 OutgoingVoice::OutgoingVoice(TrackStreamer& streamerToUse)
     : streamer(streamerToUse)
     , scratch((size_t)(2 * scratchFrames), 0.0f)
@@ -9,12 +11,43 @@ OutgoingVoice::OutgoingVoice(TrackStreamer& streamerToUse)
 void OutgoingVoice::begin(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope,
                           int frames) noexcept
 {
+    take(playingStream, playingEnvelope);
+    envelope.rampOut(frames);
+}
+
+void OutgoingVoice::beginPlayingToEnd(TrackStream& playingStream,
+                                      const VoiceEnvelope& playingEnvelope) noexcept
+{
+    take(playingStream, playingEnvelope);
+    playsToEnd = true;
+}
+
+void OutgoingVoice::take(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope) noexcept
+{
     streamer.setRole(StreamRole::outgoing, &playingStream);
     streamer.setRole(StreamRole::playing, nullptr);
     stream = &playingStream;
     envelope = playingEnvelope;
-    envelope.rampOut(frames);
     wasCutShort = false;
+    playsToEnd = false;
+}
+
+juce::int64 OutgoingVoice::framesLeft() const noexcept
+{
+    if (stream == nullptr)
+        return 0;
+    if (envelope.isRampingOut())
+        return envelope.rampOutFramesLeft();
+    return TrackEndRule::framesHearingTrack(envelope.getHeardFrame(), (double)stream->getTotalLength(),
+                                            stream->getResamplingRatio());
+}
+
+bool OutgoingVoice::isOver() const noexcept
+{
+    if (envelope.hasFallenSilent())
+        return true;
+    return playsToEnd && !envelope.isRampingOut() &&
+           envelope.getHeardFrame() >= (double)stream->getTotalLength();
 }
 
 void OutgoingVoice::cutShort(int frames) noexcept
@@ -32,7 +65,7 @@ void OutgoingVoice::mixInto(juce::AudioBuffer<float>& buffer, StreamAccess& acce
     const auto numFrames = buffer.getNumSamples();
     float* channels[2] = {scratch.data(), scratch.data() + scratchFrames};
     const auto numChannels = juce::jmin(2, buffer.getNumChannels());
-    for (int done = 0; done < numFrames && !envelope.hasFallenSilent();)
+    for (int done = 0; done < numFrames && !isOver();)
     {
         const auto count = juce::jmin(scratchFrames, numFrames - done);
         juce::AudioBuffer<float> view(channels, 2, count);
@@ -44,7 +77,7 @@ void OutgoingVoice::mixInto(juce::AudioBuffer<float>& buffer, StreamAccess& acce
             buffer.addFrom(c, done, view, c, 0, count);
         done += count;
     }
-    if (envelope.hasFallenSilent())
+    if (isOver())
         release();
 }
 

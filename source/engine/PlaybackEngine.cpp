@@ -158,9 +158,24 @@ void PlaybackEngine::tell(TrackEvent event)
     events.push(event);
 }
 
-float PlaybackEngine::gapSeconds() const
+TrackJoin PlaybackEngine::joinAfter(const PlaylistEntry& entry, const TrackStream& stream, const Block& block,
+                                    bool looping, bool mayChangeTrack) const
 {
-    return mix.crossfadeSeconds.load() > 0.0f ? 0.0f : delay.load(std::memory_order_relaxed);
+    const auto crossfade = (double)mix.crossfadeSeconds.load();
+    const auto gap = (double)delay.load(std::memory_order_relaxed);
+    const auto current = transport.currentIndex.load();
+    const auto next = TrackSelection::resolve(current + 1, current, block.snapshot.size());
+    const auto* nextEntry = next.outcome == TrackSelection::Outcome::select && next.index != current
+                                ? block.snapshot.get(next.index)
+                                : nullptr;
+    // A loop never ends, and the last track keeps its end.
+    if (looping || !mayChangeTrack || nextEntry == nullptr)
+        return TrackJoin::between(0.0, crossfade > 0.0 ? 0.0 : juce::jmax(0.0, gap), 0.0, 0.0);
+    const auto fileRate = (double)stream.getFileSampleRate();
+    const auto outgoingPlays =
+        (double)stream.getTotalLength() / fileRate - juce::jmax(0.0, (double)entry.getCue());
+    const auto incomingPlays = (double)nextEntry->getLength() - juce::jmax(0.0, (double)nextEntry->getCue());
+    return TrackJoin::between(crossfade, gap, outgoingPlays, incomingPlays);
 }
 
 void PlaybackEngine::applyRequestedMove(TrackStream& stream, const Block& block)
@@ -192,14 +207,22 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
 
     // Read only up to the frame where the next track is due.
     const auto numFrames = buffer.getNumSamples();
-    const auto gapFrames =
-        (juce::int64)std::round(juce::jmax(0.0f, gapSeconds() - track.state.cueOverrun) * block.hostRate);
+    const auto looping = transport.looping.load();
+    const auto join = joinAfter(entry, stream, block, looping, mayChangeTrack);
+    const auto gapFrames = (juce::int64)std::round(
+        juce::jmax(0.0, join.gapSeconds - (double)track.state.cueOverrun) * block.hostRate);
+    auto overlapFrames = (juce::int64)std::round(join.overlapSeconds * block.hostRate);
     const auto hearing = TrackEndRule::framesHearingTrack(
         stream.getNextHeardFrame(), (double)stream.getTotalLength(), stream.getResamplingRatio());
+    // Only two voices sound at once: an overlap that would begin while the last one still sounds
+    // (the user moved close to the end) gives way, and the track plays to its end.
+    if (voices.outgoingFramesLeft() > hearing - overlapFrames)
+        overlapFrames = 0;
     // A move back into the track starts its gap afresh.
     if (hearing > 0)
         track.state.gapFramesPlayed = 0;
-    const auto due = TrackEndRule::framesUntilDue(hearing, gapFrames, track.state.gapFramesPlayed);
+    const auto due =
+        TrackEndRule::framesUntilDue(hearing, gapFrames, track.state.gapFramesPlayed, overlapFrames);
     const auto frames = (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, due);
     juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
     if (frames > 0)
@@ -209,7 +232,6 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     // Loop and end rules, decided once per part after the read.
     // A loop with no length (B at or before A) is no loop: LOOP then repeats the whole track.
     const auto loopEnd = entry.getLoopEnd();
-    const auto looping = transport.looping.load();
     const bool loopsAtoB = looping && loopEnd > 0.0f && entry.getLoopStart() < loopEnd;
     voices.applyVoiceGain(part, !loopsAtoB);
     // The part's audio is complete before the rules below: a seam or a crossfade they start
@@ -229,35 +251,24 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
 
     track.state.gapFramesPlayed += juce::jmax((juce::int64)0, (juce::int64)frames - hearing);
     eventFrame = partStart + frames;
-    auto ending = endingOf(stream, looping, mayChangeTrack);
+    TrackEndRule::Block ending;
     ending.framesUntilDue = due;
     ending.playedFrames = frames;
-    const auto outcome = TrackEndRule::decide(ending);
-    followEndRule(outcome, entry, stream, block);
-    // After a loop or an advance the rest of the buffer is the next part's.
-    return outcome == TrackEndRule::Outcome::loopToStart || outcome == TrackEndRule::Outcome::advance
-               ? frames
-               : numFrames;
-}
-
-TrackEndRule::Block PlaybackEngine::endingOf(const TrackStream& stream, bool looping,
-                                             bool mayChangeTrack) const
-{
-    const auto fileRate = stream.getFileSampleRate();
-    TrackEndRule::Block ending;
     ending.looping = looping;
     ending.mayChangeTrack = mayChangeTrack;
-    ending.crossfadeSeconds = (double)mix.crossfadeSeconds.load();
-    ending.fileRate = (double)fileRate;
-    ending.heardFrame = voices.getHeardFrame();
-    ending.heardFrameAfterNextBlock = ending.heardFrame + stream.getResamplingRatio() * blockFrames;
-    ending.totalFrames = (double)stream.getTotalLength();
-    ending.crossfadeRunning = voices.isCrossfading();
-    return ending;
+    ending.overlapping = hearing > 0 && overlapFrames > 0;
+    const auto outcome = TrackEndRule::decide(ending);
+    // What is left of the track after this part, under the next one.
+    const auto left = juce::jlimit((juce::int64)0, (juce::int64)INT32_MAX, hearing - frames);
+    followEndRule(outcome, entry, stream, block, {(int)left, join.fades});
+    // After a loop or a track change the rest of the buffer is the next part's.
+    return outcome == TrackEndRule::Outcome::keepPlaying || outcome == TrackEndRule::Outcome::endWithoutMove
+               ? numFrames
+               : frames;
 }
 
 void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry& entry, TrackStream& stream,
-                                   const Block& block)
+                                   const Block& block, Overlap overlap)
 {
     switch (outcome)
     {
@@ -279,8 +290,8 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
         case TrackEndRule::Outcome::endWithoutMove:
             track.state.cueOverrun = 0.0f;
             break;
-        case TrackEndRule::Outcome::startCrossfade:
-            startCrossfade(block);
+        case TrackEndRule::Outcome::startOverlap:
+            startOverlap(block, overlap);
             break;
     }
 }
@@ -298,15 +309,12 @@ void PlaybackEngine::pause(const Block& block)
     track.state.paused = true;
 }
 
-void PlaybackEngine::startCrossfade(const Block& block)
+void PlaybackEngine::startOverlap(const Block& block, Overlap overlap)
 {
     const auto current = transport.currentIndex.load();
     const auto selection = TrackSelection::resolve(current + 1, current, block.snapshot.size());
-    // The last track has no next one to fade into: it plays to its end.
-    if (selection.outcome != TrackSelection::Outcome::select || selection.index == current)
-        return;
     auto* stream = track.state.stream;
-    voices.beginCrossfade(*stream, block.hostRate);
+    voices.beginOverlap(*stream, overlap.frames, overlap.fades);
     tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, track.state.entryId});
     if (block.snapshot.contains(track.state.entry, track.state.indexHint))
         track.state.entry->detachSource(stream);

@@ -9,6 +9,7 @@
 #include "engine/PlaylistSnapshot.h"
 #include "engine/TrackEndRule.h"
 #include "engine/TrackEventQueue.h"
+#include "engine/TrackJoin.h"
 #include "engine/TransportState.h"
 #include "engine/VoiceMix.h"
 #include "streaming/ExactStreamAccess.h"
@@ -35,7 +36,8 @@
 // (pause, resume, CUE, F10, a drag, a loop seam, another track chosen while one plays) renders a
 // short SeamTail of the old audio first, which fades out while the new audio ramps in. With a
 // crossfade set, the playing voice becomes the outgoing voice a crossfade before its end and fades
-// out while the next track fades in: at most two voices sound at once. A track that starts at its
+// out while the next track fades in; with a gap below 0 it plays on to its end under the next one
+// (TrackJoin): at most two voices sound at once. A track that starts at its
 // cue with nothing before it, and a track that plays through, are not touched.
 //
 // Threads: process() on the playing thread only (one block at a time): a host's audio thread, or
@@ -86,10 +88,17 @@ private:
     // of them unless the track ended or looped inside the buffer).
     int playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
                   const Block& block, bool mayChangeTrack);
-    // The end rule's view of the part just played, and what the engine does with its outcome.
-    TrackEndRule::Block endingOf(const TrackStream& stream, bool looping, bool mayChangeTrack) const;
+    // Where the track joins the next: the gap, or the overlap of a crossfade or of a gap below 0.
+    TrackJoin joinAfter(const PlaylistEntry& entry, const TrackStream& stream, const Block& block,
+                        bool looping, bool mayChangeTrack) const;
+    // The rest of the track that the next one starts over, in output frames, and whether it fades.
+    struct Overlap
+    {
+        int frames = 0;
+        bool fades = false;
+    };
     void followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry& entry, TrackStream& stream,
-                       const Block& block);
+                       const Block& block, Overlap overlap);
     // The block's tracks, one part after another, and the other voices under them.
     void renderTracks(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
     // Which track plays in this part of the block, and its audio; returns the frames it used.
@@ -99,12 +108,11 @@ private:
     void leaveAudibly(const Block& block);
     // Play was switched off: what sounds fades out; the playing track ramps in when play resumes.
     void pause(const Block& block);
-    // The playing voice fades out under the next track, which the engine chooses by itself.
-    void startCrossfade(const Block& block);
+    // The playing voice goes on (fading out, for a crossfade) under the next track, which the engine
+    // chooses by itself and which starts at once.
+    void startOverlap(const Block& block, Overlap overlap);
     // Queues a track event at the frame where the block stands (eventFrame).
     void tell(TrackEvent event);
-    // Seconds of silence after a track: the gap, unless tracks crossfade.
-    float gapSeconds() const;
 
     Playlist& playlist;
     TransportState& transport;

@@ -6,9 +6,10 @@
 
 // What happens at the end of a block, or of the part of it that played a track: nothing, the
 // track's end (it loops to its start, the next track follows, or it waits for the block that may
-// change tracks), or the crossfade into the next track begins. A pure decision, taken after the
-// read. The end is exact to the output frame: the engine reads a track only up to the frame where
-// the next is due (framesUntilDue) and goes on with the next track in the same block.
+// change tracks), or the point where the next track starts over this one's end (a crossfade, or a
+// gap below 0). A pure decision, taken after the read. It is exact to the output frame: the engine
+// reads a track only up to the frame where the next is due (framesUntilDue) and goes on with the
+// next track in the same block.
 //
 // Threads: a pure function; any thread (the engine calls it on the audio thread).
 struct TrackEndRule
@@ -19,7 +20,7 @@ struct TrackEndRule
         loopToStart,    // the track restarts from its first frame (LOOP on)
         advance,        // the next track becomes current (auto-advance)
         endWithoutMove, // the end is reached in a block that may not change tracks
-        startCrossfade  // the track becomes the outgoing voice of a crossfade
+        startOverlap    // the track goes on as the outgoing voice under the next one
     };
 
     struct Block
@@ -31,31 +32,19 @@ struct TrackEndRule
         bool looping = false;
         // False while the message thread is moving the current index: track changes wait.
         bool mayChangeTrack = true;
-
-        // The crossfade's length (0: none) and where the heard audio stands, in file frames.
-        double crossfadeSeconds = 0.0;
-        double fileRate = 44100.0;
-        double heardFrame = 0.0;
-        double heardFrameAfterNextBlock = 0.0;
-        double totalFrames = 0.0;
-        // A crossfade is still fading the previous track out.
-        bool crossfadeRunning = false;
+        // The next track is due before this one's end: it starts over the rest of it.
+        bool overlapping = false;
     };
 
     static Outcome decide(const Block& block) noexcept
     {
-        if (block.framesUntilDue <= block.playedFrames)
-            return block.looping          ? Outcome::loopToStart
-                   : block.mayChangeTrack ? Outcome::advance
-                                          : Outcome::endWithoutMove;
-
-        // The crossfade starts at the block boundary that comes last before the crossfade's length
-        // from the end (a block later would be too late to give it its whole length).
-        if (block.crossfadeSeconds > 0.0 && !block.looping && block.mayChangeTrack &&
-            !block.crossfadeRunning && block.heardFrame < block.totalFrames &&
-            block.heardFrameAfterNextBlock > block.totalFrames - block.crossfadeSeconds * block.fileRate)
-            return Outcome::startCrossfade;
-        return Outcome::keepPlaying;
+        if (block.framesUntilDue > block.playedFrames)
+            return Outcome::keepPlaying;
+        if (block.looping)
+            return Outcome::loopToStart;
+        if (!block.mayChangeTrack)
+            return Outcome::endWithoutMove;
+        return block.overlapping ? Outcome::startOverlap : Outcome::advance;
     }
 
     // Output frames that still hear the track: those whose file position (from the heard frame,
@@ -71,12 +60,15 @@ struct TrackEndRule
                           (juce::int64)std::ceil((totalFrames - heardFrame) / framesPerOutputFrame - hair));
     }
 
-    // Output frames until the next track is due: those that still hear the track, then what is left
+    // Output frames until the next track is due: those that still hear the track less the frames
+    // the next one overlaps it by, or, without an overlap, those that hear it and then what is left
     // of the gap of gapFrames after its last one (gapPlayed of them are played once the track is
     // over; counted in whole frames, as positions past the end would add up errors).
-    static juce::int64 framesUntilDue(juce::int64 framesHearing, juce::int64 gapFrames,
-                                      juce::int64 gapPlayed) noexcept
+    static juce::int64 framesUntilDue(juce::int64 framesHearing, juce::int64 gapFrames, juce::int64 gapPlayed,
+                                      juce::int64 overlapFrames = 0) noexcept
     {
+        if (framesHearing > 0 && overlapFrames > 0)
+            return juce::jmax((juce::int64)0, framesHearing - overlapFrames);
         return framesHearing > 0 ? framesHearing + gapFrames
                                  : juce::jmax((juce::int64)0, gapFrames - gapPlayed);
     }

@@ -51,6 +51,8 @@ public:
     bool isRampingOut() const noexcept { return rampingOut; }
     // A ramp out has reached silence.
     bool hasFallenSilent() const noexcept { return rampingOut && rampDone >= rampLength; }
+    // Frames until a ramp out is over (0 when none runs).
+    int rampOutFramesLeft() const noexcept { return rampingOut ? juce::jmax(0, rampLength - rampDone) : 0; }
 
 private:
     float fileFadeAt(double frame) const noexcept;

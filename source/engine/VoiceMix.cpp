@@ -107,20 +107,17 @@ bool VoiceMix::pause(TrackStream* playing, bool audible, StreamAccess& access, f
     return true;
 }
 
-void VoiceMix::beginCrossfade(TrackStream& playing, float hostRate)
+void VoiceMix::beginOverlap(TrackStream& playing, int frames, bool fades)
 {
-    const auto fileRate = (double)playing.getFileSampleRate();
-    const auto crossfadeFrames =
-        juce::jmax(1, juce::roundToInt((double)mix.crossfadeSeconds.load() * (double)hostRate));
-    const auto remainingFrames =
-        juce::jmax(1, (int)((double)(playing.getTotalLength() - envelope.getHeardFrame()) / fileRate *
-                            (double)hostRate));
-
     // The loader keeps the outgoing stream (and reads ahead on it) from now on; it no longer is the
-    // playing one, so that a next track that cannot be read does not keep it open after its fade.
-    outgoing.begin(playing, envelope, juce::jmin(crossfadeFrames, remainingFrames));
+    // playing one, so that a next track that cannot be read does not keep it open after its end.
+    frames = juce::jmax(1, frames);
+    if (fades)
+        outgoing.begin(playing, envelope, frames);
+    else
+        outgoing.beginPlayingToEnd(playing, envelope);
     rampNextStart = false;
-    crossfadeNextStart = crossfadeFrames;
+    crossfadeNextStart = fades ? frames : 0;
 }
 
 void VoiceMix::cutOutgoingShort(float hostRate)

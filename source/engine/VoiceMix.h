@@ -39,6 +39,8 @@ public:
     // Where in the file (frames) the playing voice's heard audio is.
     double getHeardFrame() const { return envelope.getHeardFrame(); }
     bool isCrossfading() const noexcept { return outgoing.isSounding(); }
+    // Output frames until the outgoing voice is over (0 when none sounds).
+    juce::int64 outgoingFramesLeft() const noexcept { return outgoing.framesLeft(); }
 
     // The heard audio of the playing stream jumps to `target` (file frames): tail, move, ramp in.
     void seam(TrackStream& stream, juce::int64 target, StreamAccess& access, float hostRate);
@@ -53,9 +55,10 @@ public:
     // Play was switched off: what sounds fades out. Returns whether the playing stream sounded and
     // was moved back to what was heard last, where it ramps in when play resumes.
     bool pause(TrackStream* playing, bool audible, StreamAccess& access, float hostRate);
-    // The playing stream becomes the outgoing voice, fading out over the crossfade (or what is left
-    // of the track, if less); the next voice to start fades in over the crossfade.
-    void beginCrossfade(TrackStream& playing, float hostRate);
+    // The playing stream becomes the outgoing voice under the next track for the last `frames` of
+    // it: with `fades`, a crossfade (it fades out and the next voice to start fades in over them),
+    // else it plays on to its end as it is and the next voice starts as it would after a gap.
+    void beginOverlap(TrackStream& playing, int frames, bool fades);
     // Mixes what sounds besides the playing voice: the seam tail and the outgoing voice.
     void mixOthers(juce::AudioBuffer<float>& buffer, StreamAccess& access);
 

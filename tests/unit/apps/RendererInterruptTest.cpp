@@ -12,14 +12,6 @@
 
 namespace
 {
-// The JSON object among the renderer's output (progress lines on standard error come before it).
-juce::var jsonIn(const juce::String& output)
-{
-    const auto start = output.indexOfChar('{');
-    const auto end = output.lastIndexOfChar('}');
-    return start >= 0 && end > start ? juce::JSON::parse(output.substring(start, end + 1)) : juce::var();
-}
-
 bool writeSmallTracks(const juce::File& folder, int count)
 {
     if (!folder.createDirectory())

@@ -11,17 +11,6 @@
 
 #include <limits>
 
-namespace
-{
-// The JSON object among the renderer's output (progress lines on standard error come before it).
-juce::var jsonIn(const juce::String& output)
-{
-    const auto start = output.indexOfChar('{');
-    const auto end = output.lastIndexOfChar('}');
-    return start >= 0 && end > start ? juce::JSON::parse(output.substring(start, end + 1)) : juce::var();
-}
-} // namespace
-
 TEST(RendererJsonCompleteness, AFailedPlotIsAnErrorOfTheReport)
 {
     fixtures::TempFolder folder;

@@ -255,3 +255,46 @@ TEST(RendererLengthWarnings, FadesLongerThanTheTrackAreShortenedToFitAndWarnedAb
     EXPECT_NEAR(heard.getSample(0, 11025), 0.5f * std::sin(0.75f * juce::MathConstants<float>::halfPi),
                 0.01f);
 }
+
+// Three tracks of 1 s under a crossfade of 10 s: each join is kept to 0.5 s (half a track), so every
+// track is heard at its level once, the report and the JSON say so, and the tracks start where the
+// shortened joins put them.
+TEST(RendererLengthWarnings, ACrossfadeLongerThanTheTracksIsShortenedAndWarnedAbout)
+{
+    fixtures::TempFolder folder;
+    juce::StringArray arguments;
+    const float levels[] = {0.25f, 0.5f, 0.75f};
+    for (int t = 0; t < 3; ++t)
+    {
+        const auto track = folder.file("track" + juce::String(t) + ".wav");
+        ASSERT_TRUE(fixtures::writeAudioFile(track, 44100.0, 1, 44100, fixtures::constant(levels[t]), 32));
+        arguments.add(track.getFullPathName());
+    }
+    const auto output = folder.file("out.wav");
+    arguments.addArray(
+        {"--crossfade", "10", "--rate", "44100", "--bits", "32", "--json", "-o", output.getFullPathName()});
+    const auto run = runRenderer(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto report = jsonIn(run.output);
+    ASSERT_TRUE(report.isObject()) << run.output;
+    int shortened = 0;
+    for (const auto& warning : *report["warnings"].getArray())
+        shortened += warning["text"].toString() ==
+                     "the crossfade of 10 s from the track before is longer than "
+                     "half of what one of the two plays: it is shortened to 0.5 s";
+    EXPECT_EQ(shortened, 2) << run.output;
+    const auto& tracks = *report["tracks"].getArray();
+    ASSERT_EQ(tracks.size(), 3);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ((juce::int64)tracks[t]["start_samples"], t * 22050) << "track " << t;
+
+    // Each track is alone at its level at its middle (the joins take its halves).
+    const auto heard = fixtures::decodeWithSndfile(output);
+    ASSERT_EQ(heard.getNumSamples(), 2 * 44100);
+    for (int t = 0; t < 3; ++t)
+    {
+        const auto middle = t == 2 ? 3 * 22050 : t * 22050 + 22050;
+        EXPECT_NEAR(heard.getSample(0, t == 0 ? 0 : middle), levels[t], 1.0e-3f) << "track " << t;
+    }
+}

@@ -147,3 +147,10 @@ juce::StringArray tableRows(const juce::String& output)
             rows.add(line);
     return rows;
 }
+
+juce::var jsonIn(const juce::String& output)
+{
+    const auto start = output.indexOfChar('{');
+    const auto end = output.lastIndexOfChar('}');
+    return start >= 0 && end > start ? juce::JSON::parse(output.substring(start, end + 1)) : juce::var();
+}

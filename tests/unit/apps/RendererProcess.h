@@ -57,3 +57,6 @@ RenderRun runRenderer(const juce::StringArray& arguments,
 
 // The rows of the text report's track table: the lines that begin with a track's number.
 juce::StringArray tableRows(const juce::String& output);
+
+// The JSON object among the renderer's output (progress lines on standard error come before it).
+juce::var jsonIn(const juce::String& output);

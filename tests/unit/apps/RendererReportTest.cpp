@@ -124,18 +124,20 @@ TEST(RendererReport, ShortTracksAreNeverReportedAsUnopenable)
         const char* name;
         juce::StringArray tracks;
         const char* gap;
-        bool negativeGap; // warned that it plays as none
+        // Frames the tracks overlap by, all joins together; each join is kept to half the short
+        // track (0.1 s) and warned about.
+        juce::int64 overlapFrames;
     };
     const Case cases[] = {
         {"a track shorter than a negative gap, last",
          {one.getFullPathName(), shortTrack.getFullPathName()},
          "-0.5",
-         true},
+         4410},
         {"a track shorter than a negative gap, between",
          {one.getFullPathName(), shortTrack.getFullPathName(), one.getFullPathName()},
          "-0.5",
-         true},
-        {"a last track shorter than a block", {one.getFullPathName(), blip.getFullPathName()}, "0", false},
+         2 * 4410},
+        {"a last track shorter than a block", {one.getFullPathName(), blip.getFullPathName()}, "0", 0},
     };
     for (const auto& c : cases)
     {
@@ -145,11 +147,15 @@ TEST(RendererReport, ShortTracksAreNeverReportedAsUnopenable)
         ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
         EXPECT_FALSE(run.output.contains("skipped")) << c.name << ": " << run.output;
         EXPECT_EQ(tableRows(run.output).size(), c.tracks.size()) << c.name << ": " << run.output;
-        EXPECT_EQ(run.output.contains("warning: a gap below 0 plays as 0"), c.negativeGap)
+        EXPECT_EQ(
+            run.output.contains("(a gap below 0) from the track before is longer than half of what one of "
+                                "the two plays: it is shortened to 0.1 s"),
+            c.overlapFrames > 0)
             << c.name << ": " << run.output;
-        // Every track plays whole, the short one too: the file lasts their lengths together.
+        // Every track plays whole, the short one too: the file lasts their lengths together, less
+        // the overlaps.
         const auto samples = fixtures::decodeWithSndfile(output).getNumSamples();
-        juce::int64 expected = 0;
+        juce::int64 expected = -c.overlapFrames;
         for (const auto& track : c.tracks)
             expected += fixtures::decodeWithSndfile(juce::File(track)).getNumSamples();
         EXPECT_EQ(samples, expected) << c.name;

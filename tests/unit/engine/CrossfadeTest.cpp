@@ -79,10 +79,9 @@ TEST_P(CrossfadeRunTest, OverlapLastsTheCrossfadeAndKeepsTheSummedPower)
             lastOutgoing = i;
 
     const auto crossfadeFrames = (size_t)rate;
-    // The incoming voice's first frame has gain 0; it starts at the last block boundary before the
-    // crossfade's length from the outgoing track's end (3 s).
-    EXPECT_LE(firstIncoming, (size_t)(2.0 * rate));
-    EXPECT_GT(firstIncoming, (size_t)(2.0 * rate) - blockSize - 2);
+    // The incoming voice's first frame has gain 0; it starts exactly the crossfade's length before
+    // the outgoing track's end (3 s), inside a block.
+    EXPECT_EQ(firstIncoming, (size_t)(2.0 * rate) + 1);
     EXPECT_NEAR((double)(lastOutgoing - firstIncoming + 2), (double)crossfadeFrames, 2.0) << "the overlap";
 
     for (size_t i = 0; i + 1 < firstIncoming; ++i)

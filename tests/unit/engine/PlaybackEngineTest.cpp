@@ -213,8 +213,7 @@ TEST_P(TrackEndTest, NextTrackStartsAtItsCueExactlyTheDelayAfterTheLastSample)
     const auto start = firstOfTrack(timeline, 1);
     ASSERT_GE(start, 0) << "the next track never started";
 
-    // A delay below zero does not cut the track short.
-    const auto gap = (long)std::lround(std::max(0.0f, param.delay) * (float)oneSecond);
+    const auto gap = (long)std::lround(param.delay * (float)oneSecond);
     EXPECT_EQ(start, oneSecond + gap);
     EXPECT_TRUE(isRun(timeline, 0, oneSecond, 0, 0));
     EXPECT_TRUE(allSilent(timeline, oneSecond, (size_t)start));
@@ -229,7 +228,6 @@ INSTANTIATE_TEST_SUITE_P(Delays, TrackEndTest,
                                            TrackEndCase{0.0f, 16},     // tiny blocks
                                            TrackEndCase{0.0f, 8192},   // blocks longer than the gap
                                            TrackEndCase{0.25f, 8192},  // the gap inside one block
-                                           TrackEndCase{-0.25f, 512},  // no overlap yet: gapless
                                            TrackEndCase{1.5f, 4096})); // beyond the parameter's range
 
 // Short tracks one after another inside single blocks: each starts on the sample after the last

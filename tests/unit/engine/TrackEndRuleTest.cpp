@@ -5,19 +5,16 @@
 #include <vector>
 
 // The end of a block: a table of the situations the engine meets, without a stream or a thread.
-TEST(TrackEndRule, DecidesTheEndTheLoopTheAdvanceAndTheCrossfadeStart)
+TEST(TrackEndRule, DecidesTheEndTheLoopTheAdvanceAndTheOverlapStart)
 {
     using Outcome = TrackEndRule::Outcome;
-    // A 10 s track at 44.1 kHz; a part of 512 frames moves the heard position by 512 frames.
-    auto at = [](float position, juce::int64 framesUntilDue = 100000)
+    // A part of 512 frames, with the next track due `framesUntilDue` frames from its start.
+    auto at = [](juce::int64 framesUntilDue, bool overlapping = false)
     {
         TrackEndRule::Block block;
         block.framesUntilDue = framesUntilDue;
         block.playedFrames = 512;
-        block.fileRate = 44100.0;
-        block.totalFrames = 441000.0;
-        block.heardFrame = (double)position * 44100.0;
-        block.heardFrameAfterNextBlock = block.heardFrame + 512.0;
+        block.overlapping = overlapping;
         return block;
     };
     struct Case
@@ -27,42 +24,20 @@ TEST(TrackEndRule, DecidesTheEndTheLoopTheAdvanceAndTheCrossfadeStart)
         Outcome expected;
     };
     std::vector<Case> cases;
-    cases.push_back({"mid-track", at(5.0f), Outcome::keepPlaying});
-    cases.push_back({"due right after the part", at(9.9f, 513), Outcome::keepPlaying});
-    cases.push_back({"due at the part's last frame", at(9.9f, 512), Outcome::advance});
-    cases.push_back({"due inside the part", at(9.9f, 100), Outcome::advance});
-    cases.push_back({"due before anything played (a cue past the end)", at(10.0f, 0), Outcome::advance});
+    cases.push_back({"mid-track", at(100000), Outcome::keepPlaying});
+    cases.push_back({"due right after the part", at(513), Outcome::keepPlaying});
+    cases.push_back({"due at the part's last frame", at(512), Outcome::advance});
+    cases.push_back({"due inside the part", at(100), Outcome::advance});
+    cases.push_back({"due before anything played (a cue past the end)", at(0), Outcome::advance});
+    cases.push_back({"the next one starts over the rest", at(100, true), Outcome::startOverlap});
+    cases.push_back({"an overlap not due yet", at(513, true), Outcome::keepPlaying});
     {
-        auto block = at(10.0f, 0);
+        auto block = at(0, true);
         block.looping = true;
         cases.push_back({"LOOP on: back to the start", block, Outcome::loopToStart});
         block.looping = false;
         block.mayChangeTrack = false;
         cases.push_back({"the index is being moved: wait", block, Outcome::endWithoutMove});
-    }
-    {
-        auto block = at(8.0f);
-        block.crossfadeSeconds = 2.0;
-        // 8 s + 512 frames passes 10 s - 2 s: the last boundary before the crossfade's length.
-        cases.push_back({"crossfade starts", block, Outcome::startCrossfade});
-        block.heardFrameAfterNextBlock = 8.0 * 44100.0 - 1.0;
-        block.heardFrame = block.heardFrameAfterNextBlock - 512.0;
-        cases.push_back({"a block too early for the crossfade", block, Outcome::keepPlaying});
-    }
-    for (const auto& [name, field] : std::vector<std::pair<const char*, bool TrackEndRule::Block::*>>{
-             {"no crossfade while looping", &TrackEndRule::Block::looping},
-             {"no crossfade while one runs", &TrackEndRule::Block::crossfadeRunning}})
-    {
-        auto block = at(8.0f);
-        block.crossfadeSeconds = 2.0;
-        block.*field = true;
-        cases.push_back({name, block, Outcome::keepPlaying});
-    }
-    {
-        auto block = at(8.0f);
-        block.crossfadeSeconds = 2.0;
-        block.mayChangeTrack = false;
-        cases.push_back({"no crossfade while the index moves", block, Outcome::keepPlaying});
     }
 
     for (const auto& c : cases)
@@ -105,17 +80,22 @@ TEST(TrackEndRule, TheNextTrackIsDueTheGapAfterTheLastHeardFrame)
         juce::int64 framesHearing;
         juce::int64 gapFrames;
         juce::int64 gapPlayed;
+        juce::int64 overlap;
         juce::int64 expected;
     };
     const Due due[] = {
-        {"the track, no gap", 100, 0, 0, 100},
-        {"the track, then its gap", 100, 22050, 0, 22150},
-        {"a gap played earlier is forgotten while the track sounds", 100, 22050, 500, 22150},
-        {"inside the gap", 0, 22050, 50, 22000},
-        {"the gap is over", 0, 22050, 22050, 0},
-        {"long past the gap", 0, 100, 5000, 0},
+        {"the track, no gap", 100, 0, 0, 0, 100},
+        {"the track, then its gap", 100, 22050, 0, 0, 22150},
+        {"a gap played earlier is forgotten while the track sounds", 100, 22050, 500, 0, 22150},
+        {"inside the gap", 0, 22050, 50, 0, 22000},
+        {"the gap is over", 0, 22050, 22050, 0, 0},
+        {"long past the gap", 0, 100, 5000, 0, 0},
+        {"the next one starts the overlap before the end", 30000, 0, 0, 22050, 7950},
+        {"less left than the overlap: at once", 100, 0, 0, 22050, 0},
+        {"an ended track has nothing to overlap", 0, 0, 0, 22050, 0},
     };
     for (const auto& c : due)
-        EXPECT_EQ(TrackEndRule::framesUntilDue(c.framesHearing, c.gapFrames, c.gapPlayed), c.expected)
+        EXPECT_EQ(TrackEndRule::framesUntilDue(c.framesHearing, c.gapFrames, c.gapPlayed, c.overlap),
+                  c.expected)
             << c.name;
 }
