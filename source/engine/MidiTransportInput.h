@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/GoGuard.h"
 #include "engine/MidiLearnMap.h"
+#include "engine/ShowSettings.h"
 #include "engine/TransportAction.h"
 #include "engine/TransportState.h"
 
@@ -8,27 +10,31 @@
 
 #include <array>
 
-// The transport actions a block's MIDI asks for, through the learned bindings, in buffer order
-// (sample positions are ignored). Play and loop toggle at once; a track change needs the playlist
-// read consistently, so one that arrives while the message thread is moving the current index waits
-// for a later block.
+// The transport actions a block's MIDI asks for, through the learned bindings, in buffer order.
+// Play, loop and FADE act at once; a track change needs the playlist read consistently, so one that
+// arrives while the message thread is moving the current index waits for a later block. A second
+// GO (PLAY, NEXT, PREVIOUS) within the window of the last one taken is ignored, timed on the
+// engine's sample clock (a bounce runs faster than real time).
 //
 // Threads: the playing thread's (a field of PlaybackEngine).
 class MidiTransportInput
 {
 public:
-    MidiTransportInput(MidiLearnMap& midiMap, TransportState& transport) noexcept;
+    MidiTransportInput(MidiLearnMap& midiMap, TransportState& transport, const ShowSettings& show) noexcept;
 
-    // perform(action) changes the track now; null-safe only when canPerform is true.
+    // perform(action) changes the track now; null-safe only when canPerform is true. `blockFrame`:
+    // the engine's frame at which the block starts, at `hostRate`.
     template <typename Perform>
-    void handle(const juce::MidiBuffer& midiMessages, bool canPerform, Perform&& perform)
+    void handle(const juce::MidiBuffer& midiMessages, juce::int64 blockFrame, float hostRate, bool canPerform,
+                Perform&& perform)
     {
         if (midiMessages.isEmpty())
             return;
         for (const auto metadata : midiMessages)
         {
             int action = -1;
-            if (!midiMap.handleMessage(metadata.data, metadata.numBytes, action))
+            if (!midiMap.handleMessage(metadata.data, metadata.numBytes, action) ||
+                !isGoTaken(action, blockFrame + metadata.samplePosition, hostRate))
                 continue;
             if (action == TogglePlay)
                 transport.togglePlay();
@@ -53,9 +59,12 @@ public:
 
 private:
     void defer(int action) noexcept;
+    bool isGoTaken(int action, juce::int64 frame, float hostRate) noexcept;
 
     MidiLearnMap& midiMap;
     TransportState& transport;
+    const ShowSettings& show;
+    GoGuard goGuard;
     std::array<int, 32> deferred{};
     int numDeferred = 0;
 };

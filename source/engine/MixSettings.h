@@ -20,9 +20,9 @@ struct MixSettings
     std::atomic<float> seamRampSeconds{0.005f};
 
     // Seconds by which the next track starts before the current one ends; 0 = none (the gap
-    // `delay` applies instead). Read in every block a track plays: whether the gap applies, and
-    // whether the crossfade must start before the next block. A crossfade takes its length when it
-    // starts and keeps it.
+    // `delay` applies instead). Read in every part of a block a track plays: whether the gap
+    // applies, and the frame where the crossfade starts (TrackJoin). A crossfade takes its length
+    // when it starts and keeps it.
     std::atomic<float> crossfadeSeconds{0.0f};
     // When on, each measured track plays with the gain that brings it to targetLufs, limited so that
     // its true peak stays at or below LoudnessGain::ceilingDbtp. Both are read when a track starts:

@@ -10,7 +10,8 @@
 PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transportToUse,
                                TrackStreamer& streamerToUse, MidiLearnMap& midiMapToUse,
                                ReaderEpoch& audioEpochToUse, const std::atomic<float>& delayToUse,
-                               const MixSettings& mixToUse, TrackEventQueue& eventsToUse)
+                               const MixSettings& mixToUse, const ShowSettings& showToUse,
+                               TrackEventQueue& eventsToUse)
     : playlist(playlistToUse)
     , transport(transportToUse)
     , streamer(streamerToUse)
@@ -22,7 +23,8 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
     , exactAccess(streamerToUse)
     , voices(streamerToUse, mixToUse)
     , track(transportToUse, voices, eventsToUse)
-    , midiInput(midiMapToUse, transportToUse)
+    , fadeToStop(transportToUse, voices, showToUse)
+    , midiInput(midiMapToUse, transportToUse, showToUse)
 {
 }
 
@@ -41,12 +43,15 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
         const Block block{*snapshot, access, hostRate, quality};
         const auto perform = [this, &block](int action) { performTrackAction(action, block); };
         midiInput.performDeferred(perform);
-        midiInput.handle(midiMessages, true, perform);
+        midiInput.handle(midiMessages, framesRendered, hostRate, true, perform);
     }
     else
     {
-        midiInput.handle(midiMessages, false, [](int) {});
+        midiInput.handle(midiMessages, framesRendered, hostRate, false, [](int) {});
     }
+    framesRendered += buffer.getNumSamples();
+    fadeToStop.followPresses(
+        track.state.stream != nullptr && track.state.audible && !transport.stopped.load(), hostRate);
 
     // The input on channel 0 is never heard.
     buffer.clear();
@@ -168,7 +173,10 @@ TrackJoin PlaybackEngine::joinAfter(const PlaylistEntry& entry, const TrackStrea
     const auto* nextEntry = next.outcome == TrackSelection::Outcome::select && next.index != current
                                 ? block.snapshot.get(next.index)
                                 : nullptr;
-    // A loop never ends, and the last track keeps its end.
+    // A loop never ends, the last track keeps its end, and a stop mark stops on the track's last
+    // sample: nothing joins across it.
+    if (entry.hasStopMark() && !looping)
+        return {};
     if (looping || !mayChangeTrack || nextEntry == nullptr)
         return TrackJoin::between(0.0, crossfade > 0.0 ? 0.0 : juce::jmax(0.0, gap), 0.0, 0.0);
     const auto fileRate = (double)stream.getFileSampleRate();
@@ -238,6 +246,12 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     // sounds from the next part on.
     voices.mixOthers(part, block.access);
     othersMixedTo = partStart + frames;
+    if (fadeToStop.hasFadedOut())
+    {
+        eventFrame = partStart + frames;
+        stopAndCueNext(block, TrackEvent::Reason::fadedOut);
+        return numFrames;
+    }
     // Once the heard position has passed the end (the gap, or a track that ended), nothing sounds
     // that a seam would have to fade out.
     track.state.audible = voices.getHeardFrame() < (double)stream.getTotalLength();
@@ -284,7 +298,10 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
             track.state.cueOverrun = 0.0f;
             const auto current = transport.currentIndex.load();
             tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, track.state.entryId});
-            advanceTo(current + 1, block);
+            if (entry.hasStopMark())
+                stopAndCueNext(block, TrackEvent::Reason::stopMark);
+            else
+                advanceTo(current + 1, block);
             break;
         }
         case TrackEndRule::Outcome::endWithoutMove:
@@ -301,8 +318,19 @@ void PlaybackEngine::leaveAudibly(const Block& block)
     voices.leave(track.state.stream, track.state.audible, block.access, block.hostRate);
 }
 
+void PlaybackEngine::stopAndCueNext(const Block& block, TrackEvent::Reason reason)
+{
+    fadeToStop.reset();
+    const auto current = transport.currentIndex.load();
+    const auto entryId = track.state.entryId;
+    advanceTo(current + 1, block);
+    transport.stopped = true;
+    tell({TrackEvent::Kind::stopped, reason, current, entryId});
+}
+
 void PlaybackEngine::pause(const Block& block)
 {
+    fadeToStop.reset();
     if (!voices.pause(track.state.stream, track.state.audible, block.access, block.hostRate))
         return;
     track.state.audible = false;
@@ -344,6 +372,7 @@ bool PlaybackEngine::select(int index, const Block& block, bool endOfTrack, juce
     if (selection.outcome != TrackSelection::Outcome::select)
         return false;
 
+    fadeToStop.reset();
     if (block.snapshot.get(current) != nullptr)
     {
         if (!endOfTrack && !transport.stopped.load())

@@ -2,11 +2,14 @@
 
 #include "common/ReaderEpoch.h"
 #include "engine/CurrentTrack.h"
+#include "engine/FadeToStop.h"
+#include "engine/GoGuard.h"
 #include "engine/MidiLearnMap.h"
 #include "engine/MidiTransportInput.h"
 #include "engine/MixSettings.h"
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
+#include "engine/ShowSettings.h"
 #include "engine/TrackEndRule.h"
 #include "engine/TrackEventQueue.h"
 #include "engine/TrackJoin.h"
@@ -50,7 +53,7 @@ class PlaybackEngine
 public:
     PlaybackEngine(Playlist& playlist, TransportState& transport, TrackStreamer& streamer,
                    MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const std::atomic<float>& gapSeconds,
-                   const MixSettings& mix, TrackEventQueue& events);
+                   const MixSettings& mix, const ShowSettings& show, TrackEventQueue& events);
 
     void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages, float hostRate,
                  bool realtime, ResamplingQuality quality);
@@ -111,6 +114,9 @@ private:
     // The playing voice goes on (fading out, for a crossfade) under the next track, which the engine
     // chooses by itself and which starts at once.
     void startOverlap(const Block& block, Overlap overlap);
+    // A stop mark or FADE ends the show's segment: playback stops, and the next track becomes
+    // current at its cue, ready for the next GO.
+    void stopAndCueNext(const Block& block, TrackEvent::Reason reason);
     // Queues a track event at the frame where the block stands (eventFrame).
     void tell(TrackEvent event);
 
@@ -128,6 +134,7 @@ private:
     VoiceMix voices;
     // What is playing (after voices, which it uses).
     CurrentTrack track;
+    FadeToStop fadeToStop;
     // The block's size, where the current part starts in it, and how far the tail and the outgoing
     // voice are mixed into it.
     int blockFrames = 0;
@@ -137,6 +144,8 @@ private:
     int eventFrame = 0;
     // MIDI's transport actions, track changes held back while the index moves.
     MidiTransportInput midiInput;
+    // The frames this engine has rendered: the clock MIDI's presses of GO are guarded on.
+    juce::int64 framesRendered = 0;
     // The selection serial of the last track the engine chose by itself (valid while hasAdvanced).
     juce::uint32 advancedSelection = 0;
     bool hasAdvanced = false;

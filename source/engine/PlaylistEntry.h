@@ -74,6 +74,11 @@ public:
     void setFadeIn(float seconds);
     void setFadeOut(float seconds);
 
+    // "Stop after this track": written by the message thread (or MIDI on the audio thread), read
+    // by the audio thread when the track ends.
+    bool hasStopMark() const { return stopMark.load(); }
+    void setStopMark(bool marked) { stopMark = marked; }
+
     // The file's measured loudness (integrated, LUFS) and true peak (dBTP); NaN until measured.
     // Written by the message thread (from the cache or a finished measurement), read by the audio
     // thread when the track starts.
@@ -126,6 +131,7 @@ private:
     std::atomic<float> loopEnd{0.0f};
     std::atomic<float> fadeIn{0.0f};
     std::atomic<float> fadeOut{0.0f};
+    std::atomic<bool> stopMark{false};
     std::atomic<float> loudness{std::numeric_limits<float>::quiet_NaN()};
     std::atomic<float> truePeak{std::numeric_limits<float>::quiet_NaN()};
     // Written by the playing thread (attach/detach) and by the message thread (detach).

@@ -11,7 +11,7 @@ ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess, MidiMapFile midi
     : settingsStore(std::make_unique<SettingsStore>(storeAccess))
     , midiMap(midiMapFile == MidiMapFile::pluginFolder ? PluginFolder::getMidiMapFile() : juce::File())
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
-    , engine(playlist, transport, streamer, midiMap, audioEpoch, gapSeconds, mix, trackEvents)
+    , engine(playlist, transport, streamer, midiMap, audioEpoch, gapSeconds, mix, show, trackEvents)
     , restoreJob(std::make_unique<StateRestoreJob>(
           formatManager, [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
           { applyRestoredPlaylist(state, std::move(infos)); }))
@@ -62,13 +62,16 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
     switch (action)
     {
         case NextTrack:
-            playlist.select(current + 1);
+            if (takeGo())
+                playlist.select(current + 1);
             break;
         case PreviousTrack:
-            playlist.select(current - 1);
+            if (takeGo())
+                playlist.select(current - 1);
             break;
         case TogglePlay:
-            togglePlay();
+            if (takeGo())
+                togglePlay();
             break;
         case ToggleLoop:
             toggleLoop();
@@ -85,6 +88,16 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
         default:
             break;
     }
+}
+
+bool ReelboxEngine::takeGo()
+{
+    return goGuard.take(juce::Time::getMillisecondCounterHiRes(), (double)show.goWindowMs.load());
+}
+
+void ReelboxEngine::fadeOutAndStop()
+{
+    transport.fadeToStopPresses.fetch_add(1);
 }
 
 void ReelboxEngine::restore(PlaylistState state)

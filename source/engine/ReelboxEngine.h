@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ReaderEpoch.h"
+#include "engine/GoGuard.h"
 #include "engine/HostTransportFollower.h"
 #include "engine/LoudnessAnalyzer.h"
 #include "engine/MidiLearnMap.h"
@@ -9,6 +10,7 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/PlaylistState.h"
+#include "engine/ShowSettings.h"
 #include "engine/StateRestoreJob.h"
 #include "engine/TrackEventQueue.h"
 #include "engine/TransportState.h"
@@ -91,6 +93,11 @@ public:
     // selection, JumpToCue moves `entry` (null: nothing) to its cue. MIDI reaches the engine directly.
     TransportState& getTransport() { return transport; }
     bool togglePlay() { return transport.togglePlay(); }
+    // FADE: the playing track fades out over ShowSettings::fadeToStopSeconds, then playback stops
+    // with the next track current at its cue; a second press during the fade stops at once. Any
+    // thread.
+    void fadeOutAndStop();
+    ShowSettings& getShowSettings() { return show; }
     bool toggleLoop() { return transport.toggleLoop(); }
     bool toggleFollowHost() { return transport.toggleFollowHost(); }
     void performAction(int action, PlaylistEntry* entry = nullptr);
@@ -169,6 +176,8 @@ public:
     TrackStreamer::Statistics getStreamingStatistics() { return streamer.getStatistics(); }
 
 private:
+    // Whether a press of PLAY, NEXT or PREVIOUS from the editor is taken (see GoGuard).
+    bool takeGo();
     // Message thread: the restored playlist's entries replace the list in one publish.
     void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
     void forgetLoudnessRequestsOfRemovedEntries();
@@ -194,6 +203,9 @@ private:
     // Written by any thread (editor, state restore, renderer); read by the loader and audio threads.
     std::atomic<ResamplingQuality> resamplingQuality{ResamplingQuality::high};
     MixSettings mix;
+    ShowSettings show;
+    // The editor's presses of PLAY, NEXT and PREVIOUS (MIDI's have the engine's own). Message thread.
+    GoGuard goGuard;
     MidiLearnMap midiMap;
     Playlist playlist;
     PlaybackEngine engine;

@@ -24,8 +24,10 @@ struct TrackEvent
     enum class Reason : juce::uint8
     {
         none,
-        unreadable,   // movedOver: its file could not be opened when the engine moved into it
-        endOfPlaylist // stopped: nothing readable was left to play
+        unreadable,    // movedOver: its file could not be opened when the engine moved into it
+        endOfPlaylist, // stopped: nothing readable was left to play
+        stopMark,      // stopped: the track carried a stop mark and ended; the next one is current
+        fadedOut       // stopped: FADE faded the track out; the next one is current
     };
 
     Kind kind = Kind::started;

@@ -29,6 +29,9 @@ public:
     std::atomic<bool> followHost{false};
     // VOL: written by the editor, read by the audio thread.
     std::atomic<float> outputGain{1.0f};
+    // Counts the presses of FADE (any thread: the editor, MIDI); the audio thread follows them
+    // (FadeToStop).
+    std::atomic<juce::uint32> fadeToStopPresses{0};
     // Counts the selections that restart a track (both threads), so that the engine sees a
     // re-selection of the entry it is playing.
     std::atomic<juce::uint32> selectionSerial{0};

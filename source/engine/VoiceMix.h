@@ -36,6 +36,11 @@ public:
     // The playing voice's gain over the block it rendered. The file's fade-out is off while an A-B
     // loop plays, since the loop never reaches the end.
     void applyVoiceGain(juce::AudioBuffer<float>& buffer, bool fadeOutEnabled);
+    // The playing voice ramps out over `frames` from the level heard now (FADE); a ramp in (a seam,
+    // a resume, a new track) ends it.
+    void fadePlayingOut(int frames) noexcept { envelope.rampOut(frames); }
+    bool isPlayingFadingOut() const noexcept { return envelope.isRampingOut(); }
+    bool hasPlayingFallenSilent() const noexcept { return envelope.hasFallenSilent(); }
     // Where in the file (frames) the playing voice's heard audio is.
     double getHeardFrame() const { return envelope.getHeardFrame(); }
     bool isCrossfading() const noexcept { return outgoing.isSounding(); }

@@ -383,6 +383,8 @@ TEST(MidiTransport, TogglePlayInTheSameBlockPlaysThatBlock)
     rig.useHardCuts();
     rig.addTrack(0, oneSecond).setCue(0.1f);
     rig.engine.getMidiMap().setMessageKey(TogglePlay, "90 3c 64");
+    // Presses one block apart: the guard against a double press (tested on its own) is off.
+    rig.engine.getShowSettings().goWindowMs = 0.0f;
 
     // A message that matches nothing only lights the MIDI indicator.
     EXPECT_TRUE(allSilent(rig.renderHeard(EngineRig::midi({controller(20)}))));
