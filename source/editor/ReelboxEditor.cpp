@@ -1,5 +1,7 @@
 #include "editor/ReelboxEditor.h"
 
+#include "editor/CountdownInputs.h"
+#include "editor/CountdownWarningSetting.h"
 #include "editor/DisplayRefreshFallback.h"
 #include "editor/NativeEditorDialogs.h"
 #include "engine/TransportActions.h"
@@ -102,6 +104,7 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     addChildComponent(*storeNotice);
 
     addAndMakeVisible(transportPanel);
+    addCountdown();
 
     addResizeCorner();
     addOverlays();
@@ -122,6 +125,7 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     // A scan started by an earlier window may still be running.
     scanProgress.showIfScanning();
 
+    showCountdown();
     startTimer(timerIntervalMs);
 }
 
@@ -172,6 +176,14 @@ void ReelboxEditor::addPlaylistTable()
     addColumn(header, "LUFS", lufsColumn, lufsColumnWidth, lufsColumnWidth);
     playlistTable->setSupportedWildcard(reelboxProcessor.getFormatManager().getWildcardForAllFormats());
     playlistTable->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
+}
+
+void ReelboxEditor::addCountdown()
+{
+    countdownDisplay.setWarningSeconds(CountdownWarningSetting::read(settings));
+    countdownDisplay.onWarningSecondsChosen = [this](int seconds)
+    { CountdownWarningSetting::write(settings, seconds); };
+    addAndMakeVisible(countdownDisplay);
 }
 
 void ReelboxEditor::addResizeCorner()
@@ -248,7 +260,9 @@ void ReelboxEditor::resized()
     header.setColumnWidth(artistColumn, (int)(columnSpace * 0.2));
     header.setColumnWidth(lufsColumn, lufsColumnWidth);
 
-    waveformView->setBounds(8, h - 268, w - 16, 160);
+    waveformView->setBounds(8, h - 268, w - 16, 128);
+    // Between the waveform and the transport panel, as wide as the waveform.
+    countdownDisplay.setBounds(8, h - 136, w - 16, 48);
 
     for (int i = 0; i < (int)saveCommand + 1; ++i)
         commandButtons[(size_t)i]->setBounds(4 + 64 * i, 4, buttonWidth, buttonHeight);
@@ -269,6 +283,13 @@ void ReelboxEditor::resized()
 void ReelboxEditor::timerCallback()
 {
     viewFollower->look();
+    showCountdown();
+}
+
+void ReelboxEditor::showCountdown()
+{
+    countdownDisplay.show(CountdownInputs::timesNow(reelboxProcessor, countdownRows),
+                          !reelboxProcessor.stopped.load());
 }
 
 bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)

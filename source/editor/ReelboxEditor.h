@@ -2,6 +2,7 @@
 
 #include "editor/AboutPanel.h"
 #include "editor/ConfigFile.h"
+#include "editor/CountdownDisplay.h"
 #include "editor/DamagedStoreNotice.h"
 #include "editor/EditorDialogs.h"
 #include "editor/HostWindowLimits.h"
@@ -19,15 +20,16 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class ReelboxProcessor;
 
 // The plug-in's window: the playlist command buttons, the playlist table, the waveform view, the
-// transport panel and a resize corner. It owns the table's model and is the buttons' listener, keeps
-// the table selection, the waveform view and the transport panel on the processor's current track
-// with a 200 ms timer (through PlaylistViewFollower), answers Space, F9 and F10, and makes its theme
-// the framework's default while it exists. The commands that ask for a file or folder are
-// PlaylistFileCommands, which remembers the choosers' folders in the editor's ".config".
+// countdown strip, the transport panel and a resize corner. It owns the table's model and is the buttons'
+// listener, keeps the table selection, the waveform view and the transport panel on the processor's current
+// track with a 200 ms timer (through PlaylistViewFollower), which also updates the countdown, answers Space,
+// F9 and F10, and makes its theme the framework's default while it exists. The commands that ask for a file
+// or folder are PlaylistFileCommands, which remembers the choosers' folders in the editor's ".config".
 //
 // The editor holds no model data: the playlist, the current track and the transport flags are the
 // processor's. Folders are added by the processor's background scan (FolderScanJob), which goes on
@@ -102,6 +104,7 @@ public:
     PlaylistTableModel& getPlaylistTableModel() { return tableModel; }
     WaveformView& getWaveformView() { return *waveformView; }
     TransportPanel& getTransportPanel() { return transportPanel; }
+    CountdownDisplay& getCountdownDisplay() { return countdownDisplay; }
     AboutPanel& getAboutPanel() { return aboutPanel; }
     ScanProgressWindow& getScanProgressWindow() { return scanProgress; }
     juce::ResizableCornerComponent& getResizeCorner() { return *resizeCorner; }
@@ -128,6 +131,9 @@ private:
     void clearPlaylist();
 
     void refreshTable();
+    // The countdown strip, with the warning time the user chose in it.
+    void addCountdown();
+    void showCountdown();
 
     ReelboxProcessor& reelboxProcessor;
 
@@ -150,6 +156,9 @@ private:
     std::unique_ptr<HostWindowLimits> hostWindowLimits;
     std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;
     TransportPanel transportPanel;
+    CountdownDisplay countdownDisplay;
+    // The countdown's rows, kept so that a timer tick does not allocate.
+    std::vector<ShowCountdown::Row> countdownRows;
 
     ScanProgressWindow scanProgress;
     // Built at the end of the constructor, from the playlist as it is then.

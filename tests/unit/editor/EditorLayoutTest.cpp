@@ -66,7 +66,7 @@ TEST_P(EditorLayout, PartsTileTheWindowAndTheTableShowsWholeRows)
     auto& waveform = editor.getWaveformView();
     auto& panel = editor.getTransportPanel();
     auto& corner = editor.getResizeCorner();
-    std::vector<juce::Component*> parts{&table, &waveform, &panel};
+    std::vector<juce::Component*> parts{&table, &waveform, &editor.getCountdownDisplay(), &panel};
     for (int i = 0; i < Command::numCommands; ++i)
         parts.push_back(&editor.getCommandButton((Command)i));
 
@@ -231,11 +231,13 @@ TEST(EditorWindow, OpensAtTheProcessorsDefaultSizeWithTheMinimumSizeFiguresOfThe
 
     rig.editor->setSize(700, 400);
     const auto table = rig.editor->getPlaylistTable().getBounds();
-    // Three whole rows under the header; the waveform keeps its place.
+    // Three whole rows under the header; the waveform keeps its top and leaves the countdown room
+    // above the transport panel.
     EXPECT_EQ(table.getHeight(), 84);
     EXPECT_EQ(table.getBottom(), 122);
     EXPECT_EQ(rig.editor->getWaveformView().getY(), 132);
-    EXPECT_EQ(rig.editor->getWaveformView().getBottom(), 292);
+    EXPECT_EQ(rig.editor->getWaveformView().getBottom(), 260);
+    EXPECT_EQ(rig.editor->getCountdownDisplay().getBounds(), juce::Rectangle<int>(8, 264, 684, 48));
     EXPECT_EQ(rig.editor->getTransportPanel().getY(), 316);
     EXPECT_EQ(rig.editor->getTransportPanel().getBottom(), 396);
 }
@@ -277,6 +279,7 @@ TEST(EditorWindow, ChildrenAreStackedWithTheAboutPanelOnTop)
     expected.push_back(&editor.getPlaylistTable());
     expected.push_back(&editor.getDamagedStoreNotice());
     expected.push_back(&editor.getTransportPanel());
+    expected.push_back(&editor.getCountdownDisplay());
     expected.push_back(&editor.getResizeCorner());
     expected.push_back(&editor.getScanProgressWindow());
     expected.push_back(&editor.getAboutPanel());

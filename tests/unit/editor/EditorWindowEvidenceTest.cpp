@@ -72,9 +72,11 @@ TEST(EditorWindowEvidence, SmallestAndLargeWindow)
         const auto image = rig.editor->createComponentSnapshot(rig.editor->getLocalBounds());
         EXPECT_EQ(image.getWidth(), c.width);
         EXPECT_EQ(image.getHeight(), c.height);
-        // The transport panel sits at the bottom and the waveform above it at every size.
+        // The transport panel sits at the bottom, the countdown above it and the waveform above that
+        // at every size.
         const auto waveform = rig.editor->getWaveformView().getBounds();
-        EXPECT_EQ(waveform.getBottom(), c.height - 108);
+        EXPECT_EQ(waveform.getBottom(), c.height - 140);
+        EXPECT_EQ(rig.editor->getCountdownDisplay().getBottom(), c.height - 88);
         EXPECT_GT(pixels::countPixels(image, waveform,
                                       [](juce::Colour px)
                                       { return pixels::closeTo(px, juce::Colours::lightblue, 30); }),
