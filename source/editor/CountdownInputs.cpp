@@ -9,7 +9,7 @@ ShowCountdown::Row rowOf(const PlaylistEntry& entry)
     ShowCountdown::Row row;
     row.cueSeconds = (double)entry.getCue();
     row.endSeconds = (double)entry.getLength();
-    row.stopAfter = false;
+    row.stopAfter = entry.hasStopMark();
     return row;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ShowCountdown.h"
 
+#include "engine/TrackJoin.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,13 +18,16 @@ double endOf(const ShowCountdown::Row& row)
 }
 
 // From the moment a row has `secondsLeft` of its own to play until the next row starts: the gap
-// follows it, or the crossfade starts the next one early. Below 0, the cue's overrun eats into the
-// gap.
-double untilNextStarts(double secondsLeft, double gapSeconds, double crossfadeSeconds)
+// follows it, or the next one starts over its end (a crossfade, a gap below 0), as the engine joins
+// them (TrackJoin). Below 0, the cue's overrun eats into the gap.
+double untilNextStarts(double secondsLeft, const ShowCountdown::Row& row, const ShowCountdown::Row& next,
+                       double gapSeconds, double crossfadeSeconds)
 {
-    if (crossfadeSeconds > 0.0)
-        return std::max(0.0, secondsLeft - crossfadeSeconds);
-    return std::max(0.0, secondsLeft + gapSeconds);
+    const auto join = TrackJoin::between(crossfadeSeconds, gapSeconds, endOf(row) - startOf(row),
+                                         endOf(next) - startOf(next));
+    if (join.overlapSeconds > 0.0)
+        return std::max(0.0, secondsLeft - join.overlapSeconds);
+    return std::max(0.0, secondsLeft + join.gapSeconds);
 }
 
 // The first row at or after `from` that carries a stop mark, or the last row.
@@ -44,10 +49,6 @@ ShowCountdown::Times ShowCountdown::compute(const std::vector<Row>& rows, int cu
         return times;
     times.hasTrack = true;
 
-    const auto gap = std::isfinite(gapSeconds) ? std::max(0.0, gapSeconds) : 0.0;
-    // NaN compares false, so it is no crossfade, as in the engine.
-    const auto crossfade = crossfadeSeconds > 0.0 ? crossfadeSeconds : 0.0;
-
     const auto& current = rows[(size_t)currentIndex];
     const auto position = std::isnan(positionSeconds) ? startOf(current) : std::max(0.0, positionSeconds);
     times.trackSecondsLeft = std::max(0.0, endOf(current) - position);
@@ -60,11 +61,13 @@ ShowCountdown::Times ShowCountdown::compute(const std::vector<Row>& rows, int cu
         return times;
     }
 
-    auto total = untilNextStarts(times.trackSecondsLeft, gap, crossfade);
+    auto total = untilNextStarts(times.trackSecondsLeft, current, rows[(size_t)currentIndex + 1], gapSeconds,
+                                 crossfadeSeconds);
     for (auto i = currentIndex + 1; i < stopRow; ++i)
     {
         const auto& row = rows[(size_t)i];
-        total += untilNextStarts(endOf(row) - startOf(row), gap, crossfade);
+        total += untilNextStarts(endOf(row) - startOf(row), row, rows[(size_t)i + 1], gapSeconds,
+                                 crossfadeSeconds);
     }
     const auto& last = rows[(size_t)stopRow];
     times.stopSecondsLeft = total + std::max(0.0, endOf(last) - startOf(last));

@@ -92,14 +92,14 @@ TEST(ShowCountdown, CountsTheTrackAndTheShowToItsStopAsTheEngineJoinsTheRows)
          15.0,
          end},
         {"the crossfade into a marked row", {a(), b(), c(true)}, 1, 10.0, 2.0, 4.0, 25.0, 41.0, mark},
-        {"a crossfade longer than what is left starts the next track at once",
+        {"a crossfade longer than half a track is kept to half of each",
          {a(), b(), c()},
          0,
          10.0,
          0.0,
          40.0,
          50.0,
-         30.0,
+         75.0,
          end},
         {"past the end: the track reads 0, its gap is still counted",
          {a(), b(), c()},
@@ -121,7 +121,15 @@ TEST(ShowCountdown, CountsTheTrackAndTheShowToItsStopAsTheEngineJoinsTheRows)
          end},
         {"a position before the cue plays from there", {a(), b(), c()}, 1, 1.0, 2.0, 0.0, 34.0, 56.0, end},
         {"a position below 0 is at 0", {a(), b(), c()}, 1, -3.0, 2.0, 0.0, 35.0, 57.0, end},
-        {"a gap below 0 plays as none", {a(), b(), c()}, 0, 10.0, -2.0, 0.0, 50.0, 100.0, end},
+        {"a gap below 0 overlaps the tracks by that much",
+         {a(), b(), c()},
+         0,
+         10.0,
+         -2.0,
+         0.0,
+         50.0,
+         96.0,
+         end},
         {"a gap that is not a number plays as none",
          {a(), b(), c()},
          0,
@@ -220,8 +228,7 @@ TEST(ShowCountdown, WithoutACurrentTrackEveryTimeIsZero)
 }
 
 // The joins as the engine plays them: the last sample of the list is heard where the countdown
-// said the list would end, with the gap and with a crossfade (which starts at the block boundary
-// before its exact moment, so up to a block early at each join).
+// said the list would end, with the gap, a crossfade and a gap below 0 (each exact to the frame).
 TEST(ShowCountdown, TheListEndsWhereTheEngineHearsItsLastSample)
 {
     struct Join
@@ -231,7 +238,8 @@ TEST(ShowCountdown, TheListEndsWhereTheEngineHearsItsLastSample)
         float crossfade;
     };
     constexpr int blockSize = 64;
-    for (const auto& join : {Join{"gap", 0.2f, 0.0f}, Join{"crossfade", 0.2f, 0.1f}})
+    for (const auto& join :
+         {Join{"gap", 0.2f, 0.0f}, Join{"crossfade", 0.2f, 0.1f}, Join{"overlap", -0.1f, 0.0f}})
     {
         SCOPED_TRACE(join.name);
         EngineRig rig(blockSize);
@@ -258,7 +266,7 @@ TEST(ShowCountdown, TheListEndsWhereTheEngineHearsItsLastSample)
         const auto last = std::find(heard.begin(), heard.end(), PlayerRig::Heard{2, lengths[2] - 1});
         const auto lastFrame = last != heard.end() ? (juce::int64)std::distance(heard.begin(), last) : -1;
         ASSERT_GE(lastFrame, 0) << "the last track played to its end";
-        const auto earliest = expectedLastFrame - (join.crossfade > 0.0f ? 2 * blockSize : 0) - 2;
+        const auto earliest = expectedLastFrame - 2;
         EXPECT_GE(lastFrame, earliest) << expectedLastFrame;
         EXPECT_LE(lastFrame, expectedLastFrame + 2);
     }
