@@ -98,6 +98,7 @@ public:
     // thread.
     void fadeOutAndStop();
     ShowSettings& getShowSettings() { return show; }
+    const ShowSettings& getShowSettings() const { return show; }
     bool toggleLoop() { return transport.toggleLoop(); }
     bool toggleFollowHost() { return transport.toggleFollowHost(); }
     void performAction(int action, PlaylistEntry* entry = nullptr);

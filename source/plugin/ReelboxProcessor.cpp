@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/StateChunk.h"
 #include "engine/MixSettingsState.h"
+#include "engine/ShowSettingsState.h"
 
 std::atomic<ReelboxProcessor::EditorFactory> ReelboxProcessor::editorFactory{nullptr};
 
@@ -106,6 +107,7 @@ juce::String ReelboxProcessor::createStateXmlText() const
     xml.setAttribute("delay", NumberText::format((double)delay.getValue()));
     auto playlistXml = engine.capturePlaylistState().toXml();
     MixSettingsState::write(engine.getMixSettings(), *playlistXml);
+    ShowSettingsState::write(engine.getShowSettings(), *playlistXml);
     xml.addChildElement(playlistXml.release());
     return xml.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
@@ -147,8 +149,10 @@ void ReelboxProcessor::setStateInformation(const void* data, int sizeInBytes)
         if (playlistElement == nullptr && child->getTagName() == PlaylistState::tagName)
             playlistElement = child;
     auto state = PlaylistState::fromXml(playlistElement);
-    MixSettingsState::read(playlistElement != nullptr ? *playlistElement
-                                                      : juce::XmlElement(PlaylistState::tagName),
+    const juce::XmlElement noPlaylist(PlaylistState::tagName);
+    MixSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist,
                            engine.getMixSettings());
+    ShowSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist,
+                            engine.getShowSettings());
     engine.restore(std::move(state));
 }

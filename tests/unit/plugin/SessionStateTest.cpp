@@ -257,6 +257,45 @@ TEST(SessionState, CrossfadeAndLoudnessTargetTravelWithTheProject)
     EXPECT_FALSE(target.isLoudnessTargetEnabled());
 }
 
+// FADE's time and the GO window travel with the project; at their defaults nothing is written, so
+// older chunks keep their bytes, and an older chunk (or a damaged value) gives the defaults.
+TEST(SessionState, ShowSettingsTravelWithTheProjectAndDefaultsWriteNothing)
+{
+    ReelboxProcessor source;
+    const auto defaultsText = chunkText(source);
+    EXPECT_FALSE(defaultsText.contains("fadeStop=") || defaultsText.contains("goWindow=")) << defaultsText;
+
+    source.getEngine().getShowSettings().fadeToStopSeconds = 7.5f;
+    source.getEngine().getShowSettings().goWindowMs = 0.0f;
+    const auto text = chunkText(source);
+    EXPECT_TRUE(text.contains(" fadeStop=\"7.5\" goWindow=\"0\"")) << text;
+
+    ReelboxProcessor target;
+    restore(target, text);
+    EXPECT_FLOAT_EQ(target.getEngine().getShowSettings().fadeToStopSeconds.load(), 7.5f);
+    EXPECT_FLOAT_EQ(target.getEngine().getShowSettings().goWindowMs.load(), 0.0f);
+    EXPECT_EQ(chunkText(target), text);
+
+    struct Case
+    {
+        const char* attributes;
+        float fade, window;
+    };
+    const Case cases[] = {
+        {"", 3.0f, 250.0f},
+        {" fadeStop=\"100\" goWindow=\"-5\"", 30.0f, 0.0f},
+        {" fadeStop=\"0\" goWindow=\"1e9\"", 0.1f, 2000.0f},
+        {" fadeStop=\"nan\" goWindow=\"soon\"", 3.0f, 250.0f},
+    };
+    for (const auto& c : cases)
+    {
+        restore(target, oldRoot + "><playlist" + c.attributes + "/></MYPLUGINSETTINGS>");
+        EXPECT_FLOAT_EQ(target.getEngine().getShowSettings().fadeToStopSeconds.load(), c.fade)
+            << c.attributes;
+        EXPECT_FLOAT_EQ(target.getEngine().getShowSettings().goWindowMs.load(), c.window) << c.attributes;
+    }
+}
+
 TEST(SessionState, ChunkWrittenBeforeTheRestoreIsAppliedIsTheRestoredOne)
 {
     fixtures::TempFolder temp;
