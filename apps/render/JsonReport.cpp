@@ -60,6 +60,8 @@ juce::var JsonReport::describe(const PlaylistRenderer::Result& result, double sa
     for (size_t i = 0; i < result.tracks.size(); ++i)
         tracks.add(describeTrack(result.tracks[i], (int)i + 1, sampleRate));
     report->setProperty("tracks", tracks);
+    report->setProperty("stopped_at_mark",
+                        result.stoppedAtMark > 0 ? juce::var(result.stoppedAtMark) : juce::var());
     report->setProperty("skipped", notes(result.skipped, "reason"));
     report->setProperty("warnings", notes(result.warnings, "text"));
     return report.release();

@@ -113,6 +113,8 @@ std::optional<int> PlaylistRenderer::followEvents(ReelboxEngine& engine,
                 break;
             }
             case TrackEvent::Kind::stopped:
+                if (event.reason == TrackEvent::Reason::stopMark)
+                    result.stoppedAtMark = event.index + 1;
                 return event.frame;
             case TrackEvent::Kind::ended:
                 // After the last track the engine starts it again, on the next frame.
@@ -239,6 +241,7 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
     engine.setCrossfadeSeconds((float)options.crossfadeSeconds);
 
     double expectedSeconds = 0.0;
+    bool marked = false;
     for (int i = 0; i < playlist.size(); ++i)
     {
         auto* entry = playlist.get(i);
@@ -260,8 +263,14 @@ double PlaylistRenderer::prepareTracks(ReelboxEngine& engine, Result& result) co
             result.warnings.push_back({entry->getPath(), warning});
         if (auto warning = loopWarning(*entry); options.loop && warning.isNotEmpty())
             result.warnings.push_back({entry->getPath(), warning});
-        expectedSeconds += juce::jmax(0.0, playedSeconds(*entry));
-        if (i > 0)
+        if (options.throughMarks)
+            entry->setStopMark(false);
+        // The render ends where the first marked track ends.
+        if (i > 0 && playlist.get(i - 1)->hasStopMark())
+            marked = true;
+        if (!marked)
+            expectedSeconds += juce::jmax(0.0, playedSeconds(*entry));
+        if (i > 0 && !marked)
         {
             const auto join = joinInto(*playlist.get(i - 1), *entry);
             expectedSeconds += join.gapSeconds - join.overlapSeconds;

@@ -58,6 +58,8 @@ public:
         std::vector<Track> tracks;
         std::vector<Note> skipped;
         std::vector<Note> warnings; // a path may be empty: a warning about the whole render
+        // The number (from 1) of the track whose stop mark ended the render; 0: none did.
+        int stoppedAtMark = 0;
     };
 
     explicit PlaylistRenderer(const RenderOptions& options);

@@ -46,6 +46,8 @@ bool RenderOptions::takeFlag(const juce::String& arg)
         json = true;
     else if (arg == "--loop")
         loop = true;
+    else if (arg == "--through-marks")
+        throughMarks = true;
     else
         return false;
     return true;
@@ -188,6 +190,8 @@ const char* helpOptions()
                         default 0). An overlap longer than half a track is shortened to that
       --normalize LUFS      plays each track at this integrated loudness (EBU R128), its true
                         peak held at or below -1 dBTP, -70..0 (each file is measured first)
+      --through-marks   render the whole list: by default the render stops where a track with
+                        a stop mark ends, as the player does
       --loop            loop mode: the A-B loop is active and the first track repeats
                         (needs --max-duration)
       --max-duration S  stop after S seconds of output

@@ -20,6 +20,8 @@ struct RenderOptions
     double gainDb = 0.0;
     ResamplingQuality quality = ResamplingQuality::high;
     bool loop = false;
+    // Plays on past the tracks that carry a stop mark, to the end of the list.
+    bool throughMarks = false;
     // Fades for files that have none stored (data.xml), in seconds.
     std::optional<double> fadeInSeconds;
     std::optional<double> fadeOutSeconds;

@@ -45,6 +45,9 @@ void TextReport::write(const PlaylistRenderer::Result& result, double sampleRate
     }
     for (const auto& skipped : result.skipped)
         writeLine("skipped: " + skipped.path + " (" + skipped.text + ")");
+    if (result.stoppedAtMark > 0)
+        writeLine("stopped at the stop mark of track " + juce::String(result.stoppedAtMark) +
+                  " (--through-marks renders the whole list)");
     for (const auto& warning : result.warnings)
         writeLine("warning: " + (warning.path.isNotEmpty() ? warning.path + ": " : juce::String()) +
                   warning.text);
