@@ -163,27 +163,34 @@ void PlaybackEngine::tell(TrackEvent event)
     events.push(event);
 }
 
-TrackJoin PlaybackEngine::joinAfter(const PlaylistEntry& entry, const TrackStream& stream, const Block& block,
-                                    bool looping, bool mayChangeTrack) const
+PartPlan PlaybackEngine::planPart(const PlaylistEntry& entry, const TrackStream& stream, const Block& block,
+                                  bool looping, bool mayChangeTrack, int numFrames)
 {
-    const auto crossfade = (double)mix.crossfadeSeconds.load();
-    const auto gap = (double)delay.load(std::memory_order_relaxed);
+    PartPlan::Inputs in;
+    in.crossfadeSeconds = (double)mix.crossfadeSeconds.load();
+    in.gapSeconds = (double)delay.load(std::memory_order_relaxed);
     const auto current = transport.currentIndex.load();
     const auto next = TrackSelection::resolve(current + 1, current, block.snapshot.size());
     const auto* nextEntry = next.outcome == TrackSelection::Outcome::select && next.index != current
                                 ? block.snapshot.get(next.index)
                                 : nullptr;
-    // A loop never ends, the last track keeps its end, and a stop mark stops on the track's last
-    // sample: nothing joins across it.
-    if (entry.hasStopMark() && !looping)
-        return {};
-    if (looping || !mayChangeTrack || nextEntry == nullptr)
-        return TrackJoin::between(0.0, crossfade > 0.0 ? 0.0 : juce::jmax(0.0, gap), 0.0, 0.0);
-    const auto fileRate = (double)stream.getFileSampleRate();
-    const auto outgoingPlays =
-        (double)stream.getTotalLength() / fileRate - juce::jmax(0.0, (double)entry.getCue());
-    const auto incomingPlays = (double)nextEntry->getLength() - juce::jmax(0.0, (double)nextEntry->getCue());
-    return TrackJoin::between(crossfade, gap, outgoingPlays, incomingPlays);
+    in.stopsAfter = !looping && entry.hasStopMark();
+    in.joinsNext = !looping && mayChangeTrack && nextEntry != nullptr && !in.stopsAfter;
+    in.outgoingPlays = (double)stream.getTotalLength() / (double)stream.getFileSampleRate() -
+                       juce::jmax(0.0, (double)entry.getCue());
+    if (nextEntry != nullptr)
+        in.incomingPlays = (double)nextEntry->getLength() - juce::jmax(0.0, (double)nextEntry->getCue());
+    in.cueOverrun = (double)track.state.cueOverrun;
+    in.hostRate = (double)block.hostRate;
+    in.framesHearing = TrackEndRule::framesHearingTrack(
+        stream.getNextHeardFrame(), (double)stream.getTotalLength(), stream.getResamplingRatio());
+    in.outgoingFramesLeft = voices.outgoingFramesLeft();
+    // A move back into the track starts its gap afresh.
+    if (in.framesHearing > 0)
+        track.state.gapFramesPlayed = 0;
+    in.gapFramesPlayed = track.state.gapFramesPlayed;
+    in.numFrames = numFrames;
+    return PartPlan::make(in);
 }
 
 void PlaybackEngine::applyRequestedMove(TrackStream& stream, const Block& block)
@@ -216,22 +223,8 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     // Read only up to the frame where the next track is due.
     const auto numFrames = buffer.getNumSamples();
     const auto looping = transport.looping.load();
-    const auto join = joinAfter(entry, stream, block, looping, mayChangeTrack);
-    const auto gapFrames = (juce::int64)std::round(
-        juce::jmax(0.0, join.gapSeconds - (double)track.state.cueOverrun) * block.hostRate);
-    auto overlapFrames = (juce::int64)std::round(join.overlapSeconds * block.hostRate);
-    const auto hearing = TrackEndRule::framesHearingTrack(
-        stream.getNextHeardFrame(), (double)stream.getTotalLength(), stream.getResamplingRatio());
-    // Only two voices sound at once: an overlap that would begin while the last one still sounds
-    // (the user moved close to the end) gives way, and the track plays to its end.
-    if (voices.outgoingFramesLeft() > hearing - overlapFrames)
-        overlapFrames = 0;
-    // A move back into the track starts its gap afresh.
-    if (hearing > 0)
-        track.state.gapFramesPlayed = 0;
-    const auto due =
-        TrackEndRule::framesUntilDue(hearing, gapFrames, track.state.gapFramesPlayed, overlapFrames);
-    const auto frames = (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, due);
+    const auto plan = planPart(entry, stream, block, looping, mayChangeTrack, numFrames);
+    const auto frames = plan.frames;
     juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, frames);
     if (frames > 0)
         if (const auto missing = block.access.render(stream, part); missing > 0)
@@ -263,18 +256,18 @@ int PlaybackEngine::playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& e
     if (stream.getCursorPosition() < stream.getTotalLength())
         track.state.cueOverrun = 0.0f;
 
-    track.state.gapFramesPlayed += juce::jmax((juce::int64)0, (juce::int64)frames - hearing);
+    track.state.gapFramesPlayed += juce::jmax((juce::int64)0, (juce::int64)frames - plan.framesHearing);
     eventFrame = partStart + frames;
     TrackEndRule::Block ending;
-    ending.framesUntilDue = due;
+    ending.framesUntilDue = plan.framesUntilDue;
     ending.playedFrames = frames;
     ending.looping = looping;
     ending.mayChangeTrack = mayChangeTrack;
-    ending.overlapping = hearing > 0 && overlapFrames > 0;
+    ending.overlapping = plan.overlaps;
     const auto outcome = TrackEndRule::decide(ending);
     // What is left of the track after this part, under the next one.
-    const auto left = juce::jlimit((juce::int64)0, (juce::int64)INT32_MAX, hearing - frames);
-    followEndRule(outcome, entry, stream, block, {(int)left, join.fades});
+    const auto left = juce::jlimit((juce::int64)0, (juce::int64)INT32_MAX, plan.framesHearing - frames);
+    followEndRule(outcome, entry, stream, block, {(int)left, plan.join.fades});
     // After a loop or a track change the rest of the buffer is the next part's.
     return outcome == TrackEndRule::Outcome::keepPlaying || outcome == TrackEndRule::Outcome::endWithoutMove
                ? numFrames

@@ -7,12 +7,12 @@
 #include "engine/MidiLearnMap.h"
 #include "engine/MidiTransportInput.h"
 #include "engine/MixSettings.h"
+#include "engine/PartPlan.h"
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
 #include "engine/ShowSettings.h"
 #include "engine/TrackEndRule.h"
 #include "engine/TrackEventQueue.h"
-#include "engine/TrackJoin.h"
 #include "engine/TransportState.h"
 #include "engine/VoiceMix.h"
 #include "streaming/ExactStreamAccess.h"
@@ -91,9 +91,9 @@ private:
     // of them unless the track ended or looped inside the buffer).
     int playTrack(juce::AudioBuffer<float>& buffer, PlaylistEntry& entry, TrackStream& stream,
                   const Block& block, bool mayChangeTrack);
-    // Where the track joins the next: the gap, or the overlap of a crossfade or of a gap below 0.
-    TrackJoin joinAfter(const PlaylistEntry& entry, const TrackStream& stream, const Block& block,
-                        bool looping, bool mayChangeTrack) const;
+    // How much of the block the track plays before the next is due, and how the two join.
+    PartPlan planPart(const PlaylistEntry& entry, const TrackStream& stream, const Block& block, bool looping,
+                      bool mayChangeTrack, int numFrames);
     // The rest of the track that the next one starts over, in output frames, and whether it fades.
     struct Overlap
     {
