@@ -11,7 +11,8 @@
 // The transport actions a block's MIDI asks for, through the learned bindings, in buffer order
 // (sample positions are ignored). Play and loop toggle at once; a track change needs the playlist
 // read consistently, so one that arrives while the message thread is moving the current index waits
-// for a later block.
+// for a later block. A toggle of the current track's stop mark is counted in the transport state
+// and carried out after the block by ReelboxEngine, which reads the playlist itself.
 //
 // Threads: the playing thread's (a field of PlaybackEngine).
 class MidiTransportInput
@@ -34,6 +35,8 @@ public:
                 transport.togglePlay();
             else if (action == ToggleLoop)
                 transport.toggleLoop();
+            else if (action == ToggleStopMark)
+                transport.pendingStopMarkToggles.fetch_add(1);
             else if (canPerform)
                 perform(action);
             else

@@ -18,13 +18,15 @@ enum class Shortcut
     none,
     space,
     f9,
-    f10
+    f10,
+    // The letter S alone (either case, no Ctrl, Alt or Command: Ctrl+S saves in many hosts).
+    letterS
 };
 
 struct Row
 {
     TransportAction action;
-    const char* label;   // the button's text
+    const char* label;   // the button's text, or the menu item's for an action without a button
     const char* tooltip; // the button's tooltip; empty: none
     Shortcut shortcut;
     bool midiLearnable; // if so, its value is a binding index of midi.map

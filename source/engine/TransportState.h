@@ -29,6 +29,10 @@ public:
     std::atomic<bool> followHost{false};
     // VOL: written by the editor, read by the audio thread.
     std::atomic<float> outputGain{1.0f};
+    // MIDI's toggles of the current track's stop mark not yet carried out: counted by the playing
+    // thread as it reads a block's MIDI (MidiTransportInput, which cannot see the playlist), taken by
+    // the same thread after the block, once it reads the playlist outside an edit (ReelboxEngine).
+    std::atomic<juce::uint32> pendingStopMarkToggles{0};
     // Counts the selections that restart a track (both threads), so that the engine sees a
     // re-selection of the entry it is playing.
     std::atomic<juce::uint32> selectionSerial{0};
