@@ -7,8 +7,9 @@
 
 // One row per transport action: what the button says, the key that triggers it, whether MIDI can
 // learn it. The buttons, the keys and MIDI learn read their part here, and every action is carried
-// out by one rule, ReelboxEngine::performAction (on the audio thread, PlaybackEngine::handleMidi for
-// the learnable ones). A new action is a row here and a case there.
+// out by one rule, ReelboxEngine::performAction (on the audio thread, MidiTransportInput for the
+// learnable ones: play and loop at once, track changes through PlaybackEngine, stop marks through
+// ReelboxEngine after the block). A new action is a row here and a case there.
 //
 // Threads: constant data; any thread.
 namespace TransportActions
