@@ -35,6 +35,7 @@ juce::String AboutPanel::getShortcutsText()
     return "Space: play / pause\n"
            "F9: loop on / off\n"
            "F10: jump to the CUE point\n"
+           "S: stop after the selected track on / off (also in the right-click menus)\n"
            "Right-click on the waveform: set CUE, loop point A or B\n"
            "Mouse wheel on the waveform: zoom\n"
            "Drag the waveform or its scroll bar: move in the track";

@@ -104,18 +104,21 @@ void PlaylistFileCommands::loadPlaylist()
 
 void PlaylistFileCommands::loadFrom(const juce::File& file)
 {
-    // The list itself is small; its tracks are read by the background job, in the list's order.
-    juce::StringArray paths;
-    if (!PlaylistFile::load(file, paths))
+    // The list itself is small; its tracks are read by the background job, in the list's order,
+    // each keeping its stop mark.
+    std::vector<PlaylistFile::Item> listed;
+    if (!PlaylistFile::loadItems(file, listed))
     {
         dialogs.showMessage("Load playlist", "This file is not a playlist.");
     }
     else
     {
-        juce::Array<juce::File> items;
-        for (const auto& path : paths)
-            items.add(juce::File(path));
-        addInBackground(items);
+        std::vector<FolderScanJob::Item> items;
+        items.reserve(listed.size());
+        for (const auto& item : listed)
+            items.push_back({juce::File(item.path), item.stopMark});
+        FolderScanJob::addItemsInBackground(processor.getEngine(), items);
+        scanProgress.showIfScanning();
     }
     playlistChanged();
 }

@@ -1,5 +1,6 @@
 #include "editor/PlaylistTableModel.h"
 
+#include "editor/StopMarkSymbol.h"
 #include "engine/LoudnessGain.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
 #include "plugin/ReelboxProcessor.h"
@@ -44,9 +45,9 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
                        ? juce::String("silent")
                        : juce::String(entry->getLoudness(), 1);
 
-        auto textLeft = 2;
-        if (row == processor.getCurrentIndex() && columnId == table->getHeader().getColumnIdOfIndex(0, true))
-            paintCurrentTrackMarker(g, height, textLeft);
+        const auto textLeft = columnId == table->getHeader().getColumnIdOfIndex(0, true)
+                                  ? paintFirstColumnMarkers(g, row, *entry, height)
+                                  : 2;
 
         // The selected row's light grey takes the theme's dark ground colour as text: white on it
         // had a contrast of 2.5:1.
@@ -60,6 +61,18 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
 
     g.setColour(juce::Colour(0xff000000));
     g.fillRect(width - 1, 0, 1, height);
+}
+
+int PlaylistTableModel::paintFirstColumnMarkers(juce::Graphics& g, int row, const PlaylistEntry& entry,
+                                                int height) const
+{
+    auto textLeft = 2;
+    if (row == processor.getCurrentIndex())
+        paintCurrentTrackMarker(g, height, textLeft);
+    // After the play marker, which keeps its place whether the row is marked or not.
+    if (entry.hasStopMark())
+        textLeft = StopMarkSymbol::paintInRow(g, textLeft + 2, height);
+    return textLeft;
 }
 
 void PlaylistTableModel::paintCurrentTrackMarker(juce::Graphics& g, int height, int& textLeft) const
@@ -78,11 +91,25 @@ void PlaylistTableModel::paintCurrentTrackMarker(juce::Graphics& g, int height, 
     textLeft = 4 + (int)size + 4;
 }
 
-void PlaylistTableModel::cellClicked(int row, int, const juce::MouseEvent&)
+void PlaylistTableModel::cellClicked(int row, int, const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu())
+    {
+        // A menu choice is no wish to play the row: the current track stays.
+        if (auto callback = createRowMenuCallback(row); callback != nullptr && showRowMenu != nullptr)
+            showRowMenu(std::move(callback));
+        return;
+    }
     if (onRowClicked)
         onRowClicked(row);
     processor.selectTrack(row);
+}
+
+std::unique_ptr<PlaylistRowMenu> PlaylistTableModel::createRowMenuCallback(int row)
+{
+    if (table == nullptr)
+        return nullptr;
+    return std::make_unique<PlaylistRowMenu>(*table, processor, processor.getEntry(row));
 }
 
 void PlaylistTableModel::cellDoubleClicked(int row, int, const juce::MouseEvent&)

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "editor/EntryAvailability.h"
+#include "editor/PlaylistRowMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class PlaylistEntry;
 class ReelboxProcessor;
 
 // The rows of the editor's playlist table: each entry's path, title, artist and loudness, read from the
-// processor at every paint (the table keeps nothing of its own). The current track is marked in
-// whichever column the user has put first. A row whose file is missing or unreadable is drawn in
-// dimmed text and says so in its title column. A click makes the row's entry current.
+// processor at every paint (the table keeps nothing of its own). The current track and the stop
+// marks are shown in whichever column the user has put first. A row whose file is missing or
+// unreadable is drawn in dimmed text and says so in its title column. A click makes the row's entry
+// current; a right-click opens the row's menu (PlaylistRowMenu) and leaves the current track alone.
 //
 // Threads: message thread only.
 class PlaylistTableModel : public juce::TableListBoxModel
@@ -32,10 +35,13 @@ public:
     // The table it serves: its header says which column comes first, its theme gives the colours.
     void setTable(juce::TableListBox& tableToServe) { table = &tableToServe; }
 
-    // A single click on a row, just before its entry becomes current.
+    // A single click on a row, just before its entry becomes current (not for a right-click).
     std::function<void(int row)> onRowClicked;
     // After a double click has made a row current.
     std::function<void()> onRowDoubleClicked;
+    // Shows a right-click's row menu (PlaylistRowMenu::open); a test that has no screen for a menu
+    // takes the callback instead.
+    std::function<void(std::unique_ptr<PlaylistRowMenu>)> showRowMenu = PlaylistRowMenu::open;
 
     int getNumRows() override;
     void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool rowIsSelected) override;
@@ -44,11 +50,16 @@ public:
     void cellClicked(int row, int columnId, const juce::MouseEvent& e) override;
     void cellDoubleClicked(int row, int columnId, const juce::MouseEvent& e) override;
 
+    // The callback of a right-click menu opened on `row` (null without a table to open it over).
+    std::unique_ptr<PlaylistRowMenu> createRowMenuCallback(int row);
+
     // How much of the text colour's alpha a row of a file that cannot be played keeps.
     static constexpr float dimmedAlpha = 0.5f;
 
 private:
     void paintCurrentTrackMarker(juce::Graphics& g, int height, int& textLeft) const;
+    // The markers that the first column carries before its text; returns where the text starts.
+    int paintFirstColumnMarkers(juce::Graphics& g, int row, const PlaylistEntry& entry, int height) const;
     // The row's state, looked at once per row paint (the background is painted before the cells).
     EntryAvailability::State availabilityOf(int row, const PlaylistEntry& entry, bool fresh);
 

@@ -46,6 +46,7 @@ void PlaylistViewFollower::look()
     }
 
     followAvailability(index);
+    followStopMark(index);
 
     transportPanel.refresh();
     waveformView.lookWhilePaused();
@@ -81,6 +82,17 @@ void PlaylistViewFollower::followAvailability(int index)
     if (availability != lastAvailability)
     {
         lastAvailability = availability;
+        table.repaintRow(index);
+    }
+}
+
+void PlaylistViewFollower::followStopMark(int index)
+{
+    const auto* current = processor.getEntry(index);
+    const auto marked = current != nullptr && current->hasStopMark();
+    if (marked != lastStopMarked)
+    {
+        lastStopMarked = marked;
         table.repaintRow(index);
     }
 }

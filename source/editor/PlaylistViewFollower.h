@@ -11,9 +11,9 @@ class ReelboxProcessor;
 
 // Keeps the editor's views on the processor's playlist: the table's rows (which the background
 // scan, playlist loads and restores change outside the editor's commands), its selection, play
-// marker, loudness and availability marks, and the entry that the waveform view and the transport
-// panel show. The editor's timer calls look(); the editor's commands call refreshTable() when they
-// are done.
+// marker, loudness and availability marks, the current track's stop mark (which MIDI toggles), and the entry
+// that the waveform view and the transport panel show. The editor's timer calls look(); the editor's commands
+// call refreshTable() when they are done.
 //
 // Threads: message thread only; every field is that thread's.
 class PlaylistViewFollower
@@ -39,6 +39,8 @@ private:
     void followCurrentTrack(int index, bool replaced);
     // The current track's file may go missing, fail to open in the loader, or come back.
     void followAvailability(int index);
+    // MIDI toggles the current track's stop mark on the audio thread.
+    void followStopMark(int index);
 
     ReelboxProcessor& processor;
     PlaylistTable& table;
@@ -50,6 +52,8 @@ private:
     bool lastStopped = true;
     // Whether the current track's file could be played when the timer last looked.
     EntryAvailability::State lastAvailability = EntryAvailability::State::readable;
+    // Whether the current track had its stop mark when the timer last looked.
+    bool lastStopMarked = false;
     int rowsInTable = 0;
     int loudnessRevisionShown = 0;
     juce::uint32 lastReplacements = 0;

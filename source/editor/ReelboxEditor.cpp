@@ -4,6 +4,7 @@
 #include "editor/CountdownWarningSetting.h"
 #include "editor/DisplayRefreshFallback.h"
 #include "editor/NativeEditorDialogs.h"
+#include "editor/StopMarkCommand.h"
 #include "engine/TransportActions.h"
 #include "media/ReelboxFormats.h"
 #include "plugin/ReelboxProcessor.h"
@@ -292,21 +293,42 @@ void ReelboxEditor::showCountdown()
                           !reelboxProcessor.stopped.load());
 }
 
-bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
+TransportActions::Shortcut ReelboxEditor::shortcutOf(const juce::KeyPress& key)
 {
     using TransportActions::Shortcut;
     const auto code = key.getKeyCode();
-    const auto shortcut = code == juce::KeyPress::spaceKey ? Shortcut::space
-                          : code == juce::KeyPress::F9Key  ? Shortcut::f9
-                          : code == juce::KeyPress::F10Key ? Shortcut::f10
-                                                           : Shortcut::none;
-    const auto action = TransportActions::forShortcut(shortcut);
+    if (code == juce::KeyPress::spaceKey)
+        return Shortcut::space;
+    if (code == juce::KeyPress::F8Key)
+        return Shortcut::f8;
+    if (code == juce::KeyPress::F9Key)
+        return Shortcut::f9;
+    if (code == juce::KeyPress::F10Key)
+        return Shortcut::f10;
+    // A letter with Ctrl, Alt or Command is the host's (Ctrl+S saves a project in many).
+    const auto mods = key.getModifiers();
+    if (juce::CharacterFunctions::toUpperCase((juce::juce_wchar)code) == 'S' &&
+        !(mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()))
+        return Shortcut::letterS;
+    return Shortcut::none;
+}
+
+bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    const auto action = TransportActions::forShortcut(shortcutOf(key));
+    const auto selected = playlistTable->getSelectedRow(0);
     if (action == JumpToCue)
     {
         // The selected row's entry, or the first.
-        const auto selected = playlistTable->getSelectedRow(0);
         reelboxProcessor.getEngine().performAction(action,
                                                    reelboxProcessor.getEntry(selected >= 0 ? selected : 0));
+    }
+    else if (action == ToggleStopMark)
+    {
+        // The selected row's entry, or the current one.
+        StopMarkCommand::toggle(reelboxProcessor, reelboxProcessor.getEntry(selected));
+        playlistTable->repaint();
+        waveformView->repaint();
     }
     else if (action != numTransportActions)
     {

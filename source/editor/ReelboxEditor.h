@@ -14,6 +14,7 @@
 #include "editor/ScanProgressWindow.h"
 #include "editor/TransportPanel.h"
 #include "editor/WaveformView.h"
+#include "engine/TransportActions.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,11 +26,12 @@
 class ReelboxProcessor;
 
 // The plug-in's window: the playlist command buttons, the playlist table, the waveform view, the
-// countdown strip, the transport panel and a resize corner. It owns the table's model and is the buttons'
-// listener, keeps the table selection, the waveform view and the transport panel on the processor's current
-// track with a 200 ms timer (through PlaylistViewFollower), which also updates the countdown, answers Space,
-// F9 and F10, and makes its theme the framework's default while it exists. The commands that ask for a file
-// or folder are PlaylistFileCommands, which remembers the choosers' folders in the editor's ".config".
+// countdown strip, the transport panel and a resize corner. It owns the table's model and is the
+// buttons' listener, keeps the table selection, the waveform view and the transport panel on the
+// processor's current track with a 200 ms timer (through PlaylistViewFollower), which also updates
+// the countdown, answers Space, F9, F10 and S, and makes its theme the framework's default while it
+// exists. The commands that ask for a file or folder are PlaylistFileCommands, which remembers the
+// choosers' folders in the editor's ".config".
 //
 // The editor holds no model data: the playlist, the current track and the transport flags are the
 // processor's. Folders are added by the processor's background scan (FolderScanJob), which goes on
@@ -91,6 +93,8 @@ public:
     using juce::Component::keyPressed;
     // Every key is reported as consumed.
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    // The transport shortcut a key press stands for (Shortcut::none for every other key).
+    static TransportActions::Shortcut shortcutOf(const juce::KeyPress& key);
 
     // Adds dropped files and folders in the order given, through the background job that +PATH
     // uses.

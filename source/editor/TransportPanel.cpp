@@ -178,8 +178,13 @@ void TransportPanel::addTransportButtons()
     cueButton = std::make_unique<juce::TextButton>("cueButton");
     cueButton->setTooltip(TransportActions::of(JumpToCue).tooltip);
     cueButton->setButtonText(TransportActions::of(JumpToCue).label);
+    cueButton->setConnectedEdges(juce::Button::ConnectedOnBottom);
     cueButton->addListener(this);
     addAndMakeVisible(*cueButton);
+
+    fadeButton = std::make_unique<FadeStopButton>(processor);
+    fadeButton->setConnectedEdges(juce::Button::ConnectedOnTop);
+    addAndMakeVisible(*fadeButton);
 }
 
 void TransportPanel::addMidiControls(const juce::Font& font)
@@ -317,7 +322,8 @@ void TransportPanel::resized()
     prevButton->setBounds(8, h - 42, 60, 30);
     playButton->setBounds(72, h - 72, 60, 60);
     repeatButton->setBounds(136, h - 72, 60, 60);
-    cueButton->setBounds(204, h - 72, 60, 60);
+    cueButton->setBounds(204, h - 72, 60, 30);
+    fadeButton->setBounds(204, h - 42, 60, 30);
     // Right of the display, which the narrowest editor leaves no room before.
     hostButton->setBounds(w - 196, h - 72, 60, 60);
     // Between the display and HOST: at the narrowest editor (700) they end 4 pixels after the display.

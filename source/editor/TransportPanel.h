@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CheckedEntryPointer.h"
+#include "editor/FadeStopButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,9 +10,9 @@
 class PlaylistEntry;
 class ReelboxProcessor;
 
-// The transport strip along the bottom of the editor: next/previous, PLAY, LOOP, CUE and HOST (follow
-// the host's transport) buttons, a five-line POS/LEN/CUE/A/B display, the TARGET (loudness target)
-// and XFADE (crossfade) knobs, the MIDI indicator with the LEARN toggle, and the VOL knob.
+// The transport strip along the bottom of the editor: next/previous, PLAY, LOOP, CUE, FADE (fade out
+// and stop) and HOST (follow the host's transport) buttons, a five-line POS/LEN/CUE/A/B display, the TARGET
+// (loudness target) and XFADE (crossfade) knobs, the MIDI indicator with the LEARN toggle, and the VOL knob.
 // It keeps no transport or mix state of its own: every refresh re-reads the processor.
 //
 // Threads: message thread only. It writes the processor's atomics (stopped, looping, outputGain,
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<juce::ToggleButton> playButton;
     std::unique_ptr<juce::ToggleButton> repeatButton;
     std::unique_ptr<juce::TextButton> cueButton;
+    std::unique_ptr<FadeStopButton> fadeButton;
     std::unique_ptr<juce::ToggleButton> hostButton;
     std::unique_ptr<juce::Label> midiLabel;
     std::unique_ptr<juce::ToggleButton> midiButton;

@@ -1,5 +1,7 @@
 #include "editor/WaveformPointMenu.h"
 
+#include "editor/StopMarkCommand.h"
+#include "engine/TransportActions.h"
 #include "plugin/ReelboxProcessor.h"
 
 WaveformPointMenu::WaveformPointMenu(juce::Component& owner, ReelboxProcessor& processorToUse,
@@ -11,7 +13,7 @@ WaveformPointMenu::WaveformPointMenu(juce::Component& owner, ReelboxProcessor& p
 {
 }
 
-void WaveformPointMenu::open(std::unique_ptr<juce::ModalComponentManager::Callback> callback)
+juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked)
 {
     juce::PopupMenu menu;
     menu.addItem(cueItem, "cue");
@@ -19,7 +21,15 @@ void WaveformPointMenu::open(std::unique_ptr<juce::ModalComponentManager::Callba
     menu.addItem(loopEndItem, "b");
     menu.addItem(fadeInItem, "fade in");
     menu.addItem(fadeOutItem, "fade out");
-    menu.showMenuAsync(juce::PopupMenu::Options(), callback.release());
+    // Not a point at the clicked time: set apart from them.
+    menu.addSeparator();
+    menu.addItem(stopMarkItem, TransportActions::of(ToggleStopMark).label, true, stopMarked);
+    return menu;
+}
+
+void WaveformPointMenu::open(std::unique_ptr<juce::ModalComponentManager::Callback> callback, bool stopMarked)
+{
+    createMenu(stopMarked).showMenuAsync(juce::PopupMenu::Options(), callback.release());
 }
 
 void WaveformPointMenu::modalStateFinished(int result)
@@ -30,6 +40,12 @@ void WaveformPointMenu::modalStateFinished(int result)
         return;
     if (auto* target = entry.get())
     {
+        if (result == stopMarkItem)
+        {
+            StopMarkCommand::toggle(processor, target);
+            view->repaint();
+            return;
+        }
         applyChoice(*target, result, time);
         // A moved point needs its pad decoded; with no audio running the loader looks only later.
         processor.wakeLoader();

@@ -2,6 +2,7 @@
 
 #include "common/EqualPowerCurve.h"
 #include "editor/PlaylistTable.h"
+#include "editor/StopMarkSymbol.h"
 #include "editor/WaveformPointMenu.h"
 #include "media/CheckedAudioFileSource.h"
 #include "plugin/ReelboxProcessor.h"
@@ -158,6 +159,9 @@ void WaveformView::updateMarkers()
     const auto xA = timeToX(loopStart);
     const auto xB = loopStart > loopEnd ? xA + 1.0f : timeToX(loopEnd);
     moveMarker(loopRegion, {xA, 0.0f, xB - xA, height});
+
+    if (shown->hasStopMark() != stopMarkPainted)
+        repaint();
 }
 
 void WaveformView::moveMarker(juce::DrawableRectangle& marker, juce::Rectangle<float> area)
@@ -203,6 +207,10 @@ juce::String WaveformView::getMessageText() const
 
 void WaveformView::paint(juce::Graphics& g)
 {
+    // Noted even when no waveform (and so no mark) can be drawn, so that updateMarkers does not ask
+    // again and again.
+    const auto* shown = entry.get();
+    stopMarkPainted = shown != nullptr && shown->hasStopMark();
     g.fillAll(juce::Colours::darkgrey);
     g.setColour(juce::Colours::lightblue);
 
@@ -226,7 +234,9 @@ void WaveformView::paint(juce::Graphics& g)
             thumbnail.drawChannels(g, area.withX(left).withRight(right), juce::jmax(0.0, timeOf(left)),
                                    juce::jmin(length, timeOf(right)), 1.0f);
         }
-        paintFades(g, getLocalBounds().withTrimmedBottom(scrollbar.getHeight()).toFloat());
+        const auto markArea = getLocalBounds().withTrimmedBottom(scrollbar.getHeight()).toFloat();
+        paintFades(g, markArea);
+        paintStopMark(g, markArea);
         return;
     }
 
@@ -281,6 +291,13 @@ void WaveformView::paintFades(juce::Graphics& g, juce::Rectangle<float> area)
         paintFade(length - fadeOut, length, false);
 }
 
+void WaveformView::paintStopMark(juce::Graphics& g, juce::Rectangle<float> area)
+{
+    auto* shown = entry.get();
+    if (shown != nullptr && shown->hasStopMark())
+        StopMarkSymbol::paintAtTrackEnd(g, timeToX(juce::jmax(0.0f, shown->getLength())), area);
+}
+
 void WaveformView::resized()
 {
     scrollbar.setBounds(getLocalBounds().removeFromBottom(scrollbarHeight).reduced(2));
@@ -306,7 +323,7 @@ void WaveformView::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    WaveformPointMenu::open(createMenuCallback((float)xToTime((float)e.x)));
+    WaveformPointMenu::open(createMenuCallback((float)xToTime((float)e.x)), shown->hasStopMark());
 }
 
 std::unique_ptr<juce::ModalComponentManager::Callback> WaveformView::createMenuCallback(float time)

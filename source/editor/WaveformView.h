@@ -16,7 +16,8 @@ class ReelboxProcessor;
 // equal-power curves. Only the part of the view between 0 s and the track's end shows waveform. The
 // wheel zooms; dragging the waveform moves it with the pointer (past a small dead zone, at the
 // current zoom), as does dragging the scroll bar's thumb; a right-click menu sets the cue and loop
-// points and the fades at the clicked time. A file that cannot be shown says why. Files dropped on
+// points and the fades at the clicked time and toggles the stop mark, which shows as a bar at the
+// track's end (StopMarkSymbol). A file that cannot be shown says why. Files dropped on
 // it are handed to onFilesDropped.
 //
 // It repaints only when something it shows has changed: the 25 ms timer moves the view only when
@@ -97,6 +98,8 @@ private:
     void updateMarkers();
     // Shades what each fade takes away, above its curve, within the area of the waveform.
     void paintFades(juce::Graphics& g, juce::Rectangle<float> area);
+    // The stop mark's bar at the track's end, when the entry shown has one.
+    void paintStopMark(juce::Graphics& g, juce::Rectangle<float> area);
     static void moveMarker(juce::DrawableRectangle& marker, juce::Rectangle<float> area);
 
     ReelboxProcessor& processor;
@@ -120,6 +123,8 @@ private:
     bool dragging = false;
     // Where the scroll bar's thumb was put last, to tell how far a drag of it moved.
     double thumbStart = 0.0;
+    // Whether the last paint drew a stop mark: a mark toggled elsewhere (MIDI, the table) repaints.
+    bool stopMarkPainted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformView)
 };

@@ -26,18 +26,32 @@ FolderScanJob::~FolderScanJob()
     cancelPendingUpdate();
 }
 
+std::vector<FolderScanJob::Item> FolderScanJob::itemsOf(const juce::Array<juce::File>& files)
+{
+    std::vector<Item> items;
+    items.reserve((size_t)files.size());
+    for (const auto& file : files)
+        items.push_back({file, false});
+    return items;
+}
+
 bool FolderScanJob::enqueue(const juce::Array<juce::File>& items)
+{
+    return enqueueItems(itemsOf(items));
+}
+
+bool FolderScanJob::enqueueItems(const std::vector<Item>& items)
 {
     bool mustStart = false;
     {
         const juce::ScopedLock lock(queueLock);
         if (!acceptingWork)
             return false;
-        if (items.isEmpty())
+        if (items.empty())
             return true;
         if (firstItem == juce::File())
-            firstItem = items.getFirst();
-        pendingItems.addArray(items);
+            firstItem = items.front().file;
+        pendingItems.insert(pendingItems.end(), items.begin(), items.end());
         mustStart = !workerActive;
         workerActive = true;
     }
@@ -49,8 +63,13 @@ bool FolderScanJob::enqueue(const juce::Array<juce::File>& items)
 
 FolderScanJob& FolderScanJob::addInBackground(ReelboxEngine& engine, const juce::Array<juce::File>& items)
 {
+    return addItemsInBackground(engine, itemsOf(items));
+}
+
+FolderScanJob& FolderScanJob::addItemsInBackground(ReelboxEngine& engine, const std::vector<Item>& items)
+{
     auto& slot = engine.folderScan;
-    if (slot != nullptr && slot->enqueue(items))
+    if (slot != nullptr && slot->enqueueItems(items))
         return *slot;
 
     if (slot != nullptr)
@@ -63,7 +82,7 @@ FolderScanJob& FolderScanJob::addInBackground(ReelboxEngine& engine, const juce:
         slot.reset();
     }
     slot = std::make_unique<FolderScanJob>(engine);
-    slot->enqueue(items);
+    slot->enqueueItems(items);
     return *slot;
 }
 
@@ -73,7 +92,7 @@ void FolderScanJob::cancel()
     cancelled = true;
     const juce::ScopedLock lock(queueLock);
     acceptingWork = false;
-    pendingItems.clearQuick();
+    pendingItems.clear();
 }
 
 void FolderScanJob::discard()
@@ -108,7 +127,7 @@ bool FolderScanJob::waitForWorker(int timeoutMs)
 
 void FolderScanJob::appendReadEntries()
 {
-    std::vector<PlaylistEntry::FileInfo> batch;
+    std::vector<ReadFile> batch;
     {
         const juce::ScopedLock lock(queueLock);
         batch.swap(readFiles);
@@ -116,9 +135,11 @@ void FolderScanJob::appendReadEntries()
     if (discarded)
         return;
 
-    for (const auto& info : batch)
+    for (const auto& read : batch)
     {
-        engine.getPlaylist().append(std::make_unique<PlaylistEntry>(info, &engine.getSettingsStore()));
+        auto entry = std::make_unique<PlaylistEntry>(read.info, &engine.getSettingsStore());
+        entry->setStopMark(read.stopMark);
+        engine.getPlaylist().append(std::move(entry));
         ++numEntriesAdded;
     }
 }
@@ -128,11 +149,11 @@ void FolderScanJob::handleAsyncUpdate()
     appendReadEntries();
 }
 
-void FolderScanJob::deliver(PlaylistEntry::FileInfo info)
+void FolderScanJob::deliver(PlaylistEntry::FileInfo info, bool stopMark)
 {
     {
         const juce::ScopedLock lock(queueLock);
-        readFiles.push_back(std::move(info));
+        readFiles.push_back({std::move(info), stopMark});
     }
     ++numFilesFound;
     triggerAsyncUpdate();
@@ -144,32 +165,34 @@ void FolderScanJob::run()
     // The same name test as Playlist::addFile, so both roads admit the same files.
     const juce::WildcardFileFilter filter(supportedWildcard, {}, "Audio");
     auto& formatManager = engine.getFormatManager();
-    const auto onFile = [&](const juce::File& file)
+    const auto onFile = [&](const juce::File& file, bool stopMark)
     {
         if (filter.isFileSuitable(file))
-            deliver(PlaylistEntry::readFileInfo(file.getFullPathName(), formatManager));
+            deliver(PlaylistEntry::readFileInfo(file.getFullPathName(), formatManager), stopMark);
     };
     const auto shouldStop = [this] { return threadShouldExit(); };
 
     DirectoryScanner scanner;
     for (;;)
     {
-        juce::File item;
+        Item item;
         {
             const juce::ScopedLock lock(queueLock);
-            if (pendingItems.isEmpty() || threadShouldExit())
+            if (pendingItems.empty() || threadShouldExit())
             {
                 // From here on a new item needs a new job: this thread is on its way out.
                 acceptingWork = false;
                 workerActive = false;
                 break;
             }
-            item = pendingItems.removeAndReturn(0);
+            item = pendingItems.front();
+            pendingItems.pop_front();
         }
 
-        if (item.isDirectory())
-            scanner.scan(item, onFile, shouldStop);
+        if (item.file.isDirectory())
+            scanner.scan(
+                item.file, [&](const juce::File& file) { onFile(file, false); }, shouldStop);
         else
-            onFile(item);
+            onFile(item.file, item.stopMark);
     }
 }

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <deque>
 #include <vector>
 
 class ReelboxEngine;
@@ -19,12 +20,22 @@ class ReelboxEngine;
 // started it closes, and stops when the engine is destroyed. Cancelling stops the walk; the
 // files read up to then are still appended.
 //
+// A file may carry a stop mark (a loaded playlist's); its entry gets it as it is appended.
+//
 // Threads: every public function is for the message thread. `pendingItems`, `readFiles`,
 // `acceptingWork` and `workerActive` are shared with the worker under `queueLock`; the counters
 // are atomics.
 class FolderScanJob : private juce::Thread, private juce::AsyncUpdater
 {
 public:
+    // A file or folder to add. A file's stop mark goes to its entry; a folder's is ignored (the
+    // files in it are not the row that was marked).
+    struct Item
+    {
+        juce::File file;
+        bool stopMark = false;
+    };
+
     explicit FolderScanJob(ReelboxEngine& engine);
     // Stops the worker; what it read but was not yet appended is dropped.
     ~FolderScanJob() override;
@@ -33,10 +44,12 @@ public:
     // Returns false, queuing nothing, once the job takes no more work (cancelled, or its worker has
     // run out of items and stopped).
     bool enqueue(const juce::Array<juce::File>& items);
+    bool enqueueItems(const std::vector<Item>& items);
 
     // Hands the items to the engine's scan, starting a new one when there is none or when the
     // current one takes no more work. What an earlier job read is appended first, keeping order.
     static FolderScanJob& addInBackground(ReelboxEngine& engine, const juce::Array<juce::File>& items);
+    static FolderScanJob& addItemsInBackground(ReelboxEngine& engine, const std::vector<Item>& items);
 
     void cancel();
     bool isCancelled() const { return cancelled.load(); }
@@ -59,17 +72,25 @@ public:
     bool waitForWorker(int timeoutMs);
 
 private:
+    // What the worker read of one file, and the mark its entry gets.
+    struct ReadFile
+    {
+        PlaylistEntry::FileInfo info;
+        bool stopMark = false;
+    };
+
     void run() override;
     void handleAsyncUpdate() override;
-    void deliver(PlaylistEntry::FileInfo info);
+    void deliver(PlaylistEntry::FileInfo info, bool stopMark);
+    static std::vector<Item> itemsOf(const juce::Array<juce::File>& files);
 
     ReelboxEngine& engine;
     const juce::String supportedWildcard;
     juce::File firstItem;
 
     juce::CriticalSection queueLock;
-    juce::Array<juce::File> pendingItems;
-    std::vector<PlaylistEntry::FileInfo> readFiles;
+    std::deque<Item> pendingItems;
+    std::vector<ReadFile> readFiles;
     bool acceptingWork = true;
     bool workerActive = false;
 

@@ -12,9 +12,11 @@
 
 // The transport actions a block's MIDI asks for, through the learned bindings, in buffer order.
 // Play, loop and FADE act at once; a track change needs the playlist read consistently, so one that
-// arrives while the message thread is moving the current index waits for a later block. A second
-// GO (PLAY, NEXT, PREVIOUS) within the window of the last one taken is ignored, timed on the
-// engine's sample clock (a bounce runs faster than real time).
+// arrives while the message thread is moving the current index waits for a later block. A toggle of
+// the current track's stop mark is counted in the transport state and carried out after the block
+// by ReelboxEngine, which reads the playlist itself. A second GO (PLAY, NEXT, PREVIOUS) within the
+// window of the last one taken is ignored, timed on the engine's sample clock (a bounce runs faster
+// than real time).
 //
 // Threads: the playing thread's (a field of PlaybackEngine).
 class MidiTransportInput
@@ -40,6 +42,10 @@ public:
                 transport.togglePlay();
             else if (action == ToggleLoop)
                 transport.toggleLoop();
+            else if (action == ToggleStopMark)
+                transport.pendingStopMarkToggles.fetch_add(1);
+            else if (action == FadeOutAndStop)
+                transport.fadeToStopPresses.fetch_add(1);
             else if (canPerform)
                 perform(action);
             else

@@ -48,10 +48,11 @@ void Playlist::addFile(const juce::File& file)
 
 bool Playlist::save(const juce::File& file) const
 {
-    juce::StringArray paths;
+    std::vector<PlaylistFile::Item> items;
+    items.reserve((size_t)entries.size());
     for (const auto* entry : entries)
-        paths.add(entry->getPath());
-    return PlaylistFile::save(file, paths);
+        items.push_back({entry->getPath(), entry->hasStopMark()});
+    return PlaylistFile::saveItems(file, items);
 }
 
 void Playlist::append(std::unique_ptr<PlaylistEntry> entry)
@@ -166,6 +167,20 @@ void Playlist::select(int index)
     streamer.wake();
 }
 
+void Playlist::setStopMark(int index, bool marked)
+{
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
+    if (auto* entry = get(index))
+        entry->setStopMark(marked);
+}
+
+bool Playlist::toggleStopMark(int index)
+{
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
+    auto* entry = get(index);
+    return entry != nullptr && entry->toggleStopMark();
+}
+
 int Playlist::getCurrentIndex() const
 {
     return TrackSelection::currentOf(transport.currentIndex.load(), entries.size());
@@ -227,8 +242,9 @@ void Playlist::captureEntries(std::vector<PlaylistState::Entry>& entriesOut, int
     for (int i = 0; i < snapshot->size(); ++i)
     {
         const auto* entry = snapshot->get(i);
-        entriesOut.push_back(
-            {entry->getPath(), {entry->getCue(), entry->getLoopStart(), entry->getLoopEnd()}});
+        entriesOut.push_back({entry->getPath(),
+                              {entry->getCue(), entry->getLoopStart(), entry->getLoopEnd()},
+                              entry->hasStopMark()});
     }
     currentOut = snapshot->size() == 0 ? -1 : juce::jlimit(-1, snapshot->size() - 1, index);
 }

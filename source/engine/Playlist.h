@@ -43,7 +43,8 @@ public:
 
     // Appends the file when its name has the pattern of a supported format.
     void addFile(const juce::File& file);
-    // Writes the paths as a playlist file; returns whether the write succeeded.
+    // Writes the paths and stop marks as a playlist file (an M3U8 list keeps only the paths);
+    // returns whether the write succeeded.
     bool save(const juce::File& file) const;
     void append(std::unique_ptr<PlaylistEntry> entry);
     // Every entry leaves (storing its points) and the new ones take their place, with `current` as
@@ -54,6 +55,11 @@ public:
     // Every entry stores its points and leaves.
     void clear();
     void select(int index);
+    // The stop mark of row `index` (see PlaylistEntry::hasStopMark); an index outside the list does
+    // nothing. The mark is the entry's own atomic: nothing is published, and the audio thread sees
+    // it at its next look. toggleStopMark returns the new mark (false for no row).
+    void setStopMark(int index, bool marked);
+    bool toggleStopMark(int index);
 
     int size() const { return entries.size(); }
     // How many times replace() has run: a view holding entries by index must then read them again.
@@ -70,8 +76,8 @@ public:
     // and on the processor's timer.
     void collectRetired();
 
-    // Any thread but the audio thread: the published entries' paths and points, and the current
-    // index as the playlist reports it (-1 for an empty list).
+    // Any thread but the audio thread: the published entries' paths, points and stop marks, and the
+    // current index as the playlist reports it (-1 for an empty list).
     void captureEntries(std::vector<PlaylistState::Entry>& entriesOut, int& currentOut) const;
 
     // Audio thread: the published list and the current index. False while the message thread is

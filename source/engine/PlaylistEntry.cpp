@@ -164,6 +164,15 @@ void PlaylistEntry::setLoudness(float integratedLufs, float truePeakDb)
     loudness = integratedLufs;
 }
 
+bool PlaylistEntry::toggleStopMark() noexcept
+{
+    auto expected = stopMark.load();
+    while (!stopMark.compare_exchange_weak(expected, !expected))
+    {
+    }
+    return !expected;
+}
+
 juce::String PlaylistEntry::getSettingsKey() const
 {
     return SettingsStore::keyForPath(path);

@@ -74,11 +74,6 @@ public:
     void setFadeIn(float seconds);
     void setFadeOut(float seconds);
 
-    // "Stop after this track": written by the message thread (or MIDI on the audio thread), read
-    // by the audio thread when the track ends.
-    bool hasStopMark() const { return stopMark.load(); }
-    void setStopMark(bool marked) { stopMark = marked; }
-
     // The file's measured loudness (integrated, LUFS) and true peak (dBTP); NaN until measured.
     // Written by the message thread (from the cache or a finished measurement), read by the audio
     // thread when the track starts.
@@ -86,6 +81,17 @@ public:
     float getTruePeak() const { return truePeak.load(); }
     bool isLoudnessMeasured() const { return !std::isnan(loudness.load()); }
     void setLoudness(float integratedLufs, float truePeakDb);
+    // The stop mark ("stop after this track"): when the entry ends, playback stops instead of going
+    // on to the next one. It belongs to this place in this playlist, not to the file, so it travels
+    // with the playlist file and the project, never through the settings store. Set by the message
+    // thread (the editor, a load, a restore) and toggled by the playing thread (MIDI); read by the
+    // playing thread at the track's end and by the editor. Lock-free: one atomic flag.
+    bool hasStopMark() const noexcept { return stopMark.load(); }
+    void setStopMark(bool marked) noexcept { stopMark.store(marked); }
+    // Flips the mark in one step, so that a toggle racing another toggle or a set loses neither;
+    // returns the new value.
+    bool toggleStopMark() noexcept;
+
     // The size and modification time the file had when the entry was made.
     juce::int64 getFileSize() const { return fileSize; }
     juce::int64 getModifiedMs() const { return modifiedMs; }
@@ -131,9 +137,11 @@ private:
     std::atomic<float> loopEnd{0.0f};
     std::atomic<float> fadeIn{0.0f};
     std::atomic<float> fadeOut{0.0f};
-    std::atomic<bool> stopMark{false};
     std::atomic<float> loudness{std::numeric_limits<float>::quiet_NaN()};
     std::atomic<float> truePeak{std::numeric_limits<float>::quiet_NaN()};
+    // See hasStopMark: the message thread and the playing thread write it, both read it.
+    std::atomic<bool> stopMark{false};
+    static_assert(std::atomic<bool>::is_always_lock_free, "the audio thread toggles the stop mark");
     // Written by the playing thread (attach/detach) and by the message thread (detach).
     std::atomic<TrackStream*> source{nullptr};
     SettingsStore* settingsStore;

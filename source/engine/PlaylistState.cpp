@@ -37,6 +37,8 @@ std::unique_ptr<juce::XmlElement> PlaylistState::toXml() const
         file->setAttribute("cue", NumberText::format((double)entry.points.cue));
         file->setAttribute("p1", NumberText::format((double)entry.points.loopStart));
         file->setAttribute("p2", NumberText::format((double)entry.points.loopEnd));
+        if (entry.stopMark)
+            file->setAttribute("stop", "1");
     }
     return element;
 }
@@ -55,8 +57,9 @@ PlaylistState PlaylistState::fromXml(const juce::XmlElement* element)
         const auto path = child->getStringAttribute("name");
         if (path.isEmpty())
             continue;
-        state.entries.push_back(
-            {path, {readPoint(*child, "cue"), readPoint(*child, "p1"), readPoint(*child, "p2")}});
+        state.entries.push_back({path,
+                                 {readPoint(*child, "cue"), readPoint(*child, "p1"), readPoint(*child, "p2")},
+                                 readFlag(*child, "stop", false)});
     }
     state.readSettings(*element);
     return state;

@@ -3,6 +3,7 @@
 #include "common/PluginFolder.h"
 #include "common/ThreadRole.h"
 #include "engine/FolderScanJob.h"
+#include "engine/TrackSelection.h"
 #include "media/ReelboxFormats.h"
 
 #include <cmath>
@@ -45,6 +46,26 @@ void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuf
     const ThreadRoles::Scope role(ThreadRole::audio);
     hostFollower.follow(host.playHead, transport);
     engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load());
+    applyMidiStopMarkToggles();
+}
+
+void ReelboxEngine::applyMidiStopMarkToggles() noexcept
+{
+    const auto pending = transport.pendingStopMarkToggles.load();
+    if (pending == 0)
+        return;
+
+    // Inside the audio epoch, so that the snapshot and the entry stay alive while they are used.
+    const ReaderEpoch::Scope inside(audioEpoch);
+    const PlaylistSnapshot* snapshot = nullptr;
+    int index = -1;
+    if (!playlist.read(snapshot, index))
+        return;
+    transport.pendingStopMarkToggles.fetch_sub(pending);
+    // Two toggles leave the mark as it was.
+    if ((pending & 1u) != 0)
+        if (auto* entry = snapshot->get(TrackSelection::currentOf(index, snapshot->size())))
+            entry->toggleStopMark();
 }
 
 void ReelboxEngine::serviceMessageThread()
@@ -84,6 +105,15 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
             break;
         case ToggleFollowHost:
             toggleFollowHost();
+            break;
+        case FadeOutAndStop:
+            fadeOutAndStop();
+            break;
+        case ToggleStopMark:
+            if (entry != nullptr)
+                entry->toggleStopMark();
+            else
+                playlist.toggleStopMark(current);
             break;
         default:
             break;
@@ -248,8 +278,11 @@ void ReelboxEngine::applyRestoredPlaylist(const PlaylistState& state,
     std::vector<std::unique_ptr<PlaylistEntry>> fresh;
     fresh.reserve(state.entries.size());
     for (size_t i = 0; i < state.entries.size() && i < infos.size(); ++i)
+    {
         fresh.push_back(
             std::make_unique<PlaylistEntry>(infos[i], settingsStore.get(), state.entries[i].points));
+        fresh.back()->setStopMark(state.entries[i].stopMark);
+    }
     playlist.replace(std::move(fresh), state.current);
     transport.stopped = true;
 }

@@ -90,7 +90,8 @@ public:
     //==============================================================================================
     // Transport. The toggles are for any thread and return the new value. performAction carries out
     // every TransportAction (see TransportActions) on the message thread: a track action changes the
-    // selection, JumpToCue moves `entry` (null: nothing) to its cue. MIDI reaches the engine directly.
+    // selection, JumpToCue moves `entry` (null: nothing) to its cue, ToggleStopMark flips the stop
+    // mark of `entry` (null: of the current track, if any). MIDI reaches the engine directly.
     TransportState& getTransport() { return transport; }
     bool togglePlay() { return transport.togglePlay(); }
     // FADE: the playing track fades out over ShowSettings::fadeToStopSeconds, then playback stops
@@ -181,6 +182,10 @@ private:
     bool takeGo();
     // Message thread: the restored playlist's entries replace the list in one publish.
     void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
+    // The playing thread, after a block: the stop-mark toggles MIDI asked for (see
+    // TransportState::pendingStopMarkToggles) flip the current track's mark. Without allocation or
+    // lock; while the message thread is moving the index they wait for the next block.
+    void applyMidiStopMarkToggles() noexcept;
     void forgetLoudnessRequestsOfRemovedEntries();
     void noteLoudnessMeasured(const PlaylistEntry& entry, int index);
 

@@ -12,6 +12,13 @@ const std::array<Row, numTransportActions>& rows() noexcept
         {ToggleLoop, "LOOP",
          "Right-click on the waveform to set loop points. Press this button or F9 on the keyboard to toggle.",
          Shortcut::f9, true},
+        {ToggleStopMark, "Stop after this track",
+         "Playback stops when this track ends. Right-click a row or the waveform, or press S, to toggle.",
+         Shortcut::letterS, true},
+        {FadeOutAndStop, "FADE",
+         "Fades the playing track out, then stops with the next track ready at its cue. Press again to stop "
+         "at once. Right-click to set the fade's length. Shortcut: F8",
+         Shortcut::f8, true},
         {JumpToCue, "CUE",
          "Right-click on the waveform to set CUE point. Press this button or F10 on the keyboard to jump to "
          "the CUE point.",

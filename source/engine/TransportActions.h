@@ -7,8 +7,9 @@
 
 // One row per transport action: what the button says, the key that triggers it, whether MIDI can
 // learn it. The buttons, the keys and MIDI learn read their part here, and every action is carried
-// out by one rule, ReelboxEngine::performAction (on the audio thread, PlaybackEngine::handleMidi for
-// the learnable ones). A new action is a row here and a case there.
+// out by one rule, ReelboxEngine::performAction (on the audio thread, MidiTransportInput for the
+// learnable ones: play and loop at once, track changes through PlaybackEngine, stop marks through
+// ReelboxEngine after the block). A new action is a row here and a case there.
 //
 // Threads: constant data; any thread.
 namespace TransportActions
@@ -18,13 +19,16 @@ enum class Shortcut
     none,
     space,
     f9,
-    f10
+    f8,
+    f10,
+    // The letter S alone (either case, no Ctrl, Alt or Command: Ctrl+S saves in many hosts).
+    letterS
 };
 
 struct Row
 {
     TransportAction action;
-    const char* label;   // the button's text
+    const char* label;   // the button's text, or the menu item's for an action without a button
     const char* tooltip; // the button's tooltip; empty: none
     Shortcut shortcut;
     bool midiLearnable; // if so, its value is a binding index of midi.map

@@ -32,6 +32,10 @@ public:
     // Counts the presses of FADE (any thread: the editor, MIDI); the audio thread follows them
     // (FadeToStop).
     std::atomic<juce::uint32> fadeToStopPresses{0};
+    // MIDI's toggles of the current track's stop mark not yet carried out: counted by the playing
+    // thread as it reads a block's MIDI (MidiTransportInput, which cannot see the playlist), taken by
+    // the same thread after the block, once it reads the playlist outside an edit (ReelboxEngine).
+    std::atomic<juce::uint32> pendingStopMarkToggles{0};
     // Counts the selections that restart a track (both threads), so that the engine sees a
     // re-selection of the entry it is playing.
     std::atomic<juce::uint32> selectionSerial{0};

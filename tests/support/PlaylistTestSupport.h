@@ -57,17 +57,17 @@ inline PlaylistEntry* currentEntry(const ReelboxEngine& engine)
 }
 
 // Loads a playlist file as the editor does: the list is parsed at once and its tracks are read by
-// the engine's background scan, in the list's order, then appended. Returns false, adding nothing,
-// when the file is not a playlist file.
+// the engine's background scan, in the list's order, then appended with their stop marks. Returns
+// false, adding nothing, when the file is not a playlist file.
 inline bool loadPlaylist(ReelboxEngine& engine, const juce::File& file)
 {
-    juce::StringArray paths;
-    if (!PlaylistFile::load(file, paths))
+    std::vector<PlaylistFile::Item> listed;
+    if (!PlaylistFile::loadItems(file, listed))
         return false;
-    juce::Array<juce::File> items;
-    for (const auto& path : paths)
-        items.add(juce::File(path));
-    auto& job = FolderScanJob::addInBackground(engine, items);
+    std::vector<FolderScanJob::Item> items;
+    for (const auto& item : listed)
+        items.push_back({juce::File(item.path), item.stopMark});
+    auto& job = FolderScanJob::addItemsInBackground(engine, items);
     EXPECT_TRUE(job.waitForWorker(20000));
     job.appendReadEntries();
     return true;

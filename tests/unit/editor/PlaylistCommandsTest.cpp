@@ -419,3 +419,35 @@ TEST(DialogCallbacks, DoNothingWhenTheyArriveAfterTheEditorClosed)
     rig.dialogs->answerConfirmation(true);
     EXPECT_EQ(existing.loadFileAsString(), "old content");
 }
+
+// The marks of a loaded list arrive with its tracks (which the background job reads), and SAVE
+// writes them back, on the marked rows only.
+TEST(LoadCommand, StopMarksArriveWithTheTracksAndSaveWritesThemBack)
+{
+    EditorRig rig;
+    const auto a = rig.writeTrack("a.wav");
+    const auto b = rig.writeTrack("b.wav");
+    const auto c = rig.writeTrack("c.wav");
+    const auto list = rig.folder.file("lists/marked.xml");
+    list.getParentDirectory().createDirectory();
+    ASSERT_TRUE(PlaylistFile::saveItems(
+        list, {{a.getFullPathName(), true}, {b.getFullPathName(), false}, {c.getFullPathName(), true}}));
+
+    rig.click(Command::loadCommand);
+    rig.dialogs->answerFile(list);
+    ASSERT_TRUE(windowtest::waitForScan(rig.processor));
+    ASSERT_EQ(rig.processor.getNumEntries(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rig.processor.getEntry(i)->hasStopMark(), i != 1) << i;
+
+    rig.processor.getEntry(0)->setStopMark(false);
+    rig.click(Command::saveCommand);
+    const auto saved = rig.folder.file("lists/saved.xml");
+    rig.dialogs->answerFile(saved);
+    std::vector<PlaylistFile::Item> items;
+    ASSERT_TRUE(PlaylistFile::loadItems(saved, items));
+    EXPECT_EQ(items,
+              (std::vector<PlaylistFile::Item>{
+                  {a.getFullPathName(), false}, {b.getFullPathName(), false}, {c.getFullPathName(), true}}));
+    EXPECT_EQ(saved.loadFileAsString().indexOf("stop="), saved.loadFileAsString().lastIndexOf("stop="));
+}

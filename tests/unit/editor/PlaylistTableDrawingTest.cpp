@@ -1,5 +1,7 @@
 #include "WindowTestSupport.h"
 
+#include "editor/StopMarkSymbol.h"
+
 #include <gtest/gtest.h>
 
 using pixels::blankImage;
@@ -134,6 +136,53 @@ TEST(PlaylistRows, TheCurrentTrackIsMarkedInTheFirstColumnFilledWhilePlaying)
     rig.editor->getPlaylistTable().getHeader().moveColumn(2, 0);
     EXPECT_GT(countPixels(paintCell(*rig.editor, 1, 2), markerArea, isOrange), 5);
     EXPECT_EQ(countPixels(paintCell(*rig.editor, 1, 1), markerArea, isOrange), 0);
+}
+
+// A marked row carries a stop square in its first column: after the play marker on the current
+// row, at the start otherwise, with the text moved along so that nothing covers it.
+TEST(PlaylistRows, AStopMarkIsASquareInTheFirstColumnBeforeTheText)
+{
+    EditorRig rig;
+    rig.addTrack("a.wav");
+    rig.addTrack("b.wav");
+    rig.addTrack("c.wav");
+    rig.processor.selectTrack(1);
+    rig.processor.getEntry(0)->setStopMark(true);
+    rig.processor.getEntry(1)->setStopMark(true);
+    const juce::Rectangle<int> cell(0, 0, cellWidth - 1, cellHeight);
+    const auto isStopRed = [](juce::Colour c) { return c == juce::Colour(StopMarkSymbol::colourArgb); };
+    // The theme's white text.
+    const auto isText = [](juce::Colour c)
+    { return c.getAlpha() > 128 && c.getBrightness() > 0.9f && c.getSaturation() < 0.1f; };
+
+    struct Case
+    {
+        int row;
+        int squareLeft; // -1: no square
+    };
+    // Rows of 20 pixels take an 8-pixel square, centred; the current row's play marker takes 18.
+    for (const auto& c : {Case{0, 4}, Case{1, 20}, Case{2, -1}})
+    {
+        SCOPED_TRACE(c.row);
+        const auto image = paintCell(*rig.editor, c.row, ReelboxEditor::fileColumn);
+        if (c.squareLeft < 0)
+        {
+            EXPECT_EQ(countPixels(image, cell, isStopRed), 0);
+            continue;
+        }
+        const juce::Rectangle<int> square(c.squareLeft, 6, 8, 8);
+        EXPECT_EQ(countPixels(image, square, isStopRed), 64);
+        EXPECT_EQ(countPixels(image, cell, isStopRed), 64) << "nothing else in its colour";
+        EXPECT_EQ(countPixels(image, {0, 0, square.getRight() + 2, cellHeight}, isText), 0)
+            << "the text starts after the square";
+        EXPECT_GT(countPixels(image, cell, isText), 10);
+    }
+
+    // Only the first column carries it, whichever column the user moved to the front.
+    EXPECT_EQ(countPixels(paintCell(*rig.editor, 0, ReelboxEditor::titleColumn), cell, isStopRed), 0);
+    rig.editor->getPlaylistTable().getHeader().moveColumn(ReelboxEditor::titleColumn, 0);
+    EXPECT_EQ(countPixels(paintCell(*rig.editor, 0, ReelboxEditor::titleColumn), cell, isStopRed), 64);
+    EXPECT_EQ(countPixels(paintCell(*rig.editor, 0, ReelboxEditor::fileColumn), cell, isStopRed), 0);
 }
 
 TEST(PlaylistCells, LoudnessShowsRightAlignedOnceMeasured)

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/TransportPanel.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -133,14 +134,14 @@ TEST_F(TransportStrip, LaysOutItsChildrenFromTheBottomAndRightEdges)
         juce::Rectangle<int> bounds;
     };
     const Case cases[] = {
-        {"volSlider", {744, 14, 48, 60}},    {"new label", {744, 2, 48, 8}},
-        {"playInfoLabel", {354, 8, 96, 60}}, {"nextButton", {8, 8, 60, 30}},
-        {"new button", {8, 38, 60, 30}},     {"playButton", {72, 8, 60, 60}},
-        {"repeatButton", {136, 8, 60, 60}},  {"cueButton", {204, 8, 60, 60}},
-        {"midiLabel", {676, 26, 60, 12}},    {"midiButton", {676, 38, 60, 24}},
-        {"hostButton", {608, 8, 60, 60}},    {"targetSlider", {506, 14, 48, 60}},
-        {"targetLabel", {506, 2, 48, 8}},    {"crossfadeSlider", {556, 14, 48, 60}},
-        {"crossfadeLabel", {556, 2, 48, 8}},
+        {"volSlider", {744, 14, 48, 60}},       {"new label", {744, 2, 48, 8}},
+        {"playInfoLabel", {354, 8, 96, 60}},    {"nextButton", {8, 8, 60, 30}},
+        {"new button", {8, 38, 60, 30}},        {"playButton", {72, 8, 60, 60}},
+        {"repeatButton", {136, 8, 60, 60}},     {"cueButton", {204, 8, 60, 30}},
+        {"fadeStopButton", {204, 38, 60, 30}},  {"midiLabel", {676, 26, 60, 12}},
+        {"midiButton", {676, 38, 60, 24}},      {"hostButton", {608, 8, 60, 60}},
+        {"targetSlider", {506, 14, 48, 60}},    {"targetLabel", {506, 2, 48, 8}},
+        {"crossfadeSlider", {556, 14, 48, 60}}, {"crossfadeLabel", {556, 2, 48, 8}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(child<juce::Component>(panel, c.name).getBounds(), c.bounds) << c.name;
@@ -207,6 +208,8 @@ TEST_F(TransportStrip, ButtonsDriveTheTransportAndArmTheirMidiBinding)
     tracks.addTrack("c.wav", 2.0);
     processor.selectTrack(0);
     processor.midiMap.setLearning(true);
+    // Presses in a row: the guard against a double press (tested on its own) is off.
+    processor.getEngine().getShowSettings().goWindowMs = 0.0f;
 
     TransportPanel panel(processor);
 
@@ -429,9 +432,13 @@ TEST_F(TransportStrip, CaptionAndButtonTextsDrawVisiblePixels)
     const auto& vol = child<juce::Label>(panel, "new label");
     EXPECT_GT(countPixels(image, vol.getBounds(), [](juce::Colour c) { return c.getBrightness() > 0.3f; }),
               5);
-    // "CUE" in white inside its button, "PLAY" in cyan inside its toggle.
-    const auto cue = child<juce::Button>(panel, "cueButton").getBounds().reduced(6);
-    EXPECT_GT(countPixels(image, cue, [](juce::Colour c) { return c.getBrightness() > 0.8f; }), 10);
+    // "CUE" and "FADE" in white inside their buttons, "PLAY" in cyan inside its toggle.
+    for (const auto* name : {"cueButton", "fadeStopButton"})
+    {
+        const auto area = child<juce::Button>(panel, name).getBounds().reduced(6, 4);
+        EXPECT_GT(countPixels(image, area, [](juce::Colour c) { return c.getBrightness() > 0.8f; }), 10)
+            << name;
+    }
     const auto play = child<juce::Button>(panel, "playButton").getBounds().reduced(6);
     EXPECT_GT(
         countPixels(image, play, [](juce::Colour c) { return c.getGreen() > 150 && c.getBlue() > 150; }), 10);
@@ -464,4 +471,41 @@ TEST_F(TransportStrip, MixKnobCaptionsAndValuesDrawVisiblePixels)
         { return c.getRed() > 200 && c.getGreen() > 100 && c.getBlue() < 80; };
         EXPECT_GT(countPixels(image, knob.withHeight(knob.getHeight() - 12), orange), 10) << name;
     }
+}
+
+// The user's road to FADE: a click on the panel's button while a track plays fades it out over the
+// length chosen in the button's menu, then stops with the next track cued; the choice travels with
+// the project.
+TEST(FadeButton, AClickFadesThePlayingTrackOutOverTheChosenLengthAndStopsWithTheNextCued)
+{
+    ProcessorRig rig(512);
+    rig.addTrack(0, 3 * 44100);
+    rig.addTrack(1, 44100);
+    TransportPanel panel(rig.processor);
+    auto& button = child<FadeStopButton>(panel, "fadeStopButton");
+    EXPECT_EQ(button.getButtonText(), "FADE");
+
+    auto& show = rig.engine.getShowSettings();
+    const auto menu = FadeStopButton::createMenu(show);
+    EXPECT_EQ(menu.getNumItems(), 2) << "the fade's length and the GO window";
+    // "1 s" is the second fade length offered.
+    FadeStopButton::applyMenuChoice(101, show);
+    EXPECT_FLOAT_EQ(show.fadeToStopSeconds.load(), 1.0f);
+    FadeStopButton::applyMenuChoice(7, show);
+    EXPECT_FLOAT_EQ(show.fadeToStopSeconds.load(), 1.0f) << "an unknown item changes nothing";
+
+    rig.engine.togglePlay();
+    rig.renderBlocks(20);
+    button.clicked(juce::ModifierKeys());
+    const auto fade = rig.renderBlocks((int)(1.2 * 44100) / 512);
+    // The track's samples are still heard under the fade, then nothing from 1 s on.
+    EXPECT_FALSE(fade[100].isSilence());
+    for (size_t i = 44100 + 1; i < fade.size(); ++i)
+        ASSERT_TRUE(fade[i].isSilence()) << "frame " << i;
+    EXPECT_TRUE(rig.processor.stopped.load());
+    EXPECT_EQ(rig.processor.getCurrentIndex(), 1);
+
+    juce::MemoryBlock chunk;
+    rig.processor.getStateInformation(chunk);
+    EXPECT_TRUE(chunk.toString().contains("fadeStop=\"1\"")) << chunk.toString();
 }

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/StopMarkSymbol.h"
 #include "editor/WaveformPointMenu.h"
 #include "editor/WaveformView.h"
 
@@ -563,4 +564,99 @@ TEST_F(WaveformViewTest, FadesAreShadedAboveTheirCurves)
                           [](juce::Colour c)
                           { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 80; }),
               50);
+}
+
+//==================================================================================================
+// The stop mark on the waveform: a bar at the track's end with a square at its top, in the mark's
+// own colour, over the waveform and nowhere else.
+TEST_F(WaveformViewTest, AStopMarkIsABarAtTheTracksEnd)
+{
+    auto* entry = tracks.addTrack("forty.wav", 40.0);
+    WaveformView view(processor, formats);
+    view.setSize(400, 160);
+    view.setEntry(entry);
+    // 50 s across 400 pixels: the end at x = 320; the waveform area is 150 pixels high.
+    view.setRange({0.0, 50.0});
+    const auto isStopRed = [](juce::Colour c)
+    { return closeTo(c, juce::Colour(StopMarkSymbol::colourArgb)); };
+    const juce::Rectangle<int> wholeView(0, 0, 400, 160);
+
+    EXPECT_EQ(countPixels(view.createComponentSnapshot(view.getLocalBounds()), wholeView, isStopRed), 0);
+
+    entry->setStopMark(true);
+    const auto image = view.createComponentSnapshot(view.getLocalBounds());
+    // The bar down to the scroll bar, which is drawn over its last rows.
+    const juce::Rectangle<int> bar(317, 0, 3, 146);
+    const juce::Rectangle<int> square(311, 0, 9, 9);
+    EXPECT_EQ(countPixels(image, bar, isStopRed), 3 * 146);
+    EXPECT_EQ(countPixels(image, square, isStopRed), 9 * 9);
+    // Nothing else: left of the square, right of the end, under the square beside the bar.
+    for (const auto& area : {juce::Rectangle<int>(0, 0, 311, 160), juce::Rectangle<int>(320, 0, 80, 160),
+                             juce::Rectangle<int>(311, 9, 6, 151)})
+        EXPECT_EQ(countPixels(image, area, isStopRed), 0) << area.toString();
+    for (const auto& [x, y] : {std::pair{310, 4}, std::pair{316, 20}, std::pair{321, 20}})
+        EXPECT_TRUE(closeTo(image.getPixelAt(x, y), darkgrey)) << x << "," << y;
+    EXPECT_FALSE(isStopRed(image.getPixelAt(318, 155))) << "the scroll bar stays clear";
+}
+
+// A mark toggled elsewhere (MIDI, the table) shows at the view's next look, though nothing else
+// moved. The view is buffered to an image here, so a snapshot shows what was last painted until the
+// view asks to be repainted.
+TEST_F(WaveformViewTest, AStopMarkToggledElsewhereIsRepaintedAtTheNextLook)
+{
+    auto* entry = tracks.addTrack("ten.wav", 10.0);
+    juce::Component editor;
+    editor.setSize(400, 160);
+    WaveformView view(processor, formats);
+    editor.addAndMakeVisible(view);
+    view.setBounds(editor.getLocalBounds());
+    view.setBufferedToImage(true);
+    // Near the end, so that the end is in the view (it shows the track's length around the position).
+    processor.setEntryPosition(entry, 8.0f);
+    view.setEntry(entry);
+    view.timerCallback();
+    const auto stopRedPixels = [&editor]
+    {
+        return countPixels(editor.createComponentSnapshot(editor.getLocalBounds()), {0, 0, 400, 160},
+                           [](juce::Colour c)
+                           { return closeTo(c, juce::Colour(StopMarkSymbol::colourArgb)); });
+    };
+
+    ASSERT_EQ(stopRedPixels(), 0);
+    entry->setStopMark(true);
+    ASSERT_EQ(stopRedPixels(), 0) << "the buffered picture is kept until a repaint";
+    view.timerCallback();
+    EXPECT_GT(stopRedPixels(), 100);
+
+    entry->setStopMark(false);
+    view.timerCallback();
+    EXPECT_EQ(stopRedPixels(), 0);
+}
+
+TEST_F(WaveformViewTest, TheMenuOffersTheStopMarkTickedAsItIsAndTogglesIt)
+{
+    for (const bool marked : {false, true})
+    {
+        bool found = false;
+        const auto menu = WaveformPointMenu::createMenu(marked);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().itemID == WaveformPointMenu::stopMarkItem)
+            {
+                found = true;
+                EXPECT_EQ(it.getItem().text, "Stop after this track");
+                EXPECT_EQ(it.getItem().isTicked, marked);
+            }
+        EXPECT_TRUE(found);
+    }
+
+    auto* entry = tracks.addTrack("five.wav", 5.0);
+    entry->setCue(1.0f);
+    WaveformView view(processor, formats);
+    view.setSize(400, 160);
+    view.setEntry(entry);
+    view.createMenuCallback(3.0f)->modalStateFinished(WaveformPointMenu::stopMarkItem);
+    EXPECT_TRUE(entry->hasStopMark());
+    EXPECT_EQ(entry->getCue(), 1.0f) << "no point moves";
+    view.createMenuCallback(3.0f)->modalStateFinished(WaveformPointMenu::stopMarkItem);
+    EXPECT_FALSE(entry->hasStopMark());
 }

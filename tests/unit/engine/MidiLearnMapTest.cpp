@@ -316,6 +316,45 @@ TEST(MidiMapFile, IsWrittenAtDestructionAndKeepsKeysItCannotUse)
     EXPECT_EQ(actionFor(reread, juce::MidiMessage::midiClock()), TogglePlay);
 }
 
+// midi.map names each binding by its action's value ("midi-<n>"). A map written while there were
+// four learnable actions loads the same four bindings; the stop mark's binding is a fifth that is
+// written beside them, leaving their text as it was, and read back by the next instance.
+TEST(MidiMapFile, AFourBindingMapLoadsAsBeforeAndTheStopMarkBindingRoundTrips)
+{
+    fixtures::TempFolder folder;
+    const auto file = folder.file("midi.map");
+    ASSERT_TRUE(
+        file.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<midimap midi-0=\"b0 10 7f\" "
+                             "midi-1=\"b0 11 7f\" midi-2=\"90 3c 64\" midi-3=\"b0 13 7f\"/>\r\n"));
+    const std::pair<juce::MidiMessage, int> fourBindings[] = {{controller(16, 127), NextTrack},
+                                                              {controller(17, 127), PreviousTrack},
+                                                              {noteOn(), TogglePlay},
+                                                              {controller(19, 127), ToggleLoop}};
+    const auto stopMarkButton = controller(20, 127);
+    {
+        MidiLearnMap map(file);
+        for (const auto& [message, action] : fourBindings)
+            EXPECT_EQ(actionFor(map, message), action) << action;
+        EXPECT_EQ(map.getMessageKey(ToggleStopMark), "");
+        EXPECT_EQ(actionFor(map, stopMarkButton), std::nullopt);
+
+        map.setMessageKey(ToggleStopMark, "b0 14 7f");
+        ASSERT_TRUE(map.save());
+    }
+
+    const auto xml = juce::parseXML(file);
+    ASSERT_NE(xml, nullptr);
+    const char* const oldTexts[] = {"b0 10 7f", "b0 11 7f", "90 3c 64", "b0 13 7f"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(xml->getStringAttribute("midi-" + juce::String(i)), oldTexts[i]) << i;
+    EXPECT_EQ(xml->getStringAttribute("midi-4"), "b0 14 7f");
+
+    MidiLearnMap reread(file);
+    for (const auto& [message, action] : fourBindings)
+        EXPECT_EQ(actionFor(reread, message), action) << action;
+    EXPECT_EQ(actionFor(reread, stopMarkButton), ToggleStopMark);
+}
+
 TEST(MidiMapFile, IsNotCreatedWhenNothingWasLearned)
 {
     ASSERT_TRUE(PluginFolder::getMidiMapFile().deleteFile());

@@ -28,4 +28,5 @@ TEST(TransportActions, RowsSitAtTheirActionsValueLearnableOnesAreMidiMapsBinding
     EXPECT_EQ(PreviousTrack, 1);
     EXPECT_EQ(TogglePlay, 2);
     EXPECT_EQ(ToggleLoop, 3);
+    EXPECT_EQ(ToggleStopMark, 4);
 }

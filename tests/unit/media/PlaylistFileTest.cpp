@@ -221,3 +221,138 @@ TEST_F(PlaylistFileTest, FailedSaveReportsFailureAndLeavesTheTargetAlone)
     EXPECT_EQ(folder.folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 2);
 }
 } // namespace
+
+//==================================================================================================
+// Stop marks in the playlist file.
+namespace
+{
+// What the playlist file's writer produced before it knew stop marks, for these four paths (taken
+// from that writer as it was). An unmarked list must keep these bytes: other programs, and older
+// versions of this one, read it.
+const char* const pathsBeforeMarks[] = {"/music/a.wav", "/music/Rock & Roll/b <live>.aiff", "/music/a.wav",
+                                        "/music/sub/\xc3\x9cn\xc3\xafode \xe2\x80\x93 c.flac"};
+const char* const bytesBeforeMarks = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<playlist>\r\n"
+                                     "  <file name=\"/music/a.wav\"/>\r\n"
+                                     "  <file name=\"/music/Rock &amp; Roll/b &lt;live&gt;.aiff\"/>\r\n"
+                                     "  <file name=\"/music/a.wav\"/>\r\n"
+                                     "  <file name=\"/music/sub/&#220;n&#239;ode &#8211; c.flac\"/>\r\n"
+                                     "</playlist>\r\n";
+
+juce::MemoryBlock bytesOf(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    EXPECT_TRUE(file.loadFileAsData(block)) << file.getFullPathName();
+    return block;
+}
+
+juce::MemoryBlock bytesOf(const char* text)
+{
+    return juce::MemoryBlock(text, strlen(text));
+}
+
+std::vector<bool> marksOf(const ReelboxEngine& engine)
+{
+    std::vector<bool> marks;
+    for (int i = 0; i < engine.getPlaylist().size(); ++i)
+        marks.push_back(engine.getPlaylist().get(i)->hasStopMark());
+    return marks;
+}
+} // namespace
+
+TEST_F(PlaylistFileTest, AnUnmarkedListHasTheBytesItHadBeforeMarksOnEveryRoad)
+{
+    juce::StringArray paths;
+    std::vector<PlaylistFile::Item> items;
+    for (const auto* path : pathsBeforeMarks)
+    {
+        paths.add(juce::String::fromUTF8(path));
+        items.push_back({juce::String::fromUTF8(path), false});
+    }
+
+    // The two writers of the file format.
+    const auto byPaths = folder.file("by-paths.xml");
+    const auto byItems = folder.file("by-items.xml");
+    ASSERT_TRUE(PlaylistFile::save(byPaths, paths));
+    ASSERT_TRUE(PlaylistFile::saveItems(byItems, items));
+    EXPECT_EQ(bytesOf(byPaths), bytesOf(bytesBeforeMarks));
+    EXPECT_EQ(bytesOf(byItems), bytesOf(bytesBeforeMarks));
+
+    // The user's road: an old list loaded into the playlist and saved again comes out the same.
+    const auto old = folder.file("old.xml");
+    ASSERT_TRUE(old.replaceWithData(bytesBeforeMarks, strlen(bytesBeforeMarks)));
+    ASSERT_TRUE(playlist_test::loadPlaylist(engine, old));
+    EXPECT_EQ(pathsOf(engine), paths);
+    EXPECT_EQ(marksOf(engine), std::vector<bool>(4, false));
+    const auto resaved = folder.file("resaved.xml");
+    ASSERT_TRUE(engine.getPlaylist().save(resaved));
+    EXPECT_EQ(bytesOf(resaved), bytesOf(bytesBeforeMarks));
+}
+
+TEST_F(PlaylistFileTest, StopMarksAreWrittenOnMarkedRowsOnlyAndComeBackWithTheList)
+{
+    addAll(engine, {"/music/a.wav", "/music/b.wav", "/music/c.wav", "/music/d.wav"});
+    engine.getPlaylist().setStopMark(1, true);
+    engine.getPlaylist().setStopMark(3, true);
+    const auto file = folder.file("marked.xml");
+    ASSERT_TRUE(engine.getPlaylist().save(file));
+
+    EXPECT_EQ(bytesOf(file), bytesOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<playlist>\r\n"
+                                     "  <file name=\"/music/a.wav\"/>\r\n"
+                                     "  <file name=\"/music/b.wav\" stop=\"1\"/>\r\n"
+                                     "  <file name=\"/music/c.wav\"/>\r\n"
+                                     "  <file name=\"/music/d.wav\" stop=\"1\"/>\r\n"
+                                     "</playlist>\r\n"))
+        << file.loadFileAsString();
+
+    ReelboxEngine other;
+    ASSERT_TRUE(playlist_test::loadPlaylist(other, file));
+    EXPECT_EQ(pathsOf(other), pathsOf(engine));
+    EXPECT_EQ(marksOf(other), (std::vector<bool>{false, true, false, true}));
+
+    // A reader that knows paths only (as every earlier version) takes the marked list whole.
+    juce::StringArray paths;
+    ASSERT_TRUE(PlaylistFile::load(file, paths));
+    EXPECT_EQ(paths, pathsOf(engine));
+}
+
+TEST_F(PlaylistFileTest, TheStopAttributeMarksWhenItIsANumberOtherThanZero)
+{
+    struct Case
+    {
+        const char* attributes; // after the name
+        bool marked;
+    };
+    const Case cases[] = {
+        {"", false},
+        {" stop=\"1\"", true},
+        {" stop=\"0\"", false},
+        {" stop=\"\"", false},
+        {" stop=\"yes\"", false},
+        {" stop=\" 2\"", true},
+        {" STOP=\"1\"", false},
+        {" title=\"x\" stop=\"1\"", true},
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = writePlaylistText(juce::String("<playlist><file name=\"/music/a.wav\"") +
+                                            c.attributes + "/></playlist>");
+        std::vector<PlaylistFile::Item> items;
+        ASSERT_TRUE(PlaylistFile::loadItems(file, items)) << c.attributes;
+        EXPECT_EQ(items, (std::vector<PlaylistFile::Item>{{"/music/a.wav", c.marked}})) << c.attributes;
+    }
+}
+
+// M3U8 has no place for a mark: saving drops them without a word, loading gives none.
+TEST_F(PlaylistFileTest, AnM3u8ListKeepsThePathsAndDropsTheMarks)
+{
+    addAll(engine, {"/music/a.wav", "/music/b.wav"});
+    engine.getPlaylist().setStopMark(0, true);
+    const auto file = folder.file("list.m3u8");
+    ASSERT_TRUE(engine.getPlaylist().save(file));
+    EXPECT_FALSE(file.loadFileAsString().contains("stop")) << file.loadFileAsString();
+
+    ReelboxEngine other;
+    ASSERT_TRUE(playlist_test::loadPlaylist(other, file));
+    EXPECT_EQ(pathsOf(other), pathsOf(engine));
+    EXPECT_EQ(marksOf(other), (std::vector<bool>{false, false}));
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 // The playlist and the player's settings in the host's state chunk: the exact bytes, old projects,
 // the round trip, points that travel with a project and files that are missing when it opens.
@@ -227,6 +228,46 @@ TEST(SessionState, EveryAttributeRoundTrips)
     EXPECT_EQ(target.getEngine().getResamplingQuality(), ResamplingQuality::standard);
     EXPECT_EQ(target.uiWidth, 1000);
     EXPECT_FLOAT_EQ(target.getParameterValue(ReelboxProcessor::delayParameterIndex), 2.0f);
+}
+
+// A stop mark rides on its entry's element as stop="1", and only there: a project without marks has
+// the bytes it always had, and an old project (none) clears the marks of the list it replaces.
+TEST(SessionState, StopMarksTravelWithTheProjectAndAnOldChunkHasNone)
+{
+    ProcessorRig rig(512);
+    for (int track = 0; track < 3; ++track)
+        rig.addTrack(track, 4410);
+    auto& playlist = rig.processor.getEngine().getPlaylist();
+    playlist.setStopMark(0, true);
+    playlist.setStopMark(2, true);
+    auto element = [&rig](int track, const char* mark)
+    {
+        return fileElement(rig.trackFile(track),
+                           (juce::String("cue=\"0\" p1=\"0\" p2=\"0\"") + mark).toRawUTF8());
+    };
+    const auto head = oldRoot + "><playlist current=\"-1\" volume=\"1\" looping=\"0\" quality=\"high\" "
+                                "followHost=\"0\">";
+    const auto marked = head + element(0, " stop=\"1\"") + element(1, "") + element(2, " stop=\"1\"") +
+                        "</playlist></MYPLUGINSETTINGS>";
+    const auto unmarked =
+        head + element(0, "") + element(1, "") + element(2, "") + "</playlist></MYPLUGINSETTINGS>";
+    ASSERT_EQ(chunkText(rig.processor), marked);
+
+    auto marksOf = [](const ReelboxProcessor& processor)
+    {
+        std::vector<bool> marks;
+        for (int i = 0; i < processor.getNumEntries(); ++i)
+            marks.push_back(processor.getEntry(i)->hasStopMark());
+        return marks;
+    };
+    ReelboxProcessor target;
+    restore(target, marked);
+    EXPECT_EQ(marksOf(target), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(chunkText(target), marked);
+
+    restore(target, unmarked);
+    EXPECT_EQ(marksOf(target), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(chunkText(target), unmarked);
 }
 
 // The crossfade and the loudness target ride on the same element, written only while they are on.

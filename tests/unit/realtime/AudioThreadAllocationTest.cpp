@@ -148,3 +148,24 @@ TEST(AudioThreadAllocation, LearningAndMatchingALongSysExMakeNoForbiddenCall)
               juce::String::toHexString(sysEx.data(), (int)sysEx.size(), 1));
     EXPECT_TRUE(rig.engine.getTransport().looping.load()) << "three toggles leave loop mode on";
 }
+
+// MIDI's toggle of the current track's stop mark is carried out on the audio thread itself.
+TEST(AudioThreadAllocation, TogglingAStopMarkFromMidiMakesNoForbiddenCall)
+{
+    EngineRig rig(512, 48000.0, true);
+    auto& entry = rig.addTrack(0, oneSecond);
+    rig.engine.getMidiMap().setMessageKey(ToggleStopMark, "b0 14 7f");
+    rig.engine.togglePlay();
+    rig.waitForStreaming();
+    rig.render();
+    const auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 20, 127)});
+
+    ThreadCalls calls;
+    {
+        const ThreadCallCounter counter;
+        rig.engine.render(rig.buffer, midi, rig.hostBlock());
+        calls = counter.get();
+    }
+    EXPECT_EQ(calls.total(), 0);
+    EXPECT_TRUE(entry.hasStopMark());
+}
