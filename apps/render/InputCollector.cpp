@@ -189,7 +189,12 @@ juce::String InputCollector::checkOutputIsNoInput(const std::vector<Candidate>& 
 void InputCollector::addCandidate(const Candidate& candidate)
 {
     const auto path = candidate.file.getFullPathName();
-    const auto verdict = TrackFileCheck::check(candidate.file, engine.getFormatManager());
+    // Counting the frames of a long compressed file takes seconds: a signal stops it too, and the
+    // file it cut short is neither played nor reported as skipped.
+    const StopCheck shouldStop = [this] { return wasStopped(); };
+    const auto verdict = TrackFileCheck::check(candidate.file, engine.getFormatManager(), shouldStop);
+    if (verdict.stopped)
+        return;
     if (!verdict.playable)
     {
         // A folder's pictures and notes are no tracks: +PATH passes over them too.
@@ -198,13 +203,16 @@ void InputCollector::addCandidate(const Candidate& candidate)
         return;
     }
 
-    const auto info = PlaylistEntry::readFileInfo(path, engine.getFormatManager());
-    if (!info.readable)
+    // Its length is in the cache by now, unless the file changed since it was checked.
+    const auto info = PlaylistEntry::readFileInfoUnlessStopped(path, engine.getFormatManager(), shouldStop);
+    if (!info)
+        return;
+    if (!info->readable)
     {
         skipped.push_back({path, "damaged: the audio reader cannot decode it"});
         return;
     }
     if (verdict.warning.isNotEmpty())
         warnings.push_back({path, verdict.warning});
-    engine.getPlaylist().append(std::make_unique<PlaylistEntry>(info, &engine.getSettingsStore()));
+    engine.getPlaylist().append(std::make_unique<PlaylistEntry>(*info, &engine.getSettingsStore()));
 }

@@ -43,7 +43,8 @@ juce::String damageOf(const juce::File& file, juce::InputStream& stream)
 }
 } // namespace
 
-TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::AudioFormatManager& formats)
+TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::AudioFormatManager& formats,
+                                              const StopCheck& shouldStop)
 {
     // The same name test as the plug-in's +FILE and +PATH.
     const juce::WildcardFileFilter filter(formats.getWildcardForAllFormats(), {}, "Audio");
@@ -79,8 +80,14 @@ TrackFileCheck::Verdict TrackFileCheck::check(const juce::File& file, juce::Audi
     if (!layout)
     {
         // Compressed files have no header the guard knows: their own reader checks them.
-        const auto reader =
-            hasWavOrAiffHeader(stream) ? nullptr : AudioFileGuard::createCheckedReader(formats, file);
+        const auto reader = hasWavOrAiffHeader(stream)
+                                ? nullptr
+                                : AudioFileGuard::createCheckedReader(formats, file, shouldStop);
+        if (reader == nullptr && shouldStop && shouldStop())
+        {
+            verdict.stopped = true;
+            return verdict;
+        }
         if (reader == nullptr)
             return notPlayable(damageOf(file, stream));
         verdict.playable = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StopCheck.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 // Decides, before any reader sees a file, whether the renderer can play it, and puts a reason the
@@ -19,9 +21,13 @@ struct TrackFileCheck
         juce::String problem;
         // Something the user should know about a file that plays, e.g. that it is cut off.
         juce::String warning;
+        // `shouldStop` cut the check short (while a long compressed file's frames were counted):
+        // nothing is known about the file.
+        bool stopped = false;
     };
 
-    static Verdict check(const juce::File& file, juce::AudioFormatManager& formats);
+    static Verdict check(const juce::File& file, juce::AudioFormatManager& formats,
+                         const StopCheck& shouldStop = {});
 
     // How far a file's declared length can be trusted: a WAV, AIFF or FLAC header's exactly; an Ogg
     // stream's is known only when its end is there; an MP3's is an estimate.

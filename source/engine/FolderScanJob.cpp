@@ -165,12 +165,17 @@ void FolderScanJob::run()
     // The same name test as Playlist::addFile, so both roads admit the same files.
     const juce::WildcardFileFilter filter(supportedWildcard, {}, "Audio");
     auto& formatManager = engine.getFormatManager();
+    const StopCheck shouldStop = [this] { return threadShouldExit(); };
     const auto onFile = [&](const juce::File& file, bool stopMark)
     {
-        if (filter.isFileSuitable(file))
-            deliver(PlaylistEntry::readFileInfo(file.getFullPathName(), formatManager), stopMark);
+        if (!filter.isFileSuitable(file))
+            return;
+        // A cancel stops the count of a long compressed file too; such a file was not read, and
+        // is not delivered.
+        if (auto info =
+                PlaylistEntry::readFileInfoUnlessStopped(file.getFullPathName(), formatManager, shouldStop))
+            deliver(std::move(*info), stopMark);
     };
-    const auto shouldStop = [this] { return threadShouldExit(); };
 
     DirectoryScanner scanner;
     for (;;)

@@ -17,8 +17,9 @@ class ReelboxEngine;
 // job runs are taken in turn after the ones before them, so a mix of files and folders keeps its order.
 //
 // The engine owns the job (ReelboxEngine::folderScan), so a scan goes on when the editor that
-// started it closes, and stops when the engine is destroyed. Cancelling stops the walk; the
-// files read up to then are still appended.
+// started it closes, and stops when the engine is destroyed. Cancelling stops the walk, even in
+// the middle of counting a long compressed file's frames (that file is left out); the files read
+// up to then are still appended.
 //
 // A file may carry a stop mark (a loaded playlist's); its entry gets it as it is appended.
 //

@@ -49,12 +49,25 @@ void readTags(const juce::String& path, juce::String& title, juce::String& artis
 PlaylistEntry::FileInfo PlaylistEntry::readFileInfo(const juce::String& filePath,
                                                     juce::AudioFormatManager& manager)
 {
+    return *readFileInfoUnlessStopped(filePath, manager, {});
+}
+
+std::optional<PlaylistEntry::FileInfo>
+PlaylistEntry::readFileInfoUnlessStopped(const juce::String& filePath, juce::AudioFormatManager& manager,
+                                         const StopCheck& shouldStop)
+{
     FileInfo info;
     info.path = filePath;
 
-    auto reader = AudioFileGuard::createCheckedReader(manager, juce::File(filePath));
+    auto reader = AudioFileGuard::createCheckedReader(manager, juce::File(filePath), shouldStop);
     if (reader == nullptr)
+    {
+        // No reader while a stop is asked for may be a count cut short: the file is not known to
+        // be unreadable.
+        if (shouldStop && shouldStop())
+            return std::nullopt;
         return info;
+    }
 
     readTags(filePath, info.title, info.artist);
 

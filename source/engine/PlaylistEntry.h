@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/StopCheck.h"
 #include "media/SettingsStore.h"
 #include "streaming/TrackStream.h"
 
@@ -39,6 +40,12 @@ public:
 
     // Any thread: the format manager is only read.
     static FileInfo readFileInfo(const juce::String& path, juce::AudioFormatManager& formatManager);
+    // The same, for a thread that may be told to stop while it decodes a long compressed file to
+    // count its frames: nothing when `shouldStop` said stop before the file could be read, since
+    // then nothing is known about it (not even that it is unreadable).
+    static std::optional<FileInfo> readFileInfoUnlessStopped(const juce::String& path,
+                                                             juce::AudioFormatManager& formatManager,
+                                                             const StopCheck& shouldStop);
 
     // Message thread: the one way to make an entry, from information read earlier. The settings
     // store's record for the file gives its points (fades included) and its cached loudness. Where

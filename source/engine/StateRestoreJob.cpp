@@ -79,7 +79,12 @@ void StateRestoreJob::run()
             }
             if (superseded)
                 break;
-            infos.push_back(PlaylistEntry::readFileInfo(path, formats));
+            // Stopping cuts the count of a long compressed file short; nothing read is applied.
+            auto info = PlaylistEntry::readFileInfoUnlessStopped(path, formats,
+                                                                 [this] { return threadShouldExit(); });
+            if (!info)
+                return;
+            infos.push_back(std::move(*info));
             ++numRead;
         }
         if (superseded)

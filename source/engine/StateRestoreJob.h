@@ -30,7 +30,8 @@ public:
     using Apply = std::function<void(const PlaylistState&, std::vector<PlaylistEntry::FileInfo>)>;
 
     StateRestoreJob(juce::AudioFormatManager& formats, Apply apply);
-    // Stops the worker; a restore not yet applied is dropped.
+    // Stops the worker, even in the middle of counting a long compressed file's frames; a restore
+    // not yet applied is dropped.
     ~StateRestoreJob() override;
 
     void request(PlaylistState state);

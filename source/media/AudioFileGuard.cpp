@@ -69,7 +69,8 @@ std::unique_ptr<juce::InputStream> AudioFileGuard::createCheckedStream(const juc
 }
 
 std::unique_ptr<juce::AudioFormatReader>
-AudioFileGuard::createCheckedReader(juce::AudioFormatManager& formatManager, const juce::File& file)
+AudioFileGuard::createCheckedReader(juce::AudioFormatManager& formatManager, const juce::File& file,
+                                    const StopCheck& shouldStop)
 {
     auto stream = RegularFileInputStream::open(file);
     if (stream == nullptr)
@@ -79,7 +80,7 @@ AudioFileGuard::createCheckedReader(juce::AudioFormatManager& formatManager, con
     if (!layout)
         return claimsWavOrAiff(*stream)
                    ? nullptr
-                   : SndfileAudioFormat::createRegisteredReader(formatManager, std::move(stream));
+                   : SndfileAudioFormat::createRegisteredReader(formatManager, std::move(stream), shouldStop);
 
     auto* format =
         formatManager.findFormatForFileExtension(layout->container == Container::wav ? "wav" : "aiff");

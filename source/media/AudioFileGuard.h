@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StopCheck.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -67,7 +69,9 @@ public:
     // A reader from the manager's WAV or AIFF format over the checked stream, or for any other file
     // one from the manager's FLAC, Ogg Vorbis, Opus and MP3 format (SndfileAudioFormat), which
     // checks the file itself and counts its true length. Null when the file cannot be opened, fails
-    // the checks, or its format is not registered.
+    // the checks, or its format is not registered, and when `shouldStop` stopped that count (a
+    // caller that sees null while its stop check says stop knows nothing about the file).
     static std::unique_ptr<juce::AudioFormatReader>
-    createCheckedReader(juce::AudioFormatManager& formatManager, const juce::File& file);
+    createCheckedReader(juce::AudioFormatManager& formatManager, const juce::File& file,
+                        const StopCheck& shouldStop = {});
 };

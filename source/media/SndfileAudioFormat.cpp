@@ -45,15 +45,16 @@ juce::AudioFormatWriter* SndfileAudioFormat::createWriterFor(juce::OutputStream*
     return nullptr;
 }
 
-std::unique_ptr<juce::AudioFormatReader>
-SndfileAudioFormat::createRegisteredReader(juce::AudioFormatManager& manager,
-                                           std::unique_ptr<juce::InputStream> stream)
+std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createRegisteredReader(
+    juce::AudioFormatManager& manager, std::unique_ptr<juce::InputStream> stream, const StopCheck& shouldStop)
 {
     for (auto* format : manager)
         if (dynamic_cast<SndfileAudioFormat*>(format) != nullptr)
         {
-            // The format deletes the stream itself when it cannot open it.
-            std::unique_ptr<juce::AudioFormatReader> reader(format->createReaderFor(stream.release(), true));
+            // What createReaderFor does, with the stop check its interface has no room for. The
+            // reader deletes the stream itself when it cannot open it.
+            std::unique_ptr<juce::AudioFormatReader> reader(
+                SndfileAudioReader::open(stream.release(), true, shouldStop));
             if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
                 return nullptr;
             return reader;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StopCheck.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -14,9 +16,11 @@ public:
     SndfileAudioFormat();
 
     // A reader from the manager's instance of this format, which takes the stream. Null when the
-    // format is not registered or cannot read the stream.
+    // format is not registered or cannot read the stream, or when `shouldStop` stopped the count
+    // of its frames (see SndfileAudioReader).
     static std::unique_ptr<juce::AudioFormatReader>
-    createRegisteredReader(juce::AudioFormatManager& manager, std::unique_ptr<juce::InputStream> stream);
+    createRegisteredReader(juce::AudioFormatManager& manager, std::unique_ptr<juce::InputStream> stream,
+                           const StopCheck& shouldStop = {});
 
     juce::Array<int> getPossibleSampleRates() override;
     juce::Array<int> getPossibleBitDepths() override;

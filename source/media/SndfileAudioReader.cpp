@@ -92,12 +92,13 @@ SNDFILE* openOn(juce::InputStream& stream, SF_INFO& info)
 
 //==================================================================================================
 std::unique_ptr<SndfileAudioReader> SndfileAudioReader::open(juce::InputStream* stream,
-                                                             bool deleteStreamIfOpeningFails)
+                                                             bool deleteStreamIfOpeningFails,
+                                                             const StopCheck& shouldStop)
 {
     if (stream == nullptr)
         return nullptr;
 
-    std::unique_ptr<SndfileAudioReader> reader(new SndfileAudioReader(stream));
+    std::unique_ptr<SndfileAudioReader> reader(new SndfileAudioReader(stream, shouldStop));
     if (reader->handle != nullptr && reader->lengthInSamples > 0)
         return reader;
 
@@ -128,7 +129,7 @@ bool SndfileAudioReader::recognises(juce::InputStream& stream)
     return ours;
 }
 
-SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream)
+SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream, const StopCheck& shouldStop)
     : juce::AudioFormatReader(stream, "FLAC, Ogg Vorbis, Opus and MP3")
 {
     if (!openHandle())
@@ -146,7 +147,15 @@ SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream)
     // past it, so even a header length whose last frame decodes can be longer than what plays.
     const auto* file = dynamic_cast<RegularFileInputStream*>(input);
     const auto known = file != nullptr ? DecodedLengthCache::shared().find(file->getFile()) : std::nullopt;
-    lengthInSamples = known ? *known : countDecodedFrames();
+    const auto counted = known ? known : countDecodedFrames(shouldStop);
+    if (!counted)
+    {
+        // Stopped: the frames decoded so far are not the file's length, so neither the cache nor
+        // the caller ever sees them.
+        closeHandle();
+        return;
+    }
+    lengthInSamples = *counted;
     if (file != nullptr && !known)
         DecodedLengthCache::shared().store(file->getFile(), lengthInSamples);
 
@@ -203,13 +212,15 @@ int SndfileAudioReader::decodeChunk(int frames)
     return got;
 }
 
-int64 SndfileAudioReader::countDecodedFrames()
+std::optional<int64> SndfileAudioReader::countDecodedFrames(const StopCheck& shouldStop)
 {
     if (!restart())
         return 0;
+    // Asked once per chunk: a chunk decodes in well under a millisecond, so a stop is heeded at
+    // once, and the call costs nothing next to the decoding.
     while (decodeChunk(scratchFrames) > 0)
-    {
-    }
+        if (shouldStop && shouldStop())
+            return std::nullopt;
     return decoderPosition;
 }
 

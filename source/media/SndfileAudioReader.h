@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/StopCheck.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <sndfile.h>
 
 #include <memory>
+#include <optional>
 
 // Reads FLAC, Ogg Vorbis, Opus and MP3 through libsndfile, which reads from the JUCE stream the
 // reader owns.
@@ -18,15 +21,20 @@
 // by decoding forward, from the start when it has to go back, so every read gives exactly the
 // samples a decode from the start gives. FLAC is lossless and its seeks are exact.
 //
+// Counting an hour of audio takes seconds, so whoever opens a file may pass a stop check: it is
+// asked every few thousand frames, and a stop abandons the count and the opening. A count cut short
+// is no length: it is never kept.
+//
 // Threads: one at a time; opening may decode the whole file, so never on the audio thread (the
 // track loader, the message thread and the thumbnail thread open and read files).
 class SndfileAudioReader : public juce::AudioFormatReader
 {
 public:
-    // Null when libsndfile cannot read the stream as FLAC, Ogg Vorbis, Opus or MP3; the stream is
-    // then deleted unless the caller keeps it (deleteStreamIfOpeningFails false).
-    static std::unique_ptr<SndfileAudioReader> open(juce::InputStream* stream,
-                                                    bool deleteStreamIfOpeningFails);
+    // Null when libsndfile cannot read the stream as FLAC, Ogg Vorbis, Opus or MP3, or when
+    // `shouldStop` said so while the frames were counted; the stream is then deleted unless the
+    // caller keeps it (deleteStreamIfOpeningFails false).
+    static std::unique_ptr<SndfileAudioReader>
+    open(juce::InputStream* stream, bool deleteStreamIfOpeningFails, const StopCheck& shouldStop = {});
 
     // Whether libsndfile reads the stream as one of our formats; the stream's position moves.
     static bool recognises(juce::InputStream& stream);
@@ -44,7 +52,7 @@ public:
                      juce::int64 startSampleInFile, int numSamples) override;
 
 private:
-    explicit SndfileAudioReader(juce::InputStream* stream);
+    SndfileAudioReader(juce::InputStream* stream, const StopCheck& shouldStop);
 
     bool openHandle();
     void closeHandle();
@@ -52,7 +60,8 @@ private:
     bool seekTo(juce::int64 frame);
     // Decodes up to `frames` frames into the scratch buffer; what it got.
     int decodeChunk(int frames);
-    juce::int64 countDecodedFrames();
+    // Nothing when `shouldStop` abandoned the count.
+    std::optional<juce::int64> countDecodedFrames(const StopCheck& shouldStop);
 
     static constexpr int scratchFrames = 4096;
 

@@ -68,13 +68,13 @@ TrackStream::BlockDecoder& TrackStream::directDecoder()
 
 std::unique_ptr<TrackStream> TrackStream::open(juce::AudioFormatManager& formats, const juce::String& path,
                                                juce::uint64 entryId, float outputSampleRate, int maxBlockSize,
-                                               ResamplingQuality quality)
+                                               ResamplingQuality quality, const StopCheck& shouldStop)
 {
     // Before the host has told us its rate there is nothing to convert to.
     if (outputSampleRate <= 0.0f)
         return nullptr;
 
-    auto reader = AudioFileGuard::createCheckedReader(formats, juce::File(path));
+    auto reader = AudioFileGuard::createCheckedReader(formats, juce::File(path), shouldStop);
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
         return nullptr;
 

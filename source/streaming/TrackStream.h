@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/StopCheck.h"
 #include "streaming/AudioBlock.h"
 #include "streaming/NonFiniteSamples.h"
 #include "streaming/ResampledRun.h"
@@ -63,10 +64,12 @@ public:
     static BlockDecoder& directDecoder();
 
     // Opens the file through the format manager's checked readers. Null when the file cannot be
-    // read. File I/O and allocation: never on the audio thread of a real-time run.
+    // read, or when `shouldStop` stopped the count of a compressed file's frames. File I/O and
+    // allocation: never on the audio thread of a real-time run.
     static std::unique_ptr<TrackStream> open(juce::AudioFormatManager& formats, const juce::String& path,
                                              juce::uint64 entryId, float outputSampleRate, int maxBlockSize,
-                                             ResamplingQuality quality = ResamplingQuality::standard);
+                                             ResamplingQuality quality = ResamplingQuality::standard,
+                                             const StopCheck& shouldStop = {});
     ~TrackStream();
 
     TrackStream(const TrackStream&) = delete;

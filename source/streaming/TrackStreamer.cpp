@@ -230,10 +230,14 @@ bool TrackStreamer::openMissingStreams(float hostRate, int blockSize, Resampling
         }
 
         worked = true;
-        auto opened = TrackStream::open(formats, track.path, track.entryId, hostRate, blockSize, quality);
+        auto opened = TrackStream::open(formats, track.path, track.entryId, hostRate, blockSize, quality,
+                                        [this] { return exitRequested.load(); });
         if (opened == nullptr)
         {
-            failedOpens.add(track.entryId, now);
+            // A count that stopLoading cut short says nothing about the file: it is not held
+            // against it when loading starts again.
+            if (!exitRequested.load())
+                failedOpens.add(track.entryId, now);
             continue;
         }
 

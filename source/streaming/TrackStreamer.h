@@ -75,6 +75,8 @@ public:
     TrackStreamer& operator=(const TrackStreamer&) = delete;
 
     void startLoading();
+    // Joins the loader; one counting a long compressed file's frames stops within a few thousand
+    // of them.
     void stopLoading();
 
     //==============================================================================================

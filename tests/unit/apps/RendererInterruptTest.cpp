@@ -4,6 +4,7 @@
 #include "render/RenderMarker.h"
 #include "support/AudioFixtures.h"
 #include "support/FileFixtures.h"
+#include "support/SilentFlac.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,10 @@ TEST(RendererInterrupt, SigintStopsEveryPhaseAtOnceWithAReportOfWhatWasDone)
             text += i % 2 == 0 ? std::string("#EXTINF:1,Caf\xe9\n") : line;
         ASSERT_TRUE(list.replaceWithData(text.data(), text.size()));
     }
+    // Eight hours in eight channels: decoding it all to count its frames, as the length of a
+    // compressed file is learnt, takes some fifteen seconds.
+    const auto longFlac = folder.file("long.flac");
+    ASSERT_TRUE(fixtures::writeSilentFlac(longFlac, 8, 8 * 3600.0));
     const auto output = folder.file("out.wav");
     const auto plot = folder.file("out.png");
 
@@ -85,6 +90,7 @@ TEST(RendererInterrupt, SigintStopsEveryPhaseAtOnceWithAReportOfWhatWasDone)
         // Stopped while reading them, or as the render starts should the reading be done first.
         {"reading the inputs", {many.getFullPathName()}, "reading the inputs", false},
         {"reading a long Latin-1 list", {list.getFullPathName()}, "reading the inputs", false},
+        {"counting a long compressed file", {longFlac.getFullPathName()}, "reading the inputs", false},
     };
     for (const auto& c : cases)
     {
@@ -114,6 +120,8 @@ TEST(RendererInterrupt, SigintStopsEveryPhaseAtOnceWithAReportOfWhatWasDone)
             EXPECT_EQ(report["error"].toString(), "stopped by SIGINT; no output written") << c.name;
             EXPECT_EQ((int)report["exit_status"], 130) << c.name;
             EXPECT_FALSE(output.exists()) << c.name;
+            // Every input plays: a file whose reading the stop cut short is not called damaged.
+            EXPECT_EQ(report["skipped"].size(), 0) << c.name << ": " << process.output();
         }
         output.deleteFile();
         plot.deleteFile();

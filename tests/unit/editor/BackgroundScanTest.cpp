@@ -1,6 +1,8 @@
 #include "WindowTestSupport.h"
+#include "media/DecodedLengthCache.h"
 #include "media/DirectoryScanner.h"
 #include "media/ReelboxFormats.h"
+#include "support/SilentFlac.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,30 @@ TEST(FolderScan, CancelKeepsEverythingFoundSoFarInScanOrder)
     EXPECT_FALSE(next.isCancelled());
     ASSERT_TRUE(waitForScan(rig.processor));
     EXPECT_EQ(rig.processor.getNumEntries(), added.size() + fullOrder.size());
+}
+
+// Counting the frames of a long compressed file takes seconds: Cancel stops that too, and the file
+// it was counting is neither added nor remembered with the length counted so far. The files read
+// before it stay.
+TEST(FolderScan, CancelStopsTheCountOfALongCompressedFile)
+{
+    EditorRig rig;
+    const auto first = rig.writeTrack("long/a.wav", 0.05);
+    // Eight hours in eight channels: some fifteen seconds of decoding.
+    const auto hours = rig.folder.file("long/b.flac");
+    ASSERT_TRUE(fixtures::writeSilentFlac(hours, 8, 8 * 3600.0));
+
+    auto& job = FolderScanJob::addInBackground(rig.processor.getEngine(), {hours.getParentDirectory()});
+    ASSERT_TRUE(pumpMessagesUntil([&job] { return job.getNumFilesFound() == 1; }));
+    juce::Thread::sleep(100);
+    rig.editor->getScanProgressWindow().showIfScanning();
+    rig.editor->getScanProgressWindow().buttonClicked(&rig.editor->getScanProgressWindow().getCancelButton());
+    // Within moments on an idle machine; the margin is for a loaded one running sanitizers.
+    EXPECT_TRUE(job.waitForWorker(5000));
+
+    ASSERT_TRUE(waitForScan(rig.processor));
+    EXPECT_EQ(rig.playlistPaths(), juce::StringArray(first.getFullPathName()));
+    EXPECT_EQ(DecodedLengthCache::shared().find(hours), std::nullopt);
 }
 
 TEST(FolderScan, GoesOnWhenTheEditorClosesAndIsShownByTheNextEditor)

@@ -2,6 +2,7 @@
 // entry point, with fixtures written and decoded by libsndfile at test time.
 #include "engine/PlaylistEntry.h"
 #include "media/AudioFileGuard.h"
+#include "media/DecodedLengthCache.h"
 #include "media/ReelboxFormats.h"
 #include "support/SndfileFixtures.h"
 
@@ -159,6 +160,52 @@ TEST_F(CompressedFormats, SeeksAnywhereGiveTheSamplesOfAContinuousDecode)
         const auto fresh = open(file);
         ASSERT_NE(fresh, nullptr);
         EXPECT_EQ(firstDifference(readSpan(*fresh, 54321, spanFrames), reference, 54321), -1);
+    }
+}
+
+// A count that a stop check cut short is no length: no reader is made from it, and neither the
+// cache nor a playlist entry ever takes it for the file's length.
+TEST_F(CompressedFormats, AStoppedCountOpensNothingAndIsNeverKeptAsTheLength)
+{
+    for (const auto& format : allFormats)
+    {
+        SCOPED_TRACE(format.name);
+        // A name of its own: the cache knows a file by its path, size and modification time, which
+        // is to the second, so the same file of an earlier test could pass for this one.
+        const auto file = temp.file(juce::String("stopped ") + format.name);
+        ASSERT_TRUE(fixtures::writeCompressedFile(file, format.rate, format.channels, numFrames,
+                                                  signal(format.rate)));
+        // Says stop the third time it is asked, a few chunks into the file.
+        int asked = 0;
+        const StopCheck stopOnThird = [&asked] { return ++asked >= 3; };
+
+        EXPECT_EQ(AudioFileGuard::createCheckedReader(formats, file, stopOnThird), nullptr);
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(DecodedLengthCache::shared().find(file), std::nullopt);
+        asked = 0;
+        EXPECT_FALSE(PlaylistEntry::readFileInfoUnlessStopped(file.getFullPathName(), formats, stopOnThird)
+                         .has_value());
+        EXPECT_EQ(DecodedLengthCache::shared().find(file), std::nullopt);
+
+        // The next opening counts it all, asking every few thousand frames, and keeps the count.
+        int askedInWholeCount = 0;
+        const StopCheck neverStop = [&askedInWholeCount]
+        {
+            ++askedInWholeCount;
+            return false;
+        };
+        const auto reader = AudioFileGuard::createCheckedReader(formats, file, neverStop);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->lengthInSamples, numFrames);
+        EXPECT_GE(askedInWholeCount, (int)(numFrames / 8192));
+        EXPECT_EQ(DecodedLengthCache::shared().find(file), std::optional<int64>(numFrames));
+
+        // Known now, the length needs no count that a stop could cut short.
+        const auto info =
+            PlaylistEntry::readFileInfoUnlessStopped(file.getFullPathName(), formats, [] { return true; });
+        ASSERT_TRUE(info.has_value());
+        EXPECT_TRUE(info->readable);
+        EXPECT_FLOAT_EQ(info->length, (float)((double)numFrames / format.rate));
     }
 }
 

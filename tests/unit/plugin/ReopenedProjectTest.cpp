@@ -1,9 +1,11 @@
 #include "common/PluginFolder.h"
 #include "common/StateChunk.h"
+#include "media/DecodedLengthCache.h"
 #include "media/SettingsStore.h"
 #include "plugin/ReelboxProcessor.h"
 #include "support/AudioFixtures.h"
 #include "support/PluginSandbox.h"
+#include "support/SilentFlac.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +113,31 @@ TEST(ReopenedProject, PlaysTheStoredFadesKeepsDataXmlAndMeasuresNothingAgain)
     juce::MemoryBlock bytesAfter;
     ASSERT_TRUE(dataFile.loadFileAsData(bytesAfter));
     EXPECT_EQ(bytesAfter.toString(), storedBytes.toString());
+}
+
+// A project whose list holds a long compressed file that nothing has counted yet, closed while the
+// restore counts its frames: it closes within moments, not at the end of the count, and what was
+// counted is kept nowhere as the file's length.
+TEST(ReopenedProject, ClosedWhileALongFileIsCountedClosesAtOnce)
+{
+    ASSERT_TRUE(sandbox::resetPluginFolder());
+    fixtures::TempFolder folder;
+    // Eight hours in eight channels: some fifteen seconds of decoding.
+    const auto hours = folder.file("hours.flac");
+    ASSERT_TRUE(fixtures::writeSilentFlac(hours, 8, 8 * 3600.0));
+
+    auto processor = std::make_unique<ReelboxProcessor>();
+    const auto chunk = chunkListing({hours});
+    processor->setStateInformation(chunk.getData(), (int)chunk.getSize());
+    juce::Thread::sleep(200); // well into the count
+    EXPECT_EQ(processor->getEngine().getNumRestoredEntriesRead(), 0);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    processor.reset();
+    // Within moments on an idle machine; the margin is for a loaded one running sanitizers.
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+
+    EXPECT_EQ(DecodedLengthCache::shared().find(hours), std::nullopt);
+    const auto dataFile = PluginFolder::getSettingsStoreFile();
+    EXPECT_FALSE(dataFile.loadFileAsString().contains("hours.flac"));
 }
