@@ -147,8 +147,9 @@ juce::String InputCollector::gatherPlaylist(const juce::File& playlist, std::vec
     if (!AudioFileGuard::isRegularFile(playlist))
         return "playlist is not a regular file: " + playlist.getFullPathName();
 
-    juce::StringArray paths, urls;
-    const auto loaded = PlaylistFile::load(playlist, paths, &urls, [this] { return wasStopped(); });
+    std::vector<PlaylistFile::Item> items;
+    juce::StringArray urls;
+    const auto loaded = PlaylistFile::loadItems(playlist, items, &urls, [this] { return wasStopped(); });
     if (wasStopped())
         return {};
     if (!loaded)
@@ -160,8 +161,8 @@ juce::String InputCollector::gatherPlaylist(const juce::File& playlist, std::vec
     for (const auto& url : urls)
         skipped.push_back({url, "a URL, not a file"});
     protectedFiles.add(playlist);
-    for (const auto& path : paths)
-        candidates.push_back({juce::File(path), false});
+    for (const auto& item : items)
+        candidates.push_back({juce::File(item.path), false, item.stopMark});
     return {};
 }
 
@@ -214,5 +215,7 @@ void InputCollector::addCandidate(const Candidate& candidate)
     }
     if (verdict.warning.isNotEmpty())
         warnings.push_back({path, verdict.warning});
-    engine.getPlaylist().append(std::make_unique<PlaylistEntry>(*info, &engine.getSettingsStore()));
+    auto entry = std::make_unique<PlaylistEntry>(*info, &engine.getSettingsStore());
+    entry->setStopMark(candidate.stopMark);
+    engine.getPlaylist().append(std::move(entry));
 }

@@ -40,6 +40,8 @@ private:
     {
         juce::File file;
         bool fromFolder = false;
+        // "Stop after this track", from the playlist file.
+        bool stopMark = false;
     };
 
     juce::String gatherPlaylist(const juce::File& playlist, std::vector<Candidate>& candidates);

@@ -129,6 +129,8 @@ TEST_P(EditorToggleKeys, FlipsTheirFlagAndAreConsumed)
 {
     const auto& c = GetParam();
     EditorRig rig;
+    // Presses in a row: the guard against a double press (tested on its own) is off.
+    rig.processor.getEngine().getShowSettings().goWindowMs = 0.0f;
     rig.addTrack("a.wav");
     const bool stoppedBefore = rig.processor.stopped.load();
     const bool loopingBefore = rig.processor.looping.load();

@@ -62,6 +62,8 @@ juce::String zeroTimes()
 TEST(EditorKeys, ReturnClicksNoButtonAndTheShortcutsWorkAfterAnyClick)
 {
     EditorRig rig;
+    // Presses in a row: the guard against a double press (tested on its own) is off.
+    rig.processor.getEngine().getShowSettings().goWindowMs = 0.0f;
     rig.addTrack("a.wav");
     auto& editor = *rig.editor;
     std::vector<juce::Button*> buttons;
@@ -97,6 +99,8 @@ TEST(EditorKeys, ReturnClicksNoButtonAndTheShortcutsWorkAfterAnyClick)
 TEST(EditorKeys, TheShortcutsWorkAfterTheMixKnobsAreTurned)
 {
     EditorRig rig;
+    // Presses in a row: the guard against a double press (tested on its own) is off.
+    rig.processor.getEngine().getShowSettings().goWindowMs = 0.0f;
     auto* entry = rig.addTrack("a.wav");
     auto& editor = *rig.editor;
     entry->setCue(0.5f);

@@ -507,5 +507,7 @@ TEST(FadeButton, AClickFadesThePlayingTrackOutOverTheChosenLengthAndStopsWithThe
 
     juce::MemoryBlock chunk;
     rig.processor.getStateInformation(chunk);
-    EXPECT_TRUE(chunk.toString().contains("fadeStop=\"1\"")) << chunk.toString();
+    ReelboxProcessor reopened;
+    reopened.setStateInformation(chunk.getData(), (int)chunk.getSize());
+    EXPECT_FLOAT_EQ(reopened.getEngine().getShowSettings().fadeToStopSeconds.load(), 1.0f);
 }

@@ -65,6 +65,8 @@ TEST(AudioThreadAllocation, RealtimeTrackChangeFreesNoSource)
         rig.addTrack(1, oneSecond);
         rig.engine.getMidiMap().setMessageKey(NextTrack, "b0 10 7f");
         rig.engine.getMidiMap().setMessageKey(TogglePlay, "90 3c 64");
+        // Presses a block apart: the guard against a double press (tested on its own) is off.
+        rig.engine.getShowSettings().goWindowMs = 0.0f;
         rig.engine.togglePlay();
         rig.waitForStreaming();
         rig.render();
