@@ -644,3 +644,67 @@ TEST_P(ScriptedSession, RampsFadesAndCrossfadesMakeNoForbiddenCallInARealtimeRun
     }
     expectNoForbiddenCall(totals);
 }
+
+// Show control on the same audio thread: a stop mark that stops and cues the next track, a gap
+// below 0 that overlaps two tracks, FADE (and a second press that stops at once), presses of GO by
+// MIDI bounced within the guard's window, and marks toggled by MIDI while the track plays.
+TEST_P(ScriptedSession, StopMarksFadesAndBouncedPressesMakeNoForbiddenCallInARealtimeRun)
+{
+    const bool realtime = GetParam();
+    ReelboxProcessor processor;
+    processor.setRateAndBufferSizeDetails(hostRate, blockSize);
+    processor.setNonRealtime(!realtime);
+    processor.prepareToPlay(hostRate, blockSize);
+    for (int t = 0; t < 4; ++t)
+        processor.addFile(writeTrack(t, t == 3 ? 48000.0 : hostRate, 0.6));
+    processor.getEntry(1)->setStopMark(true);
+    processor.getEngine().getGapSeconds() = -0.1f;
+    processor.getEngine().getShowSettings().fadeToStopSeconds = 0.2f;
+    processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
+    processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
+    processor.midiMap.setMessageKey(FadeOutAndStop, "b0 12 7f");
+    processor.midiMap.setMessageKey(ToggleStopMark, "b0 13 7f");
+
+    AudioThread audio(processor);
+    auto& transport = processor.getEngine().getTransport();
+    // Track 0 overlaps into track 1, which stops at its mark with track 2 cued.
+    processor.getEngine().togglePlay();
+    ASSERT_TRUE(
+        audio.waitFor([&] { return transport.stopped.load() && transport.currentIndex.load() == 2; }));
+
+    // GO by MIDI, bounced: one press.
+    audio.sendMidi(0x90, 0x3c, 0x64);
+    audio.waitBlocks(2);
+    audio.sendMidi(0x90, 0x3c, 0x64);
+    audio.waitBlocks(4);
+    ASSERT_FALSE(transport.stopped.load()) << "the bounce was ignored";
+    // A mark toggled by MIDI on the playing track, and off again.
+    audio.sendMidi(0xb0, 0x13, 0x7f);
+    audio.waitBlocks(3);
+    audio.sendMidi(0xb0, 0x13, 0x7f);
+    audio.waitBlocks(3);
+    // FADE by MIDI, then a second press during the fade.
+    audio.sendMidi(0xb0, 0x12, 0x7f);
+    audio.waitBlocks(10);
+    audio.sendMidi(0xb0, 0x12, 0x7f);
+    ASSERT_TRUE(audio.waitFor([&] { return transport.stopped.load(); }));
+    // FADE from the editor on the next track, to its end.
+    processor.getEngine().togglePlay();
+    audio.waitBlocks(10);
+    processor.getEngine().fadeOutAndStop();
+    ASSERT_TRUE(audio.waitFor([&] { return transport.stopped.load(); }));
+    audio.waitBlocks(20);
+
+    audio.stop();
+    const auto totals = audio.totals();
+    std::cout << (realtime ? "real-time" : "non-real-time") << " audio thread with show control, "
+              << audio.blockCount() << " blocks (" << audio.audibleBlocks() << " audible): " << totals
+              << "\n";
+    EXPECT_GT(audio.audibleBlocks(), 20);
+    if (!realtime)
+    {
+        EXPECT_GT(totals.fileCalls(), 0) << totals;
+        return;
+    }
+    expectNoForbiddenCall(totals);
+}
