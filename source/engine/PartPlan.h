@@ -8,8 +8,9 @@
 #include <cmath>
 
 // How much of a block the playing track plays before the next track is due, and how the two
-// join: the gap, a crossfade or the overlap of a gap below 0 (TrackJoin), none across a stop mark,
-// a loop or the last track. A pure decision, made for each part of a block.
+// join: the gap, a crossfade or the overlap of a gap below 0 (TrackJoin), or the track's own segue
+// point, where the next one starts over its tail as it is; none across a stop mark, a loop or the
+// last track. A pure decision, made for each part of a block.
 //
 // Threads: a pure function; any thread (the engine calls it on the audio thread).
 struct PartPlan
@@ -32,6 +33,9 @@ struct PartPlan
         // Output frames that still hear the track, that the last outgoing voice still sounds, of
         // the gap played, and in the block's part.
         juce::int64 framesHearing = 0;
+        // Output frames that hear the track before its segue point; -1: it has none (or it lies
+        // outside what the track plays).
+        juce::int64 framesBeforeSegue = -1;
         juce::int64 outgoingFramesLeft = 0;
         juce::int64 gapFramesPlayed = 0;
         int numFrames = 0;
@@ -57,6 +61,14 @@ struct PartPlan
         const auto gapFrames = (juce::int64)std::round(
             juce::jmax(0.0, plan.join.gapSeconds - juce::jmax(0.0, in.cueOverrun)) * in.hostRate);
         auto overlapFrames = (juce::int64)std::round(plan.join.overlapSeconds * in.hostRate);
+        // A segue is the file's own: it wins over the list's gap and crossfade, and its tail plays
+        // as it is.
+        if (in.joinsNext && in.framesBeforeSegue >= 0 && in.framesBeforeSegue < in.framesHearing)
+        {
+            plan.join = {};
+            plan.join.overlapSeconds = (double)(in.framesHearing - in.framesBeforeSegue) / in.hostRate;
+            overlapFrames = in.framesHearing - in.framesBeforeSegue;
+        }
         // Only two voices sound at once: an overlap that would begin while the last one still
         // sounds (the user moved close to the end) gives way, and the track plays to its end.
         if (in.outgoingFramesLeft > in.framesHearing - overlapFrames)

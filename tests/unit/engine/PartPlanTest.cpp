@@ -51,6 +51,18 @@ TEST(PartPlan, PlaysUpToWhereTheNextIsDueAndJoinsOnlyWhereANextFollowsByItself)
     }
     {
         auto in = inputs();
+        in.crossfadeSeconds = 0.02;
+        in.framesBeforeSegue = 300;
+        cases.push_back({"a segue starts the next there, whatever the crossfade", in, 300, true});
+        in.framesBeforeSegue = 1000;
+        cases.push_back({"a segue at the end is no overlap", in, 1000 - 882, true});
+        in.framesBeforeSegue = 300;
+        in.joinsNext = false;
+        in.stopsAfter = true;
+        cases.push_back({"a stop mark wins over a segue", in, 1000, false});
+    }
+    {
+        auto in = inputs();
         in.cueOverrun = 0.25;
         in.framesHearing = 0;
         cases.push_back({"a cue past the end counts against the gap", in, 11025, false});
