@@ -3,6 +3,8 @@
 #include "editor/CountdownInputs.h"
 #include "editor/CountdownWarningSetting.h"
 #include "editor/DisplayRefreshFallback.h"
+#include "editor/HotCueCommand.h"
+#include "editor/HotCueKey.h"
 #include "editor/NativeEditorDialogs.h"
 #include "editor/StopMarkCommand.h"
 #include "engine/TransportActions.h"
@@ -305,6 +307,8 @@ TransportActions::Shortcut ReelboxEditor::shortcutOf(const juce::KeyPress& key)
         return Shortcut::f9;
     if (code == juce::KeyPress::F10Key)
         return Shortcut::f10;
+    if (const auto hotCue = HotCueKey::of(key); hotCue.kind == HotCueKey::Kind::jump)
+        return (Shortcut)((int)Shortcut::digit1 + hotCue.number - 1);
     // A letter with Ctrl, Alt or Command is the host's (Ctrl+S saves a project in many).
     const auto mods = key.getModifiers();
     if (juce::CharacterFunctions::toUpperCase((juce::juce_wchar)code) == 'S' &&
@@ -315,6 +319,12 @@ TransportActions::Shortcut ReelboxEditor::shortcutOf(const juce::KeyPress& key)
 
 bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
+    // The digits, with Shift or without, on the current track (not the selected row).
+    if (HotCueCommand::handleKey(reelboxProcessor, key))
+    {
+        waveformView->repaint();
+        return true;
+    }
     const auto action = TransportActions::forShortcut(shortcutOf(key));
     const auto selected = playlistTable->getSelectedRow(0);
     if (action == JumpToCue)

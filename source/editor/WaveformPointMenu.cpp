@@ -1,5 +1,6 @@
 #include "editor/WaveformPointMenu.h"
 
+#include "editor/CuePointMenuItems.h"
 #include "editor/StopMarkCommand.h"
 #include "engine/TransportActions.h"
 #include "plugin/ReelboxProcessor.h"
@@ -13,7 +14,7 @@ WaveformPointMenu::WaveformPointMenu(juce::Component& owner, ReelboxProcessor& p
 {
 }
 
-juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked)
+juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked, const PlaylistEntry* points)
 {
     juce::PopupMenu menu;
     menu.addItem(cueItem, "cue");
@@ -21,15 +22,17 @@ juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked)
     menu.addItem(loopEndItem, "b");
     menu.addItem(fadeInItem, "fade in");
     menu.addItem(fadeOutItem, "fade out");
+    CuePointMenuItems::addTo(menu, points);
     // Not a point at the clicked time: set apart from them.
     menu.addSeparator();
     menu.addItem(stopMarkItem, TransportActions::of(ToggleStopMark).label, true, stopMarked);
     return menu;
 }
 
-void WaveformPointMenu::open(std::unique_ptr<juce::ModalComponentManager::Callback> callback, bool stopMarked)
+void WaveformPointMenu::open(std::unique_ptr<juce::ModalComponentManager::Callback> callback, bool stopMarked,
+                             const PlaylistEntry* points)
 {
-    createMenu(stopMarked).showMenuAsync(juce::PopupMenu::Options(), callback.release());
+    createMenu(stopMarked, points).showMenuAsync(juce::PopupMenu::Options(), callback.release());
 }
 
 void WaveformPointMenu::modalStateFinished(int result)
@@ -47,6 +50,9 @@ void WaveformPointMenu::modalStateFinished(int result)
             return;
         }
         applyChoice(*target, result, time);
+        CuePointMenuItems::armLearn(processor, result);
+        // Painted by the view, not a marker of its own: shown at once.
+        view->repaint();
         // A moved point needs its pad decoded; with no audio running the loader looks only later.
         processor.wakeLoader();
     }
@@ -75,6 +81,7 @@ void WaveformPointMenu::applyChoice(PlaylistEntry& target, int itemId, float tim
             target.setFadeOut(juce::jmax(0.0f, target.getLength() - time));
             break;
         default:
+            CuePointMenuItems::apply(target, itemId, time);
             break;
     }
 }

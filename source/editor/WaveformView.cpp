@@ -3,6 +3,7 @@
 #include "common/EqualPowerCurve.h"
 #include "editor/PlaylistTable.h"
 #include "editor/StopMarkSymbol.h"
+#include "editor/WaveformCueMarks.h"
 #include "editor/WaveformPointMenu.h"
 #include "media/CheckedAudioFileSource.h"
 #include "plugin/ReelboxProcessor.h"
@@ -160,7 +161,7 @@ void WaveformView::updateMarkers()
     const auto xB = loopStart > loopEnd ? xA + 1.0f : timeToX(loopEnd);
     moveMarker(loopRegion, {xA, 0.0f, xB - xA, height});
 
-    if (shown->hasStopMark() != stopMarkPainted)
+    if (shown->hasStopMark() != stopMarkPainted || WaveformCueMarks::fingerprint(*shown) != cueMarksPainted)
         repaint();
 }
 
@@ -211,6 +212,7 @@ void WaveformView::paint(juce::Graphics& g)
     // again and again.
     const auto* shown = entry.get();
     stopMarkPainted = shown != nullptr && shown->hasStopMark();
+    cueMarksPainted = shown != nullptr ? WaveformCueMarks::fingerprint(*shown) : 0;
     g.fillAll(juce::Colours::darkgrey);
     g.setColour(juce::Colours::lightblue);
 
@@ -236,6 +238,8 @@ void WaveformView::paint(juce::Graphics& g)
         }
         const auto markArea = getLocalBounds().withTrimmedBottom(scrollbar.getHeight()).toFloat();
         paintFades(g, markArea);
+        if (shown != nullptr)
+            WaveformCueMarks::paint(g, *shown, markArea, [this](double time) { return timeToX(time); });
         paintStopMark(g, markArea);
         return;
     }
@@ -323,7 +327,7 @@ void WaveformView::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    WaveformPointMenu::open(createMenuCallback((float)xToTime((float)e.x)), shown->hasStopMark());
+    WaveformPointMenu::open(createMenuCallback((float)xToTime((float)e.x)), shown->hasStopMark(), shown);
 }
 
 std::unique_ptr<juce::ModalComponentManager::Callback> WaveformView::createMenuCallback(float time)

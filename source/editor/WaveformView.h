@@ -125,6 +125,9 @@ private:
     double thumbStart = 0.0;
     // Whether the last paint drew a stop mark: a mark toggled elsewhere (MIDI, the table) repaints.
     bool stopMarkPainted = false;
+    // The hot cues, segue and intro end the last paint drew (WaveformCueMarks::fingerprint): points
+    // set elsewhere (keys, MIDI) repaint.
+    juce::uint64 cueMarksPainted = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformView)
 };

@@ -14,9 +14,10 @@
 // Play, loop and FADE act at once; a track change needs the playlist read consistently, so one that
 // arrives while the message thread is moving the current index waits for a later block. A toggle of
 // the current track's stop mark is counted in the transport state and carried out after the block
-// by ReelboxEngine, which reads the playlist itself. A second GO (PLAY, NEXT, PREVIOUS) within the
-// window of the last one taken is ignored, timed on the engine's sample clock (a bounce runs faster
-// than real time).
+// by ReelboxEngine, which reads the playlist itself; so are a jump to a hot cue (the last one in the
+// block wins) and the setting of the segue or the intro end at the play position. A second GO (PLAY, NEXT,
+// PREVIOUS) within the window of the last one taken is ignored, timed on the engine's sample clock (a bounce
+// runs faster than real time).
 //
 // Threads: the playing thread's (a field of PlaybackEngine).
 class MidiTransportInput
@@ -46,6 +47,12 @@ public:
                 transport.pendingStopMarkToggles.fetch_add(1);
             else if (action == FadeOutAndStop)
                 transport.fadeToStopPresses.fetch_add(1);
+            else if (hotCueOf(action) != 0)
+                transport.pendingHotCueJump.store(hotCueOf(action));
+            else if (action == SetSegueAtPosition)
+                transport.pendingPointSets.fetch_or(TransportState::setSegue);
+            else if (action == SetIntroAtPosition)
+                transport.pendingPointSets.fetch_or(TransportState::setIntro);
             else if (canPerform)
                 perform(action);
             else

@@ -242,9 +242,11 @@ void Playlist::captureEntries(std::vector<PlaylistState::Entry>& entriesOut, int
     for (int i = 0; i < snapshot->size(); ++i)
     {
         const auto* entry = snapshot->get(i);
-        entriesOut.push_back({entry->getPath(),
-                              {entry->getCue(), entry->getLoopStart(), entry->getLoopEnd()},
-                              entry->hasStopMark()});
+        // The chunk carries no fades (data.xml keeps them).
+        auto points = entry->getPoints();
+        points.fadeIn = 0.0f;
+        points.fadeOut = 0.0f;
+        entriesOut.push_back({entry->getPath(), points, entry->hasStopMark()});
     }
     currentOut = snapshot->size() == 0 ? -1 : juce::jlimit(-1, snapshot->size() - 1, index);
 }
@@ -258,9 +260,9 @@ bool Playlist::read(const PlaylistSnapshot*& snapshot, int& index) const noexcep
 }
 
 // The loader's plan: the current entry with landing pads at its cue, at point A while a loop is
-// set, and at the file's start (loop restart); the next entry with one at its cue (auto-advance and
-// NextTrack; after the last entry the engine restarts the last one at its cue, which is already a
-// pad); the previous entry with one at its cue (PreviousTrack). A neighbour with a loop also gets
+// set, at the file's start (loop restart) and at its hot cues; the next entry with one at its cue
+// (auto-advance and NextTrack; after the last entry the engine restarts the last one at its cue, which is
+// already a pad); the previous entry with one at its cue (PreviousTrack). A neighbour with a loop also gets
 // one at its point A: a cue beyond point B makes the engine jump there in its first block.
 void Playlist::gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wanted)
 {
@@ -281,7 +283,13 @@ void Playlist::gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wante
         if (entry.getLoopEnd() > 0.0f)
             track.addPad(entry.getLoopStart());
         if (isCurrent)
+        {
             track.addPad(0.0f);
+            // A hot cue is a jump a user makes at any moment: exact and at once in real time too.
+            for (int n = 1; n <= PlaylistEntry::numHotCues; ++n)
+                if (entry.hasHotCue(n))
+                    track.addPad(entry.getHotCue(n));
+        }
         wanted.push_back(track);
     };
 

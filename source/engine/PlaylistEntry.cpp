@@ -119,6 +119,10 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
     loopEnd = points.loopEnd;
     fadeIn = points.fadeIn;
     fadeOut = points.fadeOut;
+    for (size_t i = 0; i < hotCues.size(); ++i)
+        hotCues[i] = OptionalPoint::normalised(points.hotCues[i]);
+    segue = OptionalPoint::normalised(points.segue);
+    intro = OptionalPoint::normalised(points.intro);
     position = cue.load();
 }
 
@@ -137,8 +141,44 @@ void PlaylistEntry::storeSettings()
     // An entry that could not read its file never loaded its stored points; writing its zeros
     // would wipe what an earlier run stored for the file.
     if (settingsStore != nullptr && (settingsLoaded || pointsEdited.load()))
-        settingsStore->store(getSettingsKey(), path,
-                             {cue.load(), loopStart.load(), loopEnd.load(), fadeIn.load(), fadeOut.load()});
+        settingsStore->store(getSettingsKey(), path, getPoints());
+}
+
+SettingsStore::Points PlaylistEntry::getPoints() const
+{
+    SettingsStore::Points points{cue.load(), loopStart.load(), loopEnd.load(), fadeIn.load(), fadeOut.load()};
+    for (size_t i = 0; i < hotCues.size(); ++i)
+        points.hotCues[i] = hotCues[i].load();
+    points.segue = segue.load();
+    points.intro = intro.load();
+    return points;
+}
+
+float PlaylistEntry::getHotCue(int n) const noexcept
+{
+    if (n < 1 || n > numHotCues)
+        return OptionalPoint::unset;
+    return hotCues[(size_t)(n - 1)].load();
+}
+
+void PlaylistEntry::setHotCue(int n, float seconds) noexcept
+{
+    if (n < 1 || n > numHotCues)
+        return;
+    hotCues[(size_t)(n - 1)] = OptionalPoint::normalised(seconds);
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setSegue(float seconds) noexcept
+{
+    segue = OptionalPoint::normalised(seconds);
+    pointsEdited = true;
+}
+
+void PlaylistEntry::setIntro(float seconds) noexcept
+{
+    intro = OptionalPoint::normalised(seconds);
+    pointsEdited = true;
 }
 
 void PlaylistEntry::setCue(float seconds)

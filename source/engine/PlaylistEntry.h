@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/StopCheck.h"
+#include "media/OptionalPoint.h"
 #include "media/SettingsStore.h"
 #include "streaming/TrackStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -80,6 +82,23 @@ public:
     float getFadeOut() const { return fadeOut.load(); }
     void setFadeIn(float seconds);
     void setFadeOut(float seconds);
+    // The numbered hot cues, n = 1 ... numHotCues: seconds, or NaN while not set (and for an n
+    // outside that range, which setting ignores). A negative or non-finite time clears the cue.
+    static constexpr int numHotCues = SettingsStore::Points::numHotCues;
+    float getHotCue(int n) const noexcept;
+    bool hasHotCue(int n) const noexcept { return OptionalPoint::isSet(getHotCue(n)); }
+    void setHotCue(int n, float seconds) noexcept;
+    void clearHotCue(int n) noexcept { setHotCue(n, OptionalPoint::unset); }
+    // SEGUE (where the next track takes over) and the intro's end: seconds, or NaN while not set; a
+    // negative or non-finite time clears them. Kept and stored like the hot cues.
+    float getSegue() const noexcept { return segue.load(); }
+    float getIntro() const noexcept { return intro.load(); }
+    void setSegue(float seconds) noexcept;
+    void setIntro(float seconds) noexcept;
+    void clearSegue() noexcept { setSegue(OptionalPoint::unset); }
+    void clearIntro() noexcept { setIntro(OptionalPoint::unset); }
+    // Every point at once, as the settings store keeps them.
+    SettingsStore::Points getPoints() const;
 
     // The file's measured loudness (integrated, LUFS) and true peak (dBTP); NaN until measured.
     // Written by the message thread (from the cache or a finished measurement), read by the audio
@@ -144,6 +163,12 @@ private:
     std::atomic<float> loopEnd{0.0f};
     std::atomic<float> fadeIn{0.0f};
     std::atomic<float> fadeOut{0.0f};
+    // Written by the message thread (editor, restore) and by the playing thread (MIDI sets the
+    // segue and the intro at the play position); read by any thread. NaN while not set.
+    std::array<std::atomic<float>, numHotCues> hotCues;
+    std::atomic<float> segue{OptionalPoint::unset};
+    std::atomic<float> intro{OptionalPoint::unset};
+    static_assert(std::atomic<float>::is_always_lock_free, "the audio thread sets points");
     std::atomic<float> loudness{std::numeric_limits<float>::quiet_NaN()};
     std::atomic<float> truePeak{std::numeric_limits<float>::quiet_NaN()};
     // See hasStopMark: the message thread and the playing thread write it, both read it.

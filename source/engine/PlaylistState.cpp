@@ -1,6 +1,7 @@
 #include "engine/PlaylistState.h"
 
 #include "common/NumberText.h"
+#include "media/OptionalPointAttributes.h"
 
 namespace
 {
@@ -39,6 +40,8 @@ std::unique_ptr<juce::XmlElement> PlaylistState::toXml() const
         file->setAttribute("p2", NumberText::format((double)entry.points.loopEnd));
         if (entry.stopMark)
             file->setAttribute("stop", "1");
+        // Last and only while set, as in data.xml: a project without them keeps its bytes.
+        OptionalPointAttributes::write(*file, entry.points);
     }
     return element;
 }
@@ -57,9 +60,10 @@ PlaylistState PlaylistState::fromXml(const juce::XmlElement* element)
         const auto path = child->getStringAttribute("name");
         if (path.isEmpty())
             continue;
-        state.entries.push_back({path,
-                                 {readPoint(*child, "cue"), readPoint(*child, "p1"), readPoint(*child, "p2")},
-                                 readFlag(*child, "stop", false)});
+        SettingsStore::Points points{readPoint(*child, "cue"), readPoint(*child, "p1"),
+                                     readPoint(*child, "p2")};
+        OptionalPointAttributes::read(*child, points);
+        state.entries.push_back({path, points, readFlag(*child, "stop", false)});
     }
     state.readSettings(*element);
     return state;

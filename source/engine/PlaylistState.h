@@ -11,8 +11,10 @@
 // The playlist part of the state chunk: the element "playlist", in the shape of a saved playlist
 // file (one "file" child per entry, its path in "name") with the entry's points in "cue", "p1", "p2",
 // its stop mark as stop="1" (written only on marked entries, so a project without marks keeps the
-// bytes it always had, and an old project restores with none) and the player's settings as attributes of
-// "playlist" (the mix settings, "crossfade" and "target", are added by MixSettingsState).
+// bytes it always had, and an old project restores with none), then its hot cues, segue and intro
+// end as in data.xml (OptionalPointAttributes: only while set; an old project restores with none) and the
+// player's settings as attributes of "playlist" (the mix settings, "crossfade" and "target", are added by
+// MixSettingsState).
 //
 // The defaults are what a project saved before the chunk carried a playlist restores to: no
 // entries, no current index, unity volume, no loop, Standard resampling, not following the host.

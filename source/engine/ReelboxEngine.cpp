@@ -46,26 +46,47 @@ void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuf
     const ThreadRoles::Scope role(ThreadRole::audio);
     hostFollower.follow(host.playHead, transport);
     engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load());
-    applyMidiStopMarkToggles();
+    applyMidiEntryRequests();
 }
 
-void ReelboxEngine::applyMidiStopMarkToggles() noexcept
+void ReelboxEngine::applyMidiEntryRequests() noexcept
 {
-    const auto pending = transport.pendingStopMarkToggles.load();
-    if (pending == 0)
+    const auto toggles = transport.pendingStopMarkToggles.load();
+    auto hotCue = transport.pendingHotCueJump.load();
+    const auto pointSets = transport.pendingPointSets.load();
+    if (toggles == 0 && hotCue == 0 && pointSets == 0)
         return;
 
-    // Inside the audio epoch, so that the snapshot and the entry stay alive while they are used.
+    // Inside the audio epoch, so that the snapshot, the entry and its stream stay alive while they
+    // are used.
     const ReaderEpoch::Scope inside(audioEpoch);
     const PlaylistSnapshot* snapshot = nullptr;
     int index = -1;
     if (!playlist.read(snapshot, index))
         return;
-    transport.pendingStopMarkToggles.fetch_sub(pending);
+    transport.pendingStopMarkToggles.fetch_sub(toggles);
+    // A jump that came meanwhile is newer: it stays for the next block.
+    transport.pendingHotCueJump.compare_exchange_strong(hotCue, 0);
+    transport.pendingPointSets.fetch_and(~pointSets);
+
+    auto* entry = snapshot->get(TrackSelection::currentOf(index, snapshot->size()));
+    if (entry == nullptr)
+        return;
     // Two toggles leave the mark as it was.
-    if ((pending & 1u) != 0)
-        if (auto* entry = snapshot->get(TrackSelection::currentOf(index, snapshot->size())))
-            entry->toggleStopMark();
+    if ((toggles & 1u) != 0)
+        entry->toggleStopMark();
+    // Where the block left the track, before a jump moves it.
+    if ((pointSets & TransportState::setSegue) != 0)
+        entry->setSegue(entry->getPosition());
+    if ((pointSets & TransportState::setIntro) != 0)
+        entry->setIntro(entry->getPosition());
+    if (entry->hasHotCue(hotCue))
+    {
+        // A position request, as the message thread's jumps are: the stream takes it at its next
+        // block, through the seam ramp; the loader is told to decode there.
+        entry->setPosition(entry->getHotCue(hotCue));
+        streamer.wake();
+    }
 }
 
 void ReelboxEngine::serviceMessageThread()
@@ -115,9 +136,24 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
             else
                 playlist.toggleStopMark(current);
             break;
+        case SetSegueAtPosition:
+        case SetIntroAtPosition:
+            if (auto* target = entry != nullptr ? entry : playlist.get(current))
+            {
+                const auto position = target->getPosition();
+                action == SetSegueAtPosition ? target->setSegue(position) : target->setIntro(position);
+            }
+            break;
         default:
+            jumpToHotCue(entry != nullptr ? entry : playlist.get(current), hotCueOf(action));
             break;
     }
+}
+
+void ReelboxEngine::jumpToHotCue(PlaylistEntry* entry, int hotCue)
+{
+    if (entry != nullptr && entry->hasHotCue(hotCue))
+        playlist.setEntryPosition(entry, entry->getHotCue(hotCue));
 }
 
 bool ReelboxEngine::takeGo()

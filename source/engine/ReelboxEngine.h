@@ -91,7 +91,10 @@ public:
     // Transport. The toggles are for any thread and return the new value. performAction carries out
     // every TransportAction (see TransportActions) on the message thread: a track action changes the
     // selection, JumpToCue moves `entry` (null: nothing) to its cue, ToggleStopMark flips the stop
-    // mark of `entry` (null: of the current track, if any). MIDI reaches the engine directly.
+    // mark of `entry` (null: of the current track, if any), JumpToHotCue1 ... 8 move `entry` (null:
+    // the current track) to that hot cue when it is set, SetSegueAtPosition and SetIntroAtPosition
+    // put that point of `entry` (null: the current track) at its play position. MIDI reaches the
+    // engine directly.
     TransportState& getTransport() { return transport; }
     bool togglePlay() { return transport.togglePlay(); }
     // FADE: the playing track fades out over ShowSettings::fadeToStopSeconds, then playback stops
@@ -182,10 +185,13 @@ private:
     bool takeGo();
     // Message thread: the restored playlist's entries replace the list in one publish.
     void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
-    // The playing thread, after a block: the stop-mark toggles MIDI asked for (see
-    // TransportState::pendingStopMarkToggles) flip the current track's mark. Without allocation or
-    // lock; while the message thread is moving the index they wait for the next block.
-    void applyMidiStopMarkToggles() noexcept;
+    // The playing thread, after a block: what MIDI asked of the current track (see
+    // TransportState::pendingStopMarkToggles and pendingHotCueJump): its stop mark flips, its segue
+    // or intro end moves to the play position, it jumps to a hot cue. Without allocation or lock;
+    // while the message thread is moving the index they wait for the next block.
+    void applyMidiEntryRequests() noexcept;
+    // Message thread: moves the entry (null: nothing) to its hot cue (1 ... 8), if set.
+    void jumpToHotCue(PlaylistEntry* entry, int hotCue);
     void forgetLoudnessRequestsOfRemovedEntries();
     void noteLoudnessMeasured(const PlaylistEntry& entry, int index);
 

@@ -15,9 +15,28 @@ enum TransportAction
     ToggleStopMark = 4,
     // FADE: the playing track fades out, then playback stops with the next track cued.
     FadeOutAndStop = 5,
+    // The current track jumps to its hot cue 1 ... 8 (nothing while that one is not set); the
+    // numbers follow each other, so hot cue n is JumpToHotCue1 + n - 1.
+    JumpToHotCue1 = 6,
+    JumpToHotCue2 = 7,
+    JumpToHotCue3 = 8,
+    JumpToHotCue4 = 9,
+    JumpToHotCue5 = 10,
+    JumpToHotCue6 = 11,
+    JumpToHotCue7 = 12,
+    JumpToHotCue8 = 13,
+    // The current track's SEGUE and intro end move to its play position.
+    SetSegueAtPosition = 14,
+    SetIntroAtPosition = 15,
     // The bindings of midi.map: one per learnable action.
-    numLearnableActions = 6,
-    JumpToCue = 6,
-    ToggleFollowHost = 7,
-    numTransportActions = 8
+    numLearnableActions = 16,
+    JumpToCue = 16,
+    ToggleFollowHost = 17,
+    numTransportActions = 18
 };
+
+// The hot cue (1 ... 8) an action jumps to, or 0 for any other action.
+constexpr int hotCueOf(int action) noexcept
+{
+    return action >= JumpToHotCue1 && action <= JumpToHotCue8 ? action - JumpToHotCue1 + 1 : 0;
+}

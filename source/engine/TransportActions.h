@@ -22,7 +22,16 @@ enum class Shortcut
     f8,
     f10,
     // The letter S alone (either case, no Ctrl, Alt or Command: Ctrl+S saves in many hosts).
-    letterS
+    letterS,
+    // The digits 1 ... 8 without Shift (with Shift they set the hot cue instead: HotCueKey).
+    digit1,
+    digit2,
+    digit3,
+    digit4,
+    digit5,
+    digit6,
+    digit7,
+    digit8
 };
 
 struct Row

@@ -36,6 +36,16 @@ public:
     // thread as it reads a block's MIDI (MidiTransportInput, which cannot see the playlist), taken by
     // the same thread after the block, once it reads the playlist outside an edit (ReelboxEngine).
     std::atomic<juce::uint32> pendingStopMarkToggles{0};
+    // MIDI's last jump to a hot cue of the current track not yet carried out (1 ... 8; 0 = none), and
+    // its requests to set the current track's segue or intro end at the play position (the bits of
+    // PointRequest). Written and taken like pendingStopMarkToggles, by the playing thread alone.
+    std::atomic<int> pendingHotCueJump{0};
+    std::atomic<juce::uint32> pendingPointSets{0};
+    enum PointRequest : juce::uint32
+    {
+        setSegue = 1u,
+        setIntro = 2u
+    };
     // Counts the selections that restart a track (both threads), so that the engine sees a
     // re-selection of the entry it is playing.
     std::atomic<juce::uint32> selectionSerial{0};

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/SafeXmlParser.h"
 #include "common/ThreadRole.h"
+#include "media/OptionalPointAttributes.h"
 
 #include <filesystem>
 #include <juce_cryptography/juce_cryptography.h>
@@ -24,8 +25,11 @@ float readPoint(const juce::XmlElement& element, const char* attribute)
 // The points of an element as an entry reads them; a missing attribute reads 0.
 SettingsStore::Points readPoints(const juce::XmlElement& element)
 {
-    return {readPoint(element, "cue"), readPoint(element, "p1"), readPoint(element, "p2"),
-            readPoint(element, "fadein"), readPoint(element, "fadeout")};
+    SettingsStore::Points points{readPoint(element, "cue"), readPoint(element, "p1"),
+                                 readPoint(element, "p2"), readPoint(element, "fadein"),
+                                 readPoint(element, "fadeout")};
+    OptionalPointAttributes::read(element, points);
+    return points;
 }
 
 void writeAttributes(juce::XmlElement& element, const juce::String& path, const SettingsStore::Points& points)
@@ -42,6 +46,8 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
         element.setAttribute("fadein", NumberText::format((double)points.fadeIn));
         element.setAttribute("fadeout", NumberText::format((double)points.fadeOut));
     }
+    // Hot cues, segue and intro: after all of these, and only while set, for the same reason.
+    OptionalPointAttributes::write(element, points);
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
@@ -164,7 +170,8 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
     // Compared as values, not as text: an entry that only gives back what it read changes nothing.
     const auto held = readPoints(*element);
     if (held.cue != points.cue || held.loopStart != points.loopStart || held.loopEnd != points.loopEnd ||
-        held.fadeIn != points.fadeIn || held.fadeOut != points.fadeOut)
+        held.fadeIn != points.fadeIn || held.fadeOut != points.fadeOut ||
+        !OptionalPointAttributes::same(held, points))
         changedKeys.insert(indexKey(key));
 
     writeAttributes(*element, path, points);
@@ -266,6 +273,8 @@ bool SettingsStore::save(const juce::File& file)
             {
                 for (int i = 0; i < ours->getNumAttributes(); ++i)
                     theirs->second->setAttribute(ours->getAttributeName(i), ours->getAttributeValue(i));
+                // A point we cleared has no attribute left: the file's copy loses it too.
+                OptionalPointAttributes::removeThoseMissingFrom(*theirs->second, *ours);
             }
         }
         appendChildren(*onDisk, missing);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "media/OptionalPoint.h"
+
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -11,7 +14,9 @@
 // The per-file settings store, data.xml: one child of the root per file, named by the file's
 // settings key, with the attributes "name", "cue", "p1", "p2", then (only where they were ever set)
 // "fadein" and "fadeout", and the cached loudness "lufs", "truepeak" with the file's "size" and
-// "mtime" when it was measured. Older versions read the first four and keep the rest.
+// "mtime" when it was measured, and the points a file may or may not have, "hot1" ... "hot8", "segue"
+// and "intro", each only while it is set (see OptionalPointAttributes). Older versions read the
+// first four and keep the rest.
 //
 // Threads: message thread only (entries are created and deleted there).
 class SettingsStore
@@ -24,6 +29,14 @@ public:
         float loopEnd = 0.0f;
         float fadeIn = 0.0f;
         float fadeOut = 0.0f;
+        // The numbered hot cues 1..8 (index 0 is hot cue 1), the segue and the intro's end: seconds,
+        // or OptionalPoint::unset.
+        static constexpr int numHotCues = 8;
+        std::array<float, numHotCues> hotCues{
+            OptionalPoint::unset, OptionalPoint::unset, OptionalPoint::unset, OptionalPoint::unset,
+            OptionalPoint::unset, OptionalPoint::unset, OptionalPoint::unset, OptionalPoint::unset};
+        float segue = OptionalPoint::unset;
+        float intro = OptionalPoint::unset;
     };
 
     // A file's measured loudness, valid for the file's size and modification time (milliseconds)
@@ -86,7 +99,8 @@ public:
     Record recall(const juce::String& key, juce::int64 fileSize, juce::int64 modifiedMs) const;
 
     // Writes "name" (the path), "cue", "p1", "p2", and "fadein", "fadeout" when a fade is not 0 or
-    // the element already has them, into the key's element, appending it when missing. The key
+    // the element already has them, then the hot cues, segue and intro end that are set (removing
+    // those that are not), into the key's element, appending it when missing. The key
     // counts as changed for save only when a value differs from what the element held. Called when
     // an entry leaves the playlist, and when one is made with points a project carried for a file
     // the store has none for. Ignored by a read-only store.
@@ -102,7 +116,8 @@ public:
     // settings. Our first element of each key that this instance changed since load (store,
     // storeLoudness) or appended is added at the file's end where the file has no element for the
     // key; where it has one, a changed key's attributes are all set on it (attributes only the file
-    // has stay) and an unchanged appended key leaves it as it is. A file that is missing or empty,
+    // has stay, except the hot cues, segue and intro end that we cleared) and an unchanged appended
+    // key leaves it as it is. A file that is missing or empty,
     // or damaged (moved aside first when it can be, as in load), gets our whole document. Written
     // through a temporary file; returns whether the folder could be made and the write succeeded.
     // A read-only store writes nothing and returns false.

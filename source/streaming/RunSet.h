@@ -27,7 +27,9 @@ class TrackStream;
 class RunSet
 {
 public:
-    static constexpr int maxRuns = 10;
+    // Room for a run at every pad of the current track (WantedTrack::maxPads), the one played and
+    // a few being replaced.
+    static constexpr int maxRuns = 18;
 
     // Fills what an exact run finds missing, on the player's thread (see TrackStream::BlockDecoder).
     class Maker

@@ -355,6 +355,50 @@ TEST(MidiMapFile, AFourBindingMapLoadsAsBeforeAndTheStopMarkBindingRoundTrips)
     EXPECT_EQ(actionFor(reread, stopMarkButton), ToggleStopMark);
 }
 
+// A map written while six actions were learnable (up to FADE) loads the same six bindings; the hot
+// cues and the segue and intro sets take the indices after them, leaving the six as they were.
+TEST(MidiMapFile, ASixBindingMapLoadsAsBeforeAndTheHotCueBindingsFollowIt)
+{
+    fixtures::TempFolder folder;
+    const auto file = folder.file("midi.map");
+    ASSERT_TRUE(file.replaceWithText(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<midimap midi-0=\"b0 10 7f\" midi-1=\"b0 11 7f\" "
+        "midi-2=\"90 3c 64\" midi-3=\"b0 13 7f\" midi-4=\"b0 14 7f\" midi-5=\"b0 15 7f\"/>\r\n"));
+    const std::pair<juce::MidiMessage, int> sixBindings[] = {{controller(16, 127), NextTrack},
+                                                             {controller(17, 127), PreviousTrack},
+                                                             {noteOn(), TogglePlay},
+                                                             {controller(19, 127), ToggleLoop},
+                                                             {controller(20, 127), ToggleStopMark},
+                                                             {controller(21, 127), FadeOutAndStop}};
+    {
+        MidiLearnMap map(file);
+        for (const auto& [message, action] : sixBindings)
+            EXPECT_EQ(actionFor(map, message), action) << action;
+        for (int action = JumpToHotCue1; action < numLearnableActions; ++action)
+            EXPECT_EQ(map.getMessageKey(action), "") << action;
+        map.setMessageKey(JumpToHotCue1, "b0 30 7f");
+        map.setMessageKey(JumpToHotCue8, "b0 37 7f");
+        map.setMessageKey(SetIntroAtPosition, "b0 39 7f");
+        ASSERT_TRUE(map.save());
+    }
+
+    const auto xml = juce::parseXML(file);
+    ASSERT_NE(xml, nullptr);
+    const char* const oldTexts[] = {"b0 10 7f", "b0 11 7f", "90 3c 64", "b0 13 7f", "b0 14 7f", "b0 15 7f"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(xml->getStringAttribute("midi-" + juce::String(i)), oldTexts[i]) << i;
+    EXPECT_EQ(xml->getStringAttribute("midi-6"), "b0 30 7f");
+    EXPECT_EQ(xml->getStringAttribute("midi-13"), "b0 37 7f");
+    EXPECT_EQ(xml->getStringAttribute("midi-15"), "b0 39 7f");
+
+    MidiLearnMap reread(file);
+    for (const auto& [message, action] : sixBindings)
+        EXPECT_EQ(actionFor(reread, message), action) << action;
+    EXPECT_EQ(actionFor(reread, controller(48, 127)), JumpToHotCue1);
+    EXPECT_EQ(actionFor(reread, controller(55, 127)), JumpToHotCue8);
+    EXPECT_EQ(actionFor(reread, controller(57, 127)), SetIntroAtPosition);
+}
+
 TEST(MidiMapFile, IsNotCreatedWhenNothingWasLearned)
 {
     ASSERT_TRUE(PluginFolder::getMidiMapFile().deleteFile());

@@ -90,6 +90,24 @@ const SeamCase seamCases[] = {
          rig.engine.performAction(JumpToCue, rig.currentEntry());
          return std::vector<float>{};
      }},
+    {"hot cue from the editor",
+     [](EngineRig& rig) { rig.engine.getPlaylist().get(0)->setHotCue(2, 1.000567f); },
+     [](EngineRig& rig)
+     {
+         rig.engine.performAction(JumpToHotCue2);
+         return std::vector<float>{};
+     }},
+    {"hot cue by MIDI",
+     [](EngineRig& rig)
+     {
+         rig.engine.getPlaylist().get(0)->setHotCue(7, 1.000567f);
+         rig.engine.getMidiMap().setMessageKey(JumpToHotCue7, "b0 15 7f");
+     },
+     [](EngineRig& rig)
+     {
+         const auto& block = rig.render(EngineRig::midi({juce::MidiMessage::controllerEvent(1, 21, 127)}));
+         return std::vector<float>(block.getReadPointer(0), block.getReadPointer(0) + block.getNumSamples());
+     }},
     {"drag to a crest", [](EngineRig&) {},
      [](EngineRig& rig)
      {

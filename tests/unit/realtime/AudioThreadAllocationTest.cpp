@@ -171,3 +171,38 @@ TEST(AudioThreadAllocation, TogglingAStopMarkFromMidiMakesNoForbiddenCall)
     EXPECT_EQ(calls.total(), 0);
     EXPECT_TRUE(entry.hasStopMark());
 }
+
+// MIDI's jump to a hot cue, and its setting of the segue and the intro end at the play position,
+// are carried out on the audio thread after the block, and the jump is taken at the next one.
+TEST(AudioThreadAllocation, HotCueJumpsAndPointSetsFromMidiMakeNoForbiddenCall)
+{
+    EngineRig rig(512, 48000.0, true);
+    auto& entry = rig.addTrack(0, oneSecond);
+    entry.setHotCue(4, 0.75f);
+    auto& map = rig.engine.getMidiMap();
+    map.setMessageKey(JumpToHotCue4, "b0 15 7f");
+    map.setMessageKey(SetSegueAtPosition, "b0 16 7f");
+    map.setMessageKey(SetIntroAtPosition, "b0 17 7f");
+    rig.engine.togglePlay();
+    rig.waitForStreaming();
+    rig.render();
+    const auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 22, 127),
+                                       juce::MidiMessage::controllerEvent(1, 23, 127),
+                                       juce::MidiMessage::controllerEvent(1, 21, 127)});
+
+    ThreadCalls calls;
+    {
+        const ThreadCallCounter counter;
+        rig.engine.render(rig.buffer, midi, rig.hostBlock());
+        rig.engine.render(rig.buffer, {}, rig.hostBlock());
+        calls = counter.get();
+    }
+    EXPECT_EQ(calls.total(), 0);
+    // Set where the block with the messages left the track, before the jump.
+    EXPECT_TRUE(OptionalPoint::isSet(entry.getSegue()));
+    EXPECT_LT(entry.getSegue(), 0.1f);
+    EXPECT_EQ(entry.getIntro(), entry.getSegue());
+    // Taken by the second block, which played on from the hot cue.
+    EXPECT_GT(entry.getPosition(), 0.75f);
+    EXPECT_LT(entry.getPosition(), 0.8f);
+}
