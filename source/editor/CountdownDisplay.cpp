@@ -73,7 +73,13 @@ void CountdownDisplay::show(const ShowCountdown::Times& times, bool playing)
     warning = isWarningTime(times, warningSeconds);
     const auto atMark = times.hasTrack && times.stopKind == ShowCountdown::StopKind::stopMark;
 
-    showField(trackField, "TRACK", times.hasTrack ? formatTimeLeft(times.trackSecondsLeft) : noTime,
+    // While the intro runs, the talk-over time left stands in the caption ("INTRO 0:12").
+    const auto caption =
+        times.hasTrack && times.introSecondsLeft > 0.0
+            ? "INTRO " + juce::String((int)std::ceil(times.introSecondsLeft) / 60) + ":" +
+                  juce::String((int)std::ceil(times.introSecondsLeft) % 60).paddedLeft('0', 2)
+            : juce::String("TRACK");
+    showField(trackField, caption, times.hasTrack ? formatTimeLeft(times.trackSecondsLeft) : noTime,
               warning ? warningArgb : textArgb);
     showField(stopField, atMark ? "TO STOP" : "TO END",
               times.hasTrack ? formatTimeLeft(times.stopSecondsLeft) : noTime, textArgb);

@@ -10,6 +10,8 @@ ShowCountdown::Row rowOf(const PlaylistEntry& entry)
     row.cueSeconds = (double)entry.getCue();
     row.endSeconds = (double)entry.getLength();
     row.stopAfter = entry.hasStopMark();
+    row.segueSeconds = (double)entry.getSegue();
+    row.introSeconds = (double)entry.getIntro();
     return row;
 }
 

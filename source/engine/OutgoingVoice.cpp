@@ -46,8 +46,8 @@ bool OutgoingVoice::isOver() const noexcept
 {
     if (envelope.hasFallenSilent())
         return true;
-    return playsToEnd && !envelope.isRampingOut() &&
-           envelope.getHeardFrame() >= (double)stream->getTotalLength();
+    // No frame hears the track any more (the same hair's breadth as the playing voice's end).
+    return playsToEnd && !envelope.isRampingOut() && framesLeft() == 0;
 }
 
 void OutgoingVoice::cutShort(int frames) noexcept
@@ -67,7 +67,11 @@ void OutgoingVoice::mixInto(juce::AudioBuffer<float>& buffer, StreamAccess& acce
     const auto numChannels = juce::jmin(2, buffer.getNumChannels());
     for (int done = 0; done < numFrames && !isOver();)
     {
-        const auto count = juce::jmin(scratchFrames, numFrames - done);
+        auto count = juce::jmin(scratchFrames, numFrames - done);
+        // A voice that plays to its end stops on the frame its track ends, as the playing voice
+        // does: the resampler's ringing past the end is not heard.
+        if (playsToEnd && !envelope.isRampingOut())
+            count = (int)juce::jmin((juce::int64)count, framesLeft());
         juce::AudioBuffer<float> view(channels, 2, count);
         const auto missing = access.render(*stream, view);
         if (missing > 0)

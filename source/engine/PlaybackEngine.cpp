@@ -185,6 +185,12 @@ PartPlan PlaybackEngine::planPart(const PlaylistEntry& entry, const TrackStream&
     in.framesHearing = TrackEndRule::framesHearingTrack(
         stream.getNextHeardFrame(), (double)stream.getTotalLength(), stream.getResamplingRatio());
     in.outgoingFramesLeft = voices.outgoingFramesLeft();
+    // The segue counts while it lies inside what the track plays from its cue.
+    const auto segueFrame = (double)entry.getSegue() * (double)stream.getFileSampleRate();
+    if (std::isfinite(segueFrame) && entry.getSegue() > juce::jmax(0.0f, entry.getCue()) &&
+        segueFrame < (double)stream.getTotalLength())
+        in.framesBeforeSegue = TrackEndRule::framesHearingTrack(stream.getNextHeardFrame(), segueFrame,
+                                                                stream.getResamplingRatio());
     // A move back into the track starts its gap afresh.
     if (in.framesHearing > 0)
         track.state.gapFramesPlayed = 0;

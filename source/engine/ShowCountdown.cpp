@@ -23,6 +23,9 @@ double endOf(const ShowCountdown::Row& row)
 double untilNextStarts(double secondsLeft, const ShowCountdown::Row& row, const ShowCountdown::Row& next,
                        double gapSeconds, double crossfadeSeconds)
 {
+    // The file's own segue wins over the list's join, while it lies inside what the track plays.
+    if (std::isfinite(row.segueSeconds) && row.segueSeconds > startOf(row) && row.segueSeconds < endOf(row))
+        return std::max(0.0, secondsLeft - (endOf(row) - row.segueSeconds));
     const auto join = TrackJoin::between(crossfadeSeconds, gapSeconds, endOf(row) - startOf(row),
                                          endOf(next) - startOf(next));
     if (join.overlapSeconds > 0.0)
@@ -52,6 +55,8 @@ ShowCountdown::Times ShowCountdown::compute(const std::vector<Row>& rows, int cu
     const auto& current = rows[(size_t)currentIndex];
     const auto position = std::isnan(positionSeconds) ? startOf(current) : std::max(0.0, positionSeconds);
     times.trackSecondsLeft = std::max(0.0, endOf(current) - position);
+    if (std::isfinite(current.introSeconds))
+        times.introSecondsLeft = std::max(0.0, std::min(current.introSeconds, endOf(current)) - position);
 
     const auto stopRow = stopRowFrom(rows, currentIndex);
     times.stopKind = rows[(size_t)stopRow].stopAfter ? StopKind::stopMark : StopKind::listEnd;

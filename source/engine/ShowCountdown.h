@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 // How long the current track and the show still play: the time left in the current track, and the
@@ -25,6 +26,10 @@ struct ShowCountdown
         double endSeconds = 0.0;
         // The show stops once this track has played (a stop mark).
         bool stopAfter = false;
+        // The file's segue point (the next track starts there, over this one's tail) and the end
+        // of its intro (the talk-over time), in seconds of its file; not a number: none.
+        double segueSeconds = std::numeric_limits<double>::quiet_NaN();
+        double introSeconds = std::numeric_limits<double>::quiet_NaN();
     };
 
     enum class StopKind
@@ -42,6 +47,8 @@ struct ShowCountdown
         // Until the end of the row the show stops at, and whether that row carries a stop mark.
         double stopSecondsLeft = 0.0;
         StopKind stopKind = StopKind::listEnd;
+        // Until the end of the current track's intro (0 without one, or once it is past).
+        double introSecondsLeft = 0.0;
     };
 
     // `positionSeconds` is the current track's play position in seconds of its file (not a number:

@@ -1,8 +1,10 @@
-// Stop marks in the renderer, through the built binary: a playlist whose second track carries
+// Stop marks and segues in the renderer, through the built binary: a playlist whose second track carries
 // stop="1" renders up to that track's last sample and says where it stopped, in the text report and
 // the JSON; --through-marks renders the whole list, with the gap after the marked track.
 #include "RendererProcess.h"
+#include "common/PluginFolder.h"
 #include "media/PlaylistFile.h"
+#include "media/SettingsStore.h"
 #include "support/AudioFixtures.h"
 #include "support/FileFixtures.h"
 #include "support/SndfileFixtures.h"
@@ -71,4 +73,46 @@ TEST(RendererStopMarks, TheRenderStopsWhereTheFirstMarkedTrackEndsUnlessToldToPl
     EXPECT_TRUE(
         text.output.contains("stopped at the stop mark of track 2 (--through-marks renders the whole list)"))
         << text.output;
+}
+
+// A segue stored in data.xml: the render starts the next track at it, over the first one's tail,
+// reports that start, and a stop mark on the track wins over its segue.
+TEST(RendererSegues, TheNextTrackStartsAtTheStoredSegueAndAStopMarkWins)
+{
+    fixtures::TempFolder folder;
+    const auto first = folder.file("first.wav");
+    const auto second = folder.file("second.wav");
+    ASSERT_TRUE(fixtures::writeAudioFile(first, 44100.0, 1, 44100, fixtures::constant(0.25f), 32));
+    ASSERT_TRUE(fixtures::writeAudioFile(second, 44100.0, 1, 22050, fixtures::constant(0.5f), 32));
+    {
+        SettingsStore store;
+        SettingsStore::Points points;
+        points.segue = 0.75f;
+        store.store(SettingsStore::keyForPath(first.getFullPathName()), first.getFullPathName(), points);
+        ASSERT_TRUE(store.save(PluginFolder::getSettingsStoreFile()));
+    }
+    const auto output = folder.file("out.wav");
+    for (const bool marked : {false, true})
+    {
+        SCOPED_TRACE(marked ? "marked" : "segue");
+        const auto playlist = folder.file("list.xml");
+        ASSERT_TRUE(PlaylistFile::saveItems(
+            playlist, {{first.getFullPathName(), marked}, {second.getFullPathName(), false}}));
+        const auto run = runRenderer({playlist.getFullPathName(), "--rate", "44100", "--bits", "32", "--gap",
+                                      "0", "--json", "-o", output.getFullPathName()});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto report = jsonIn(run.output);
+        ASSERT_TRUE(report.isObject()) << run.output;
+        const auto heard = fixtures::decodeWithSndfile(output);
+        if (marked)
+        {
+            EXPECT_EQ(heard.getNumSamples(), 44100) << "the render stops at the mark, with no segue";
+            continue;
+        }
+        EXPECT_EQ((juce::int64)(*report["tracks"].getArray())[1]["start_samples"], 33075);
+        EXPECT_FLOAT_EQ(heard.getSample(0, 33075 - 1), 0.25f);
+        EXPECT_FLOAT_EQ(heard.getSample(0, 40000), 0.75f) << "both sound over the first one's tail";
+        EXPECT_FLOAT_EQ(heard.getSample(0, 50000), 0.5f);
+        EXPECT_EQ(heard.getNumSamples(), 33075 + 22050);
+    }
 }

@@ -260,6 +260,14 @@ TEST(CountdownDisplay, SaysWhereTheShowStopsAndShowsNoTimesWithoutATrackNorACloc
     EXPECT_EQ(strip.display.getCaption(CountdownDisplay::stopField), "TO END");
     EXPECT_EQ(strip.display.getCaption(CountdownDisplay::clockField), "ENDS AT");
 
+    // While the intro runs, its talk-over time stands in the track's caption, in whole seconds.
+    auto intro = playing(20.0, 95.0);
+    intro.introSecondsLeft = 11.2;
+    strip.draw(intro);
+    EXPECT_EQ(strip.display.getCaption(CountdownDisplay::trackField), "INTRO 0:12");
+    strip.draw(playing(20.0, 95.0));
+    EXPECT_EQ(strip.display.getCaption(CountdownDisplay::trackField), "TRACK");
+
     strip.draw(playing(20.0, 95.0), false);
     EXPECT_EQ(strip.display.getText(CountdownDisplay::trackField), "-0:20.0");
     EXPECT_EQ(strip.display.getText(CountdownDisplay::clockField), "--:--:--");

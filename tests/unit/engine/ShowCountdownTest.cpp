@@ -271,3 +271,32 @@ TEST(ShowCountdown, TheListEndsWhereTheEngineHearsItsLastSample)
         EXPECT_LE(lastFrame, expectedLastFrame + 2);
     }
 }
+
+// A track's own segue starts the next one early, whatever the list's gap or crossfade; its intro
+// counts down the talk-over time.
+TEST(ShowCountdown, CountsSeguesAndTheIntro)
+{
+    constexpr auto none = std::numeric_limits<double>::quiet_NaN();
+    struct SegueCase
+    {
+        const char* name;
+        double segue, intro, position, crossfade;
+        double stopLeft, introLeft;
+    };
+    const SegueCase cases[] = {
+        {"a segue starts the next track there, no gap", 50.0, none, 10.0, 0.0, 92.0, 0.0},
+        {"a segue wins over the crossfade", 50.0, none, 10.0, 4.0, 40.0 + 26.0 + 20.0, 0.0},
+        {"a segue before the cue is none", -1.0, none, 10.0, 0.0, 104.0, 0.0},
+        {"the intro's time left", none, 15.0, 10.0, 0.0, 104.0, 5.0},
+        {"past the intro", none, 15.0, 20.0, 0.0, 94.0, 0.0},
+    };
+    for (const auto& row : cases)
+    {
+        auto first = a();
+        first.segueSeconds = row.segue;
+        first.introSeconds = row.intro;
+        const auto times = ShowCountdown::compute({first, b(), c()}, 0, row.position, 2.0, row.crossfade);
+        EXPECT_DOUBLE_EQ(times.stopSecondsLeft, row.stopLeft) << row.name;
+        EXPECT_DOUBLE_EQ(times.introSecondsLeft, row.introLeft) << row.name;
+    }
+}

@@ -130,3 +130,70 @@ TEST(TrackOverlap, ACrossfadeLongerThanTheTracksIsKeptToHalfOfEach)
     EXPECT_NE(out.left[middle + 2], 0.0f) << "c starts at b's middle";
     EXPECT_EQ(out.right[(size_t)(2 * half + oneSecond / 2 + 1)], 0.0f) << "b is over";
 }
+
+class SegueTest : public ::testing::TestWithParam<bool>
+{
+};
+
+// A 44.1 kHz track 0 (left) with its segue at 0.6 s, played at 48 kHz: track 1 (right) starts at
+// the segue's frame at the host's rate, both sound in the overlap, and track 0 plays on to its end;
+// the gap and the crossfade of the list give way to the file's own segue. With a stop mark on
+// track 0 there is no segue.
+TEST_P(SegueTest, TheNextTrackStartsAtTheSegueOverTheTailAndAStopMarkWins)
+{
+    const bool realtime = GetParam();
+    for (const bool marked : {false, true})
+    {
+        SCOPED_TRACE(marked ? "with a stop mark" : "segue");
+        constexpr double hostRate = 48000.0;
+        EngineRig rig(512, hostRate, realtime);
+        const auto level = [](int channel)
+        { return [channel](int c, juce::int64) { return c == channel ? 0.5f : 0.0f; }; };
+        for (int t = 0; t < 2; ++t)
+        {
+            const auto file = rig.folder.file("t" + juce::String(t) + ".wav");
+            ASSERT_TRUE(fixtures::writeAudioFile(file, rate, 2, oneSecond, level(t), 32));
+            rig.engine.getPlaylist().addFile(file);
+        }
+        auto& first = *rig.engine.getPlaylist().get(0);
+        first.setSegue(0.6f);
+        first.setStopMark(marked);
+        rig.engine.getGapSeconds() = 1.0f;
+        rig.engine.setCrossfadeSeconds(0.1f);
+        if (realtime)
+            rig.waitForStreaming();
+        rig.engine.togglePlay();
+
+        std::vector<float> left, right;
+        for (int b = 0; b < (int)(1.5 * hostRate) / 512; ++b)
+        {
+            if (realtime)
+                rig.waitForStreaming();
+            const auto& block = rig.render();
+            left.insert(left.end(), block.getReadPointer(0), block.getReadPointer(0) + 512);
+            right.insert(right.end(), block.getReadPointer(1), block.getReadPointer(1) + 512);
+        }
+        const auto lastLeft = [&]
+        {
+            long last = -1;
+            for (size_t i = 0; i < left.size(); ++i)
+                if (std::abs(left[i]) > 1.0e-3f)
+                    last = (long)i;
+            return last;
+        }();
+        EXPECT_NEAR((double)lastLeft, hostRate - 1.0, 2.0) << "track 0 plays on to its end";
+        const auto firstRight = firstSounding(right);
+        if (marked)
+        {
+            EXPECT_EQ(firstRight, -1) << "a stop mark wins over the segue";
+            continue;
+        }
+        EXPECT_NEAR((double)firstRight, 0.6 * hostRate, 1.0) << "track 1 starts at the segue";
+        const auto middle = (size_t)(0.8 * hostRate);
+        EXPECT_NEAR(left[middle], 0.5f, 1.0e-3f) << "both sound in the overlap, each at its level";
+        EXPECT_NEAR(right[middle], 0.5f, 1.0e-3f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunKinds, SegueTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "realtime" : "offline"; });
