@@ -161,8 +161,15 @@ void WaveformView::updateMarkers()
     const auto xB = loopStart > loopEnd ? xA + 1.0f : timeToX(loopEnd);
     moveMarker(loopRegion, {xA, 0.0f, xB - xA, height});
 
-    if (shown->hasStopMark() != stopMarkPainted || WaveformCueMarks::fingerprint(*shown) != cueMarksPainted)
+    // Noted when the repaint is asked for, so that a change asks once whether or not the paint
+    // runs before the next look.
+    const auto marks = WaveformCueMarks::fingerprint(*shown);
+    if (shown->hasStopMark() != stopMarkPainted || marks != cueMarksPainted)
+    {
+        stopMarkPainted = shown->hasStopMark();
+        cueMarksPainted = marks;
         repaint();
+    }
 }
 
 void WaveformView::moveMarker(juce::DrawableRectangle& marker, juce::Rectangle<float> area)

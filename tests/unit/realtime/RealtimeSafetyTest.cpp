@@ -645,9 +645,10 @@ TEST_P(ScriptedSession, RampsFadesAndCrossfadesMakeNoForbiddenCallInARealtimeRun
     expectNoForbiddenCall(totals);
 }
 
-// Show control on the same audio thread: a stop mark that stops and cues the next track, a gap
-// below 0 that overlaps two tracks, FADE (and a second press that stops at once), presses of GO by
-// MIDI bounced within the guard's window, and marks toggled by MIDI while the track plays.
+// Show control on the same audio thread: a segue into the next track, a stop mark that stops and
+// cues the next track, a gap below 0 that overlaps two tracks, FADE (and a second press that stops
+// at once), presses of GO by MIDI bounced within the guard's window, marks toggled and hot cues
+// jumped to by MIDI while the track plays.
 TEST_P(ScriptedSession, StopMarksFadesAndBouncedPressesMakeNoForbiddenCallInARealtimeRun)
 {
     const bool realtime = GetParam();
@@ -657,17 +658,20 @@ TEST_P(ScriptedSession, StopMarksFadesAndBouncedPressesMakeNoForbiddenCallInARea
     processor.prepareToPlay(hostRate, blockSize);
     for (int t = 0; t < 4; ++t)
         processor.addFile(writeTrack(t, t == 3 ? 48000.0 : hostRate, 0.6));
+    processor.getEntry(0)->setSegue(0.4f);
     processor.getEntry(1)->setStopMark(true);
+    processor.getEntry(2)->setHotCue(1, 0.1f);
     processor.getEngine().getGapSeconds() = -0.1f;
     processor.getEngine().getShowSettings().fadeToStopSeconds = 0.2f;
     processor.midiMap.setMessageKey(NextTrack, "b0 10 7f");
     processor.midiMap.setMessageKey(TogglePlay, "90 3c 64");
     processor.midiMap.setMessageKey(FadeOutAndStop, "b0 12 7f");
     processor.midiMap.setMessageKey(ToggleStopMark, "b0 13 7f");
+    processor.midiMap.setMessageKey(JumpToHotCue1, "b0 14 7f");
 
     AudioThread audio(processor);
     auto& transport = processor.getEngine().getTransport();
-    // Track 0 overlaps into track 1, which stops at its mark with track 2 cued.
+    // Track 0 segues into track 1, which stops at its mark with track 2 cued.
     processor.getEngine().togglePlay();
     ASSERT_TRUE(
         audio.waitFor([&] { return transport.stopped.load() && transport.currentIndex.load() == 2; }));
@@ -678,6 +682,11 @@ TEST_P(ScriptedSession, StopMarksFadesAndBouncedPressesMakeNoForbiddenCallInARea
     audio.sendMidi(0x90, 0x3c, 0x64);
     audio.waitBlocks(4);
     ASSERT_FALSE(transport.stopped.load()) << "the bounce was ignored";
+    // Hot cue 1 of the playing track, twice.
+    audio.sendMidi(0xb0, 0x14, 0x7f);
+    audio.waitBlocks(4);
+    audio.sendMidi(0xb0, 0x14, 0x7f);
+    audio.waitBlocks(4);
     // A mark toggled by MIDI on the playing track, and off again.
     audio.sendMidi(0xb0, 0x13, 0x7f);
     audio.waitBlocks(3);
