@@ -1,5 +1,6 @@
 #include "editor/WaveformPointMenu.h"
 
+#include "editor/FileMarkerMenu.h"
 #include "editor/StopMarkCommand.h"
 #include "engine/TransportActions.h"
 #include "plugin/ReelboxProcessor.h"
@@ -13,7 +14,8 @@ WaveformPointMenu::WaveformPointMenu(juce::Component& owner, ReelboxProcessor& p
 {
 }
 
-juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked)
+juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked, const FileMarkers& fileMarkers,
+                                              float sampleRate)
 {
     juce::PopupMenu menu;
     menu.addItem(cueItem, "cue");
@@ -24,12 +26,14 @@ juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked)
     // Not a point at the clicked time: set apart from them.
     menu.addSeparator();
     menu.addItem(stopMarkItem, TransportActions::of(ToggleStopMark).label, true, stopMarked);
+    FileMarkerMenu::addTo(menu, fileMarkers, sampleRate);
     return menu;
 }
 
-void WaveformPointMenu::open(std::unique_ptr<juce::ModalComponentManager::Callback> callback, bool stopMarked)
+void WaveformPointMenu::open(juce::PopupMenu menu,
+                             std::unique_ptr<juce::ModalComponentManager::Callback> callback)
 {
-    createMenu(stopMarked).showMenuAsync(juce::PopupMenu::Options(), callback.release());
+    menu.showMenuAsync(juce::PopupMenu::Options(), callback.release());
 }
 
 void WaveformPointMenu::modalStateFinished(int result)
@@ -44,6 +48,13 @@ void WaveformPointMenu::modalStateFinished(int result)
         {
             StopMarkCommand::toggle(processor, target);
             view->repaint();
+            return;
+        }
+        // Through the processor, which keeps an open stream alive while the position is written.
+        if (const auto position =
+                FileMarkerMenu::positionOfItem(result, target->getFileMarkers(), target->getSampleRate()))
+        {
+            processor.setEntryPosition(target, *position);
             return;
         }
         applyChoice(*target, result, time);

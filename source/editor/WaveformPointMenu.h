@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CheckedEntryPointer.h"
+#include "media/FileMarker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +11,8 @@ class PlaylistEntry;
 class ReelboxProcessor;
 
 // The waveform view's right-click menu, which sets an entry's cue and loop points and its fades at
-// the clicked time, and toggles its stop mark ("Stop after this track", ticked while set). An object is one
+// the clicked time, toggles its stop mark ("Stop after this track", ticked while set) and moves the
+// play position to one of the markers its file carries (FileMarkerMenu). An object is one
 // open menu's callback: it runs when the menu closes, possibly long after it opened (JUCE 7 shows menus
 // asynchronously), so the view, the entry or both may be gone by then, and it then does nothing.
 //
@@ -35,10 +37,12 @@ public:
     WaveformPointMenu(juce::Component& view, ReelboxProcessor& processor, const CheckedEntryPointer& target,
                       float clickedTime);
 
-    // The menu for an entry with or without its stop mark.
-    static juce::PopupMenu createMenu(bool stopMarked);
+    // The menu for an entry with or without its stop mark, with the markers of its file (of the given
+    // rate).
+    static juce::PopupMenu createMenu(bool stopMarked, const FileMarkers& fileMarkers = {},
+                                      float sampleRate = 0.0f);
     // Shows the menu; the callback is the menu's until it closes.
-    static void open(std::unique_ptr<juce::ModalComponentManager::Callback> callback, bool stopMarked);
+    static void open(juce::PopupMenu menu, std::unique_ptr<juce::ModalComponentManager::Callback> callback);
 
     // What a point choice does to an entry (the stop mark is not a point: nothing). B is never put at or
     // before A: it goes one second after. A fade ending before it starts (a fade-in clicked before the cue, a

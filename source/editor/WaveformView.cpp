@@ -1,6 +1,7 @@
 #include "editor/WaveformView.h"
 
 #include "common/EqualPowerCurve.h"
+#include "editor/FileMarkerLayer.h"
 #include "editor/PlaylistTable.h"
 #include "editor/StopMarkSymbol.h"
 #include "editor/WaveformPointMenu.h"
@@ -236,6 +237,9 @@ void WaveformView::paint(juce::Graphics& g)
         }
         const auto markArea = getLocalBounds().withTrimmedBottom(scrollbar.getHeight()).toFloat();
         paintFades(g, markArea);
+        if (shown != nullptr)
+            FileMarkerLayer::paint(g, shown->getFileMarkers(), shown->getSampleRate(), markArea,
+                                   [this](double time) { return timeToX(time); });
         paintStopMark(g, markArea);
         return;
     }
@@ -323,7 +327,10 @@ void WaveformView::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    WaveformPointMenu::open(createMenuCallback((float)xToTime((float)e.x)), shown->hasStopMark());
+    if (showMenu != nullptr)
+        showMenu(WaveformPointMenu::createMenu(shown->hasStopMark(), shown->getFileMarkers(),
+                                               shown->getSampleRate()),
+                 createMenuCallback((float)xToTime((float)e.x)));
 }
 
 std::unique_ptr<juce::ModalComponentManager::Callback> WaveformView::createMenuCallback(float time)
