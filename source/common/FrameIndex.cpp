@@ -1,5 +1,8 @@
 #include "common/FrameIndex.h"
 
+#include <cmath>
+#include <limits>
+
 juce::int64 FrameIndex::fromSeconds(float seconds, float frameRate, juce::int64 totalFrames) noexcept
 {
     // Widening the float product to double is exact, so nothing changes for a point in range.
@@ -24,4 +27,31 @@ juce::int64 FrameIndex::clampToLength(double frames, juce::int64 totalFrames) no
     if (frames >= (double)totalFrames)
         return totalFrames;
     return (juce::int64)frames;
+}
+
+float FrameIndex::secondsOf(juce::int64 frame, float frameRate) noexcept
+{
+    if (frame <= 0 || !(frameRate > 0.0f))
+        return 0.0f;
+    const auto exact = (float)((double)frame / (double)frameRate);
+    const auto distance = [frame, frameRate](float seconds)
+    {
+        const auto landed = (double)(seconds * frameRate);
+        return std::abs((landed >= 0.0 ? std::floor(landed) : 0.0) - (double)frame);
+    };
+
+    // Each float step moves the product by about one float step of the frame: a few steps either
+    // way reach the frame when a float product can name it. The nearest time wins a tie.
+    auto best = exact;
+    auto up = exact;
+    auto down = exact;
+    for (int step = 0; step < 4 && distance(best) > 0.0; ++step)
+    {
+        up = std::nextafter(up, std::numeric_limits<float>::max());
+        down = std::nextafter(down, 0.0f);
+        for (const auto candidate : {up, down})
+            if (distance(candidate) < distance(best))
+                best = candidate;
+    }
+    return best;
 }

@@ -20,4 +20,10 @@ struct FrameIndex
 
     // A frame position that is not yet whole (a product computed elsewhere), truncated toward 0.
     static juce::int64 clampToLength(double frames, juce::int64 totalFrames) noexcept;
+
+    // The time to hand a position (a float of seconds) so that the float form of fromSeconds lands
+    // on `frame`: the frame's own time, moved by a few float steps where rounding would land it on
+    // a neighbour. Where one float step of the time spans more than a frame (from 256 s on at
+    // 44.1 kHz) not every frame can be named; it is then the time of the nearest one that can.
+    static float secondsOf(juce::int64 frame, float frameRate) noexcept;
 };

@@ -1,6 +1,7 @@
 #include "editor/WaveformPointMenu.h"
 
 #include "editor/CuePointMenuItems.h"
+#include "editor/FileMarkerMenu.h"
 #include "editor/StopMarkCommand.h"
 #include "engine/TransportActions.h"
 #include "plugin/ReelboxProcessor.h"
@@ -14,7 +15,8 @@ WaveformPointMenu::WaveformPointMenu(juce::Component& owner, ReelboxProcessor& p
 {
 }
 
-juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked, const PlaylistEntry* points)
+juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked, const PlaylistEntry* points,
+                                              const FileMarkers& fileMarkers, float sampleRate)
 {
     juce::PopupMenu menu;
     menu.addItem(cueItem, "cue");
@@ -26,13 +28,14 @@ juce::PopupMenu WaveformPointMenu::createMenu(bool stopMarked, const PlaylistEnt
     // Not a point at the clicked time: set apart from them.
     menu.addSeparator();
     menu.addItem(stopMarkItem, TransportActions::of(ToggleStopMark).label, true, stopMarked);
+    FileMarkerMenu::addTo(menu, fileMarkers, sampleRate);
     return menu;
 }
 
-void WaveformPointMenu::open(std::unique_ptr<juce::ModalComponentManager::Callback> callback, bool stopMarked,
-                             const PlaylistEntry* points)
+void WaveformPointMenu::open(juce::PopupMenu menu,
+                             std::unique_ptr<juce::ModalComponentManager::Callback> callback)
 {
-    createMenu(stopMarked, points).showMenuAsync(juce::PopupMenu::Options(), callback.release());
+    menu.showMenuAsync(juce::PopupMenu::Options(), callback.release());
 }
 
 void WaveformPointMenu::modalStateFinished(int result)
@@ -47,6 +50,13 @@ void WaveformPointMenu::modalStateFinished(int result)
         {
             StopMarkCommand::toggle(processor, target);
             view->repaint();
+            return;
+        }
+        // Through the processor, which keeps an open stream alive while the position is written.
+        if (const auto position =
+                FileMarkerMenu::positionOfItem(result, target->getFileMarkers(), target->getSampleRate()))
+        {
+            processor.setEntryPosition(target, *position);
             return;
         }
         applyChoice(*target, result, time);

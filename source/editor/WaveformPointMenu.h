@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CheckedEntryPointer.h"
+#include "media/FileMarker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,10 +11,11 @@ class PlaylistEntry;
 class ReelboxProcessor;
 
 // The waveform view's right-click menu, which sets an entry's cue and loop points and its fades at
-// the clicked time, sets and clears its hot cues, segue and intro end (CuePointMenuItems), and toggles its
-// stop mark ("Stop after this track", ticked while set). An object is one open menu's callback: it runs when
-// the menu closes, possibly long after it opened (JUCE 7 shows menus asynchronously), so the view, the entry
-// or both may be gone by then, and it then does nothing.
+// the clicked time, sets and clears its hot cues, segue and intro end (CuePointMenuItems), toggles its
+// stop mark ("Stop after this track", ticked while set) and moves the play position to one of the
+// markers its file carries (FileMarkerMenu). An object is one open menu's callback: it runs when the
+// menu closes, possibly long after it opened (JUCE 7 shows menus asynchronously), so the view, the
+// entry or both may be gone by then, and it then does nothing.
 //
 // Threads: message thread only.
 class WaveformPointMenu : public juce::ModalComponentManager::Callback
@@ -37,11 +39,12 @@ public:
                       float clickedTime);
 
     // The menu for an entry with or without its stop mark; `points` (null: none set) is the entry
-    // whose hot cues, segue and intro end the menu offers to clear (CuePointMenuItems).
-    static juce::PopupMenu createMenu(bool stopMarked, const PlaylistEntry* points = nullptr);
+    // whose hot cues, segue and intro end the menu offers to clear (CuePointMenuItems), with the
+    // markers of its file (of the given rate).
+    static juce::PopupMenu createMenu(bool stopMarked, const PlaylistEntry* points = nullptr,
+                                      const FileMarkers& fileMarkers = {}, float sampleRate = 0.0f);
     // Shows the menu; the callback is the menu's until it closes.
-    static void open(std::unique_ptr<juce::ModalComponentManager::Callback> callback, bool stopMarked,
-                     const PlaylistEntry* points = nullptr);
+    static void open(juce::PopupMenu menu, std::unique_ptr<juce::ModalComponentManager::Callback> callback);
 
     // What a point choice does to an entry (the stop mark is not a point: nothing). B is never put at or
     // before A: it goes one second after. A fade ending before it starts (a fade-in clicked before the cue, a

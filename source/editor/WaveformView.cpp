@@ -1,6 +1,7 @@
 #include "editor/WaveformView.h"
 
 #include "common/EqualPowerCurve.h"
+#include "editor/FileMarkerLayer.h"
 #include "editor/PlaylistTable.h"
 #include "editor/StopMarkSymbol.h"
 #include "editor/WaveformCueMarks.h"
@@ -246,7 +247,11 @@ void WaveformView::paint(juce::Graphics& g)
         const auto markArea = getLocalBounds().withTrimmedBottom(scrollbar.getHeight()).toFloat();
         paintFades(g, markArea);
         if (shown != nullptr)
-            WaveformCueMarks::paint(g, *shown, markArea, [this](double time) { return timeToX(time); });
+        {
+            const auto xOf = [this](double time) { return timeToX(time); };
+            FileMarkerLayer::paint(g, shown->getFileMarkers(), shown->getSampleRate(), markArea, xOf);
+            WaveformCueMarks::paint(g, *shown, markArea, xOf);
+        }
         paintStopMark(g, markArea);
         return;
     }
@@ -334,7 +339,10 @@ void WaveformView::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    WaveformPointMenu::open(createMenuCallback((float)xToTime((float)e.x)), shown->hasStopMark(), shown);
+    if (showMenu != nullptr)
+        showMenu(WaveformPointMenu::createMenu(shown->hasStopMark(), shown, shown->getFileMarkers(),
+                                               shown->getSampleRate()),
+                 createMenuCallback((float)xToTime((float)e.x)));
 }
 
 std::unique_ptr<juce::ModalComponentManager::Callback> WaveformView::createMenuCallback(float time)

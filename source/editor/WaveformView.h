@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CheckedEntryPointer.h"
+#include "editor/WaveformPointMenu.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,8 +17,9 @@ class ReelboxProcessor;
 // equal-power curves. Only the part of the view between 0 s and the track's end shows waveform. The
 // wheel zooms; dragging the waveform moves it with the pointer (past a small dead zone, at the
 // current zoom), as does dragging the scroll bar's thumb; a right-click menu sets the cue and loop
-// points and the fades at the clicked time and toggles the stop mark, which shows as a bar at the
-// track's end (StopMarkSymbol). A file that cannot be shown says why. Files dropped on
+// points and the fades at the clicked time, toggles the stop mark, which shows as a bar at the
+// track's end (StopMarkSymbol), and jumps to the markers the file carries, which show as thin lines
+// with their names (FileMarkerLayer). A file that cannot be shown says why. Files dropped on
 // it are handed to onFilesDropped.
 //
 // It repaints only when something it shows has changed: the 25 ms timer moves the view only when
@@ -77,6 +79,9 @@ public:
     // nothing when the menu closes after this view or the entry shown when it opened has been
     // deleted.
     std::unique_ptr<juce::ModalComponentManager::Callback> createMenuCallback(float time);
+    // Shows the right-click menu with its callback; a test puts itself here to see the menu and choose.
+    std::function<void(const juce::PopupMenu&, std::unique_ptr<juce::ModalComponentManager::Callback>)>
+        showMenu = WaveformPointMenu::open;
 
     //==============================================================================================
     void mouseDown(const juce::MouseEvent& e) override;

@@ -2,6 +2,7 @@
 
 #include "common/FrameIndex.h"
 #include "media/AudioFileGuard.h"
+#include "media/FileMarkerReader.h"
 #include "media/TagLibFileStream.h"
 
 #include <taglib/fileref.h>
@@ -77,6 +78,7 @@ PlaylistEntry::readFileInfoUnlessStopped(const juce::String& filePath, juce::Aud
     const juce::File file(filePath);
     info.fileSize = file.getSize();
     info.modifiedMs = file.getLastModificationTime().toMilliseconds();
+    info.markers = FileMarkerReader::readFile(file, reader->lengthInSamples);
     info.readable = true;
     return info;
 }
@@ -86,6 +88,7 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
     : settingsStore(store)
     , entryId(takeEntryId())
     , path(info.path)
+    , fileMarkers(info.readable ? info.markers : FileMarkers{})
 {
     if (info.readable)
     {

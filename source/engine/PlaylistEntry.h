@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StopCheck.h"
+#include "media/FileMarker.h"
 #include "media/OptionalPoint.h"
 #include "media/SettingsStore.h"
 #include "streaming/TrackStream.h"
@@ -38,6 +39,8 @@ public:
         juce::int64 fileSize = -1;
         juce::int64 modifiedMs = 0;
         bool readable = false; // false: no reader could open the file; nothing else was read
+        // The markers the file carries (WAV cue points, AIFF markers), sorted, within its length.
+        FileMarkers markers;
     };
 
     // Any thread: the format manager is only read.
@@ -118,6 +121,11 @@ public:
     // returns the new value.
     bool toggleStopMark() noexcept;
 
+    // The file's own markers, as read with the entry's FileInfo. Fixed when the entry is made, so
+    // any thread may read them without a lock; only the editor does (the audio thread has no use
+    // for them).
+    const FileMarkers& getFileMarkers() const { return fileMarkers; }
+
     // The size and modification time the file had when the entry was made.
     juce::int64 getFileSize() const { return fileSize; }
     juce::int64 getModifiedMs() const { return modifiedMs; }
@@ -190,6 +198,8 @@ private:
     std::atomic<juce::int64> nonFiniteSamples{0};
     const juce::uint64 entryId;
     const juce::String path;
+    // See getFileMarkers: written once, by the constructor.
+    const FileMarkers fileMarkers;
     juce::String title;
     juce::String artist;
     bool settingsLoaded = false;

@@ -17,7 +17,8 @@
 // chunks itself with every size checked against the file, accepts only the sample formats the
 // readers decode correctly, and hands the reader a minimal canonical header (format and sample
 // chunks only) spliced in front of the file's sample bytes, with the length the file really holds.
-// The readers never parse the file's metadata chunks; we do not use them.
+// The readers never parse the file's metadata chunks; the markers among them are read apart, by
+// FileMarkerReader.
 //
 // Threads: any; every call works on its own stream.
 class AudioFileGuard

@@ -17,3 +17,4 @@ int fuzzCompressedAudioFile(const std::uint8_t* data, std::size_t size);
 int fuzzNumberText(const std::uint8_t* data, std::size_t size);
 int fuzzM3uPlaylist(const std::uint8_t* data, std::size_t size);
 int fuzzPlsPlaylist(const std::uint8_t* data, std::size_t size);
+int fuzzFileMarkers(const std::uint8_t* data, std::size_t size);

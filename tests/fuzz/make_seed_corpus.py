@@ -95,7 +95,47 @@ def info_list(title, artist):
     return chunk(b"LIST", b"INFO" + chunk(b"INAM", title.encode() + b"\0") + chunk(b"IART", artist.encode() + b"\0"))
 
 
+def cue_chunk(frames, count=None):
+    body = struct.pack("<I", len(frames) if count is None else count)
+    for i, frame in enumerate(frames):
+        body += struct.pack("<II4sIII", i + 1, frame, b"data", 0, 0, frame)
+    return chunk(b"cue ", body)
+
+
+def label_list(labels, kind=b"labl"):
+    return chunk(b"LIST", b"adtl" + b"".join(chunk(kind, struct.pack("<I", i) + text + b"\0") for i, text in labels))
+
+
+def mark_chunk(markers, count=None):
+    body = struct.pack(">H", len(markers) if count is None else count)
+    for marker_id, position, name in markers:
+        body += struct.pack(">hIB", marker_id, position, len(name)) + name + (b"" if len(name) % 2 else b"\0")
+    return chunk(b"MARK", body, True)
+
+
+def with_aiff_chunks(file, extra):
+    body = file[8:] + extra
+    return b"FORM" + struct.pack(">I", len(body)) + body
+
+
+def marker_seeds():
+    labels = label_list([(1, b"Intro"), (2, "Caf\u00e9 \u266a".encode()), (3, b"Caf\xe9")])
+    write("file_markers", "labelled.wav", wav(1, 44100, 16, 64, extra=cue_chunk([40, 10, 20]) + labels))
+    write("file_markers", "notes.wav", wav(1, 8000, 16, 16, extra=cue_chunk([3, 5]) + label_list([(2, b"n")], b"note")))
+    write("file_markers", "huge-count.wav", wav(1, 8000, 16, 16, extra=cue_chunk([1, 2], count=0x80000000)))
+    cut = wav(1, 8000, 16, 16, extra=cue_chunk([1, 2, 3]) + labels)
+    write("file_markers", "cut-off.wav", cut[: len(cut) - 40])
+    overlong = chunk(b"LIST", b"adtl" + b"labl" + struct.pack("<II", 5000, 1) + b"cut")
+    write("file_markers", "overlong-label.wav", wav(1, 8000, 16, 16, extra=cue_chunk([4]) + overlong))
+    markers = mark_chunk([(1, 30, b"odd"), (2, 10, b"even"), (2, 5, b"again"), (3, 20, b"")])
+    write("file_markers", "markers.aif", with_aiff_chunks(aiff(1, 44100, 16, 32), markers))
+    write("file_markers", "markers.aifc", with_aiff_chunks(aiff(2, 44100, 16, 32, b"sowt"), markers))
+    write("file_markers", "rf64.wav", rf64(1, 8000, 16, 16) + cue_chunk([7]) + label_list([(1, b"after the samples")]))
+    write("file_markers", "huge-count.aif", with_aiff_chunks(aiff(1, 44100, 16, 8), mark_chunk([(1, 2, b"a")], 0xFFFF)))
+
+
 def main():
+    marker_seeds()
     write("audio_file", "stereo16.wav", wav(2, 44100, 16, 64))
     write("audio_file", "mono24.wav", wav(1, 48000, 24, 48))
     write("audio_file", "stereo8.wav", wav(2, 22050, 8, 40))
