@@ -69,7 +69,9 @@ juce::String markdownTable()
 {
     auto arguments = [](const char* types, bool optional)
     {
-        const juce::String text = juce::String(types).isEmpty() ? "" : "`" + juce::String(types) + "`";
+        if (juce::String(types).isEmpty())
+            return juce::String("none");
+        const auto text = "`" + juce::String(types) + "`";
         return optional ? "none or " + text : text;
     };
     juce::String text = "| in | arguments | what it does |\n|---|---|---|\n";

@@ -69,4 +69,14 @@ TEST(OscAddresses, TheReadmeShowsTheTableAsTheCodeHasIt)
         << "README.md must hold this table as it is:\n"
         << OscAddresses::markdownTable();
 }
+TEST(OscAddresses, TheManPageNamesEveryAddress)
+{
+    const auto page =
+        juce::File(REELBOX_SOURCE_DIR).getChildFile("packaging/man/reelbox.1").loadFileAsString();
+    ASSERT_TRUE(page.isNotEmpty());
+    for (const auto& row : OscAddresses::incoming())
+        EXPECT_TRUE(page.contains(row.path)) << row.path;
+    for (const auto& row : OscAddresses::outgoing())
+        EXPECT_TRUE(page.contains(row.path)) << row.path;
+}
 } // namespace
