@@ -18,11 +18,17 @@ struct Target
 };
 
 const Target targets[] = {
-    {"state_chunk", fuzzStateChunk},   {"settings_store", fuzzSettingsStore},
-    {"midi_map", fuzzMidiMap},         {"playlist_file", fuzzPlaylistFile},
-    {"config_file", fuzzConfigFile},   {"audio_file", fuzzAudioFile},
-    {"number_text", fuzzNumberText},   {"compressed_audio_file", fuzzCompressedAudioFile},
-    {"m3u_playlist", fuzzM3uPlaylist}, {"pls_playlist", fuzzPlsPlaylist},
+    {"osc_packet", fuzzOscPacket},
+    {"state_chunk", fuzzStateChunk},
+    {"settings_store", fuzzSettingsStore},
+    {"midi_map", fuzzMidiMap},
+    {"playlist_file", fuzzPlaylistFile},
+    {"config_file", fuzzConfigFile},
+    {"audio_file", fuzzAudioFile},
+    {"number_text", fuzzNumberText},
+    {"compressed_audio_file", fuzzCompressedAudioFile},
+    {"m3u_playlist", fuzzM3uPlaylist},
+    {"pls_playlist", fuzzPlsPlaylist},
 };
 } // namespace
 
