@@ -8,18 +8,22 @@
 
 OscPeer OscPeer::fromNumeric(const char* host, int port)
 {
+    // inet_pton, not getaddrinfo: only the plain forms ("1.2.3" is no address here, though the
+    // resolver would read it as 1.2.0.3).
     OscPeer peer;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, juce::String(port).toRawUTF8(), &hints, &found) != 0 || found == nullptr)
-        return peer;
-    std::memcpy(&peer.address, found->ai_addr, (size_t)found->ai_addrlen);
-    peer.length = (socklen_t)found->ai_addrlen;
-    freeaddrinfo(found);
-    return peer;
+    auto& v4 = reinterpret_cast<sockaddr_in&>(peer.address);
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(peer.address);
+    if (host != nullptr && inet_pton(AF_INET, host, &v4.sin_addr) == 1)
+    {
+        v4.sin_family = AF_INET;
+        peer.length = sizeof(sockaddr_in);
+    }
+    else if (host != nullptr && inet_pton(AF_INET6, host, &v6.sin6_addr) == 1)
+    {
+        v6.sin6_family = AF_INET6;
+        peer.length = sizeof(sockaddr_in6);
+    }
+    return peer.withPort(port);
 }
 
 int OscPeer::getPort() const

@@ -54,5 +54,7 @@ TEST(OscPeer, ReadsNumericAddressesOnly)
     EXPECT_FALSE(OscPeer::fromNumeric("localhost", 80).isValid());
     EXPECT_FALSE(OscPeer::fromNumeric("", 80).isValid());
     EXPECT_FALSE(OscPeer::fromNumeric("300.1.1.1", 80).isValid());
+    EXPECT_FALSE(OscPeer::fromNumeric("1.2.3", 80).isValid());
+    EXPECT_FALSE(OscPeer::fromNumeric(nullptr, 80).isValid());
 }
 } // namespace
