@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source libtag1-dev libsndfile1-dev libsoxr-dev libebur128-dev
+    liblo-dev liblo-tools
     libasound2-dev libjack-jackd2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libxcomposite-dev libfreetype6-dev libfontconfig1-dev libgl-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -80,6 +80,7 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     : juce::AudioProcessorEditor(owner)
     , reelboxProcessor(owner)
     , transportPanel(owner)
+    , oscButton(owner.getOscRemote())
     , scanProgress(owner)
     , dialogs(std::move(editorDialogs))
 {
@@ -108,6 +109,8 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
 
     addAndMakeVisible(transportPanel);
     addCountdown();
+    keepFocusAway(oscButton);
+    addAndMakeVisible(oscButton);
 
     addResizeCorner();
     addOverlays();
@@ -270,6 +273,7 @@ void ReelboxEditor::resized()
     for (int i = 0; i < (int)saveCommand + 1; ++i)
         commandButtons[(size_t)i]->setBounds(4 + 64 * i, 4, buttonWidth, buttonHeight);
     commandButtons[aboutCommand]->setBounds(w - 64, 4, buttonWidth, buttonHeight);
+    oscButton.setBounds(w - 128, 4, buttonWidth, buttonHeight);
 
     // As wide as the editor, not 8 less: its right-most 4 pixels lie beyond the right edge.
     transportPanel.setBounds(4, h - 84, w, 80);

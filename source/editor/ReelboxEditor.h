@@ -7,6 +7,7 @@
 #include "editor/EditorDialogs.h"
 #include "editor/HostWindowLimits.h"
 #include "editor/HoverTooltips.h"
+#include "editor/OscSettingsButton.h"
 #include "editor/PlaylistFileCommands.h"
 #include "editor/PlaylistTable.h"
 #include "editor/PlaylistTableModel.h"
@@ -110,6 +111,7 @@ public:
     TransportPanel& getTransportPanel() { return transportPanel; }
     CountdownDisplay& getCountdownDisplay() { return countdownDisplay; }
     AboutPanel& getAboutPanel() { return aboutPanel; }
+    OscSettingsButton& getOscButton() { return oscButton; }
     ScanProgressWindow& getScanProgressWindow() { return scanProgress; }
     juce::ResizableCornerComponent& getResizeCorner() { return *resizeCorner; }
     juce::ComponentBoundsConstrainer& getSizeConstrainer() { return constrainer; }
@@ -161,6 +163,8 @@ private:
     std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;
     TransportPanel transportPanel;
     CountdownDisplay countdownDisplay;
+    // Beside ABOUT: the instance's OSC settings.
+    OscSettingsButton oscButton;
     // The countdown's rows, kept so that a timer tick does not allocate.
     std::vector<ShowCountdown::Row> countdownRows;
 

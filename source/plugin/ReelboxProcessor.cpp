@@ -4,6 +4,7 @@
 #include "common/StateChunk.h"
 #include "engine/MixSettingsState.h"
 #include "engine/ShowSettingsState.h"
+#include "remote/OscSettingsState.h"
 
 std::atomic<ReelboxProcessor::EditorFactory> ReelboxProcessor::editorFactory{nullptr};
 
@@ -108,6 +109,7 @@ juce::String ReelboxProcessor::createStateXmlText() const
     auto playlistXml = engine.capturePlaylistState().toXml();
     MixSettingsState::write(engine.getMixSettings(), *playlistXml);
     ShowSettingsState::write(engine.getShowSettings(), *playlistXml);
+    OscSettingsState::write(oscRemote.getSettings(), *playlistXml);
     xml.addChildElement(playlistXml.release());
     return xml.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
@@ -154,5 +156,6 @@ void ReelboxProcessor::setStateInformation(const void* data, int sizeInBytes)
                            engine.getMixSettings());
     ShowSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist,
                             engine.getShowSettings());
+    oscRemote.setSettings(OscSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist));
     engine.restore(std::move(state));
 }

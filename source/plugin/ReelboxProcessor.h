@@ -3,6 +3,7 @@
 #include "engine/FolderScanJob.h"
 #include "engine/ReelboxEngine.h"
 #include "plugin/HostParameter.h"
+#include "remote/OscRemote.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -77,6 +78,8 @@ public:
     //==============================================================================================
     // The player.
     ReelboxEngine& getEngine() { return engine; }
+    // OSC remote control of this instance (off until the user or the project turns it on).
+    OscRemote& getOscRemote() { return oscRemote; }
 
     void addFile(const juce::File& file) { playlist.addFile(file); }
     bool savePlaylist(const juce::File& file) const { return playlist.save(file); }
@@ -113,6 +116,8 @@ private:
 
     ReelboxEngine engine;
     Playlist& playlist = engine.getPlaylist();
+    // After the engine, so that it stops listening before the engine goes.
+    OscRemote oscRemote{engine};
     // "gain" is stored and never heard; "delay" is the engine's gap after each track.
     std::atomic<float> gainValue{1.0f};
     HostParameter& gain = addHostParameter("gain", 1.0f, gainValue);

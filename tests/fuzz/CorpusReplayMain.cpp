@@ -23,7 +23,7 @@ const Target targets[] = {
     {"config_file", fuzzConfigFile},   {"audio_file", fuzzAudioFile},
     {"number_text", fuzzNumberText},   {"compressed_audio_file", fuzzCompressedAudioFile},
     {"m3u_playlist", fuzzM3uPlaylist}, {"pls_playlist", fuzzPlsPlaylist},
-    {"file_markers", fuzzFileMarkers},
+    {"file_markers", fuzzFileMarkers}, {"osc_packet", fuzzOscPacket},
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 // code that reads that input the way the plug-in does, and checks what must hold for any input.
 // They are driven by libFuzzer (FuzzerEntry.cpp) and by the corpus replay test
 // (CorpusReplayMain.cpp). A broken invariant aborts, like a sanitizer finding.
+int fuzzOscPacket(const std::uint8_t* data, std::size_t size);
 int fuzzStateChunk(const std::uint8_t* data, std::size_t size);
 int fuzzSettingsStore(const std::uint8_t* data, std::size_t size);
 int fuzzMidiMap(const std::uint8_t* data, std::size_t size);

@@ -280,6 +280,7 @@ TEST(EditorWindow, ChildrenAreStackedWithTheAboutPanelOnTop)
     expected.push_back(&editor.getDamagedStoreNotice());
     expected.push_back(&editor.getTransportPanel());
     expected.push_back(&editor.getCountdownDisplay());
+    expected.push_back(&editor.getOscButton());
     expected.push_back(&editor.getResizeCorner());
     expected.push_back(&editor.getScanProgressWindow());
     expected.push_back(&editor.getAboutPanel());

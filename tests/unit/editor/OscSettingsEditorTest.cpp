@@ -1,0 +1,79 @@
+#include "WindowTestSupport.h"
+
+#include "remote/OscRemote.h"
+#include "support/OscTestTools.h"
+
+#include <gtest/gtest.h>
+
+// OSC beside ABOUT in the editor: its menu shows the remote's status and counts, its choices turn
+// the remote on and off and move it, and the button is lit while it listens.
+namespace
+{
+juce::StringArray menuTexts(const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        texts.add(it.getItem().text);
+    return texts;
+}
+
+TEST(OscSettingsEditor, TheButtonTurnsTheRemoteOnAndShowsWhatItDoes)
+{
+    windowtest::EditorRig rig;
+    auto& button = rig.editor->getOscButton();
+    EXPECT_EQ(button.getButtonText(), "OSC");
+    EXPECT_TRUE(button.isVisible());
+    // Beside ABOUT, clear of it.
+    const auto about = rig.editor->getCommandButton(ReelboxEditor::aboutCommand).getBounds();
+    EXPECT_FALSE(button.getBounds().intersects(about));
+    EXPECT_EQ(button.getY(), about.getY());
+    EXPECT_FALSE(button.getToggleState());
+
+    auto& remote = rig.processor.getOscRemote();
+    auto settings = OscSettingsButton::settingsAfter(OscSettingsButton::toggleItem, remote.getSettings());
+    ASSERT_TRUE(OscSettingsButton::takePort("0", settings) == false);
+    settings.port = 0;
+    remote.setSettings(settings);
+    button.refresh();
+    ASSERT_TRUE(remote.isListening()) << remote.getStatus();
+    EXPECT_TRUE(button.getToggleState());
+
+    osctest::UdpSender sender(remote.getPort());
+    sender.send("junk", 4);
+    ASSERT_TRUE(osctest::pumpMessagesUntil([&] { return remote.getCounters().malformed.load() == 1; }));
+    const auto texts = menuTexts(OscSettingsButton::createMenu(remote));
+    EXPECT_TRUE(texts.contains(remote.getStatus())) << texts.joinIntoString("\n");
+    EXPECT_TRUE(texts.contains("Ignored: 1 malformed, 0 unknown address, 0 wrong arguments, 0 too fast"))
+        << texts.joinIntoString("\n");
+
+    remote.setSettings(OscSettingsButton::settingsAfter(OscSettingsButton::toggleItem, remote.getSettings()));
+    button.refresh();
+    EXPECT_FALSE(remote.isListening());
+    EXPECT_FALSE(button.getToggleState());
+}
+
+TEST(OscSettingsEditor, TypedPortsAndAddressesAreTakenOnlyWhenUsable)
+{
+    struct Case
+    {
+        const char* text;
+        bool port;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"9000", true, true},    {" 8001 ", true, true},      {"65535", true, true},
+        {"0", true, false},      {"65536", true, false},      {"-1", true, false},
+        {"90a", true, false},    {"", true, false},           {"0.0.0.0", false, true},
+        {"::1", false, true},    {"10.1.2.3", false, true},   {"localhost", false, false},
+        {"1.2.3", false, false}, {"256.1.1.1", false, false}, {"", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        OscSettings settings;
+        const auto taken = c.port ? OscSettingsButton::takePort(c.text, settings)
+                                  : OscSettingsButton::takeAddress(c.text, settings);
+        EXPECT_EQ(taken, c.taken) << c.text;
+        EXPECT_EQ(taken, settings != OscSettings() || juce::String(c.text).trim() == "9000") << c.text;
+    }
+}
+} // namespace
