@@ -123,6 +123,11 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
 
     audioThread.stop();
     EXPECT_GT(audioThread.getBlocksRendered(), 0);
+    // MIDI track changes that met the message thread moving the index wait for the next block; a
+    // host's next block comes at once, so it is rendered here, before the calm stretch, or two
+    // PREVIOUS held back from the storm would stop the track chosen below.
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    engine.render(buffer, {}, host);
 
     // Then a calm stretch: after every change above, a track the user adds and chooses plays. (An
     // audio thread that renders without pause and changes tracks every few blocks outruns any
@@ -140,7 +145,6 @@ TEST_P(PlaylistStress, AudioThreadSurvivesEveryPlaylistChange)
     engine.getPlaylist().select(chosen);
     engine.getTransport().stopped = false;
     ASSERT_TRUE(engine.waitForStreaming());
-    juce::AudioBuffer<float> buffer(2, blockSize);
     int audibleBlocks = 0;
     for (int block = 0; block < 8; ++block)
     {
