@@ -167,3 +167,16 @@ bool appendChunks(const juce::File& file, const juce::MemoryBlock& chunks)
     return file.replaceWithData(bytes.getData(), bytes.getSize());
 }
 } // namespace fixtures
+
+juce::MemoryBlock fixtures::join(std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryBlock joined;
+    for (const auto& part : parts)
+        joined.append(part.getData(), part.getSize());
+    return joined;
+}
+
+void PrintTo(const FileMarker& marker, std::ostream* os)
+{
+    *os << "{" << marker.frame << ", \"" << marker.label.toStdString() << "\"}";
+}

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "media/FileMarker.h"
+
 #include <juce_core/juce_core.h>
+
+#include <initializer_list>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -13,6 +18,8 @@ namespace fixtures
 // odd-sized body.
 juce::MemoryBlock chunk(const char* id, const juce::MemoryBlock& body, bool bigEndian = false);
 juce::MemoryBlock bytesOf(const std::string& text);
+// The parts one after another.
+juce::MemoryBlock join(std::initializer_list<juce::MemoryBlock> parts);
 
 // One WAV cue point; `chunkId` "data" makes the reader take `sampleOffset`, anything else `position`.
 struct CuePoint
@@ -51,3 +58,6 @@ juce::MemoryBlock aiffWithChunks(int numFrames, const juce::MemoryBlock& extra, 
 // file is neither or cannot be written.
 bool appendChunks(const juce::File& file, const juce::MemoryBlock& chunks);
 } // namespace fixtures
+
+// How a failing comparison prints a marker.
+void PrintTo(const FileMarker& marker, std::ostream* os);

@@ -8,7 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <lo/lo.h>
+
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 // For the tests of the OSC remote: the message loop pumped by hand (the plug-in build has no modal
 // loops), a free UDP port, and a plain UDP sender for datagrams that no OSC tool would write.
@@ -74,4 +78,17 @@ private:
     OscPeer to;
     int fd;
 };
+// A packet as liblo writes it, with the arguments `add` puts in.
+inline std::vector<char> packet(const char* path, const std::function<void(lo_message)>& add = {})
+{
+    auto message = lo_message_new();
+    if (add)
+        add(message);
+    std::size_t size = 0;
+    auto* bytes = static_cast<char*>(lo_message_serialise(message, path, nullptr, &size));
+    std::vector<char> data(bytes, bytes + size);
+    std::free(bytes);
+    lo_message_free(message);
+    return data;
+}
 } // namespace osctest

@@ -280,26 +280,7 @@ TEST(CountdownDisplay, SaysWhereTheShowStopsAndShowsNoTimesWithoutATrackNorACloc
     EXPECT_EQ(warningPixels(image, image.getBounds()), 0);
 }
 
-namespace
-{
-// Counts the repaints that reach the component it is set on.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++repaints;
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>&) override
-    {
-        ++repaints;
-        return true;
-    }
-    void releaseResources() override {}
-    int repaints = 0;
-};
-} // namespace
+using editortest::RepaintCounter;
 
 // The editor's timer shows the times five times a second: the strip is redrawn only when what it
 // shows changes, and a paused show is not redrawn as the wall clock goes on.

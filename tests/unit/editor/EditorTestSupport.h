@@ -60,4 +60,21 @@ inline juce::Component* findChildNamed(juce::Component& parent, const juce::Stri
             return child;
     return nullptr;
 }
+// Counts the repaints that reach the component it is set on (its children's included).
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++repaints;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++repaints;
+        return true;
+    }
+    void releaseResources() override {}
+    int repaints = 0;
+};
 } // namespace editortest

@@ -231,26 +231,7 @@ TEST(ClearCommand, TheInfoBoxShowsZeros)
     EXPECT_EQ(info->getText(), zeroTimes());
 }
 
-namespace
-{
-// Counts the repaints that reach the component it is set on (its children's included).
-struct RepaintCounter : juce::CachedComponentImage
-{
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++repaints;
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>&) override
-    {
-        ++repaints;
-        return true;
-    }
-    void releaseResources() override {}
-    int repaints = 0;
-};
-} // namespace
+using editortest::RepaintCounter;
 
 // A paused track on screen costs nothing to draw: the timers repaint only what has changed (the
 // waveform view once repainted every 25 ms).

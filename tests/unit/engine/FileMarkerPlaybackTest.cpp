@@ -5,21 +5,8 @@
 
 #include <ostream>
 
-void PrintTo(const FileMarker& marker, std::ostream* os)
-{
-    *os << "{" << marker.frame << ", \"" << marker.label.toStdString() << "\"}";
-}
-
 namespace
 {
-juce::MemoryBlock join(std::initializer_list<juce::MemoryBlock> parts)
-{
-    juce::MemoryBlock joined;
-    for (const auto& part : parts)
-        joined.append(part.getData(), part.getSize());
-    return joined;
-}
-
 juce::MemoryBlock labelEntryPastItsList()
 {
     juce::MemoryOutputStream body;
@@ -48,7 +35,7 @@ TEST(FileMarkerPlayback, DamagedMarkerChunksLeaveEverySamplePlaying)
     const auto points = fixtures::cuePointsAt({1000, 3000});
     const Case cases[] = {
         {"whole markers",
-         join({fixtures::cueChunk(points), fixtures::labelList({{1, "a"}, {2, "b"}})}),
+         fixtures::join({fixtures::cueChunk(points), fixtures::labelList({{1, "a"}, {2, "b"}})}),
          0,
          {{1000, "a"}, {3000, "b"}}},
         {"a count of 2^31", fixtures::cueChunk(points, 0x80000000LL), 0, {{1000, ""}, {3000, ""}}},
@@ -57,12 +44,12 @@ TEST(FileMarkerPlayback, DamagedMarkerChunksLeaveEverySamplePlaying)
          10,
          {{1000, ""}, {3000, ""}}},
         {"a name past its list's end",
-         join({fixtures::cueChunk(points), labelEntryPastItsList()}),
+         fixtures::join({fixtures::cueChunk(points), labelEntryPastItsList()}),
          0,
          {{1000, ""}, {3000, ""}}},
         {"an odd-sized chunk, then markers past the end and at it",
-         join({fixtures::chunk("odd ", fixtures::bytesOf("abc")),
-               fixtures::cueChunk(fixtures::cuePointsAt({5000, (juce::uint32)numFrames}))}),
+         fixtures::join({fixtures::chunk("odd ", fixtures::bytesOf("abc")),
+                         fixtures::cueChunk(fixtures::cuePointsAt({5000, (juce::uint32)numFrames}))}),
          0,
          {{numFrames, ""}}},
         {"a cue chunk too small for its count", fixtures::chunk("cue ", fixtures::bytesOf("x")), 0, {}},

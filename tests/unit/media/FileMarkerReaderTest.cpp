@@ -18,14 +18,6 @@ using fixtures::CuePoint;
 
 namespace
 {
-juce::MemoryBlock join(std::initializer_list<juce::MemoryBlock> parts)
-{
-    juce::MemoryBlock joined;
-    for (const auto& part : parts)
-        joined.append(part.getData(), part.getSize());
-    return joined;
-}
-
 juce::MemoryBlock le32(juce::uint32 value)
 {
     juce::MemoryOutputStream out;
@@ -47,9 +39,11 @@ juce::MemoryBlock wav(const juce::MemoryBlock& extra)
 // A labl entry whose size says it runs on past its list, after a good one.
 juce::MemoryBlock listWithOverlongEntry()
 {
-    const auto good = fixtures::chunk("labl", join({le32(1), fixtures::bytesOf(std::string("a\0", 2))}));
-    const auto bad = join({fixtures::bytesOf("labl"), le32(1000), le32(2), fixtures::bytesOf("bb")});
-    return fixtures::chunk("LIST", join({fixtures::bytesOf("adtl"), good, bad}));
+    const auto good =
+        fixtures::chunk("labl", fixtures::join({le32(1), fixtures::bytesOf(std::string("a\0", 2))}));
+    const auto bad =
+        fixtures::join({fixtures::bytesOf("labl"), le32(1000), le32(2), fixtures::bytesOf("bb")});
+    return fixtures::chunk("LIST", fixtures::join({fixtures::bytesOf("adtl"), good, bad}));
 }
 
 // An RF64 file: its data chunk's size is in ds64 (when `withDs64`), the cue chunk after the data.
@@ -67,12 +61,12 @@ juce::MemoryBlock rf64(bool withDs64)
     ds64.writeInt64(800);
     ds64.writeInt64(400);
     ds64.writeInt(0);
-    const auto body =
-        join({fixtures::bytesOf("WAVE"),
-              withDs64 ? fixtures::chunk("ds64", ds64.getMemoryBlock()) : juce::MemoryBlock(),
-              fixtures::chunk("fmt ", fmt.getMemoryBlock()), fixtures::bytesOf("data"), le32(0xffffffff),
-              juce::MemoryBlock(800, true), fixtures::cueChunk(fixtures::cuePointsAt({123}))});
-    return join({fixtures::bytesOf("RF64"), le32(0xffffffff), body});
+    const auto body = fixtures::join(
+        {fixtures::bytesOf("WAVE"),
+         withDs64 ? fixtures::chunk("ds64", ds64.getMemoryBlock()) : juce::MemoryBlock(),
+         fixtures::chunk("fmt ", fmt.getMemoryBlock()), fixtures::bytesOf("data"), le32(0xffffffff),
+         juce::MemoryBlock(800, true), fixtures::cueChunk(fixtures::cuePointsAt({123}))});
+    return fixtures::join({fixtures::bytesOf("RF64"), le32(0xffffffff), body});
 }
 
 // Two AIFF markers whose second name's length byte says 200 bytes, far past the chunk's end.
@@ -105,25 +99,27 @@ std::vector<Case> cases()
 
     std::vector<Case> list;
     list.push_back({"named points, sorted by position",
-                    wav(join({cueChunk(cuePointsAt({300, 100, 200})), threeLabels})), threeSorted});
-    list.push_back({"chunks before the samples",
-                    fixtures::wavWithChunks(
-                        44100, 400, join({threeLabels, cueChunk(cuePointsAt({300, 100, 200}))}), true),
-                    threeSorted});
-    list.push_back({"a note names a point no labl names; a labl wins in either order",
-                    wav(join({cueChunk(cuePointsAt({10, 20, 30})), labelList({{1, "n1"}, {2, "n2"}}, "note"),
-                              labelList({{2, "l2"}, {3, "l3"}}), labelList({{3, "n3"}}, "note")})),
-                    {{10, "n1"}, {20, "l2"}, {30, "l3"}}});
+                    wav(fixtures::join({cueChunk(cuePointsAt({300, 100, 200})), threeLabels})), threeSorted});
+    list.push_back(
+        {"chunks before the samples",
+         fixtures::wavWithChunks(44100, 400,
+                                 fixtures::join({threeLabels, cueChunk(cuePointsAt({300, 100, 200}))}), true),
+         threeSorted});
+    list.push_back(
+        {"a note names a point no labl names; a labl wins in either order",
+         wav(fixtures::join({cueChunk(cuePointsAt({10, 20, 30})), labelList({{1, "n1"}, {2, "n2"}}, "note"),
+                             labelList({{2, "l2"}, {3, "l3"}}), labelList({{3, "n3"}}, "note")})),
+         {{10, "n1"}, {20, "l2"}, {30, "l3"}}});
     list.push_back({"a point in no data chunk is at its position",
                     wav(cueChunk({{1, 999, 40, "slnt"}, {2, 999, 41, std::string(4, '\0')}})),
                     {{40, ""}, {41, ""}}});
     list.push_back({"unnamed points; names of ids without a point are ignored",
-                    wav(join({cueChunk(cuePointsAt({5, 6})), labelList({{9, "ghost"}, {2, "b"}})})),
+                    wav(fixtures::join({cueChunk(cuePointsAt({5, 6})), labelList({{9, "ghost"}, {2, "b"}})})),
                     {{5, ""}, {6, "b"}}});
-    list.push_back(
-        {"a repeated id keeps its first point",
-         wav(join({cueChunk({{1, 50, 50}, {1, 10, 10}, {2, 20, 20}}), labelList({{1, "a"}, {1, "again"}})})),
-         {{20, ""}, {50, "a"}}});
+    list.push_back({"a repeated id keeps its first point",
+                    wav(fixtures::join({cueChunk({{1, 50, 50}, {1, 10, 10}, {2, 20, 20}}),
+                                        labelList({{1, "a"}, {1, "again"}})})),
+                    {{20, ""}, {50, "a"}}});
     list.push_back({"a count of 2^31 reads the points the chunk holds",
                     wav(cueChunk(twoPoints, 0x80000000LL)),
                     {{10, ""}, {20, ""}}});
@@ -135,18 +131,20 @@ std::vector<Case> cases()
     list.push_back(
         {"a cue chunk too small for its count", wav(fixtures::chunk("cue ", fixtures::bytesOf("ab"))), {}});
     list.push_back({"an odd-sized chunk before the cue chunk is padded",
-                    wav(join({fixtures::chunk("odd ", fixtures::bytesOf("xyz")), cueChunk(cuePointsAt({3})),
-                              labelList({{1, "x"}})})),
+                    wav(fixtures::join({fixtures::chunk("odd ", fixtures::bytesOf("xyz")),
+                                        cueChunk(cuePointsAt({3})), labelList({{1, "x"}})})),
                     {{3, "x"}}});
     list.push_back({"an entry past its list's end is dropped, the ones before kept",
-                    wav(join({cueChunk(cuePointsAt({1, 2})), listWithOverlongEntry()})),
+                    wav(fixtures::join({cueChunk(cuePointsAt({1, 2})), listWithOverlongEntry()})),
                     {{1, "a"}, {2, ""}}});
     list.push_back(
         {"a label list of another type names nothing",
-         wav(join({cueChunk(cuePointsAt({4})),
-                   fixtures::chunk(
-                       "LIST", join({fixtures::bytesOf("INFO"),
-                                     fixtures::chunk("labl", join({le32(1), fixtures::bytesOf("no")}))}))})),
+         wav(fixtures::join(
+             {cueChunk(cuePointsAt({4})),
+              fixtures::chunk(
+                  "LIST", fixtures::join({fixtures::bytesOf("INFO"),
+                                          fixtures::chunk("labl", fixtures::join({le32(1), fixtures::bytesOf(
+                                                                                               "no")}))}))})),
          {{4, ""}}});
     list.push_back({"RF64 with ds64: the chunks after the samples", rf64(true), {{123, ""}}});
     list.push_back({"RF64 without ds64: nothing after the samples can be found", rf64(false), {}});
@@ -171,18 +169,13 @@ std::vector<Case> cases()
                     {{10, "ok"}}});
     list.push_back({"neither WAV nor AIFF", fixtures::bytesOf("fLaC\0\0\0\"0123456789"), {}});
     list.push_back({"a RIFF file that is no WAV",
-                    join({fixtures::bytesOf("RIFF"), le32(40), fixtures::bytesOf("AVI "),
-                          fixtures::cueChunk(cuePointsAt({1}))}),
+                    fixtures::join({fixtures::bytesOf("RIFF"), le32(40), fixtures::bytesOf("AVI "),
+                                    fixtures::cueChunk(cuePointsAt({1}))}),
                     {}});
     list.push_back({"eleven bytes", fixtures::bytesOf("RIFF\4\0\0\0WAV"), {}});
     return list;
 }
 } // namespace
-
-void PrintTo(const FileMarker& marker, std::ostream* os)
-{
-    *os << "{" << marker.frame << ", \"" << marker.label.toStdString() << "\"}";
-}
 
 TEST(FileMarkerReader, ReadsWhatTheFileSaysAndLeavesOutWhatIsDamaged)
 {
@@ -197,8 +190,8 @@ TEST(FileMarkerReader, ReadsWhatTheFileSaysAndLeavesOutWhatIsDamaged)
 // marker the whole file does not have.
 TEST(FileMarkerReader, AFileCutOffAnywhereYieldsOnlyItsWholeMarkers)
 {
-    const auto file = wav(join({fixtures::cueChunk(fixtures::cuePointsAt({30, 10, 20})),
-                                fixtures::labelList({{1, "thirty"}, {2, "ten"}, {3, "twenty"}})}));
+    const auto file = wav(fixtures::join({fixtures::cueChunk(fixtures::cuePointsAt({30, 10, 20})),
+                                          fixtures::labelList({{1, "thirty"}, {2, "ten"}, {3, "twenty"}})}));
     const auto whole = FileMarkerReader::read(file.getData(), file.getSize());
     ASSERT_EQ(whole, (FileMarkers{{10, "ten"}, {20, "twenty"}, {30, "thirty"}}));
     for (size_t size = 0; size < file.getSize(); ++size)
@@ -217,8 +210,8 @@ TEST(FileMarkerReader, ReadsTheFileThroughTheSafeStream)
 {
     fixtures::TempFolder folder;
     const auto file = folder.file("marked.wav");
-    const auto bytes =
-        wav(join({fixtures::cueChunk(fixtures::cuePointsAt({40})), fixtures::labelList({{1, "go"}})}));
+    const auto bytes = wav(
+        fixtures::join({fixtures::cueChunk(fixtures::cuePointsAt({40})), fixtures::labelList({{1, "go"}})}));
     ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
     EXPECT_EQ(FileMarkerReader::readFile(file), (FileMarkers{{40, "go"}}));
     EXPECT_TRUE(FileMarkerReader::readFile(folder.file("missing.wav")).empty());
@@ -294,12 +287,13 @@ TEST(FileMarkerReader, AHugeFileIsReadOnlyWhereItsMarkersAre)
     const juce::int64 afterSamples = 12 + 8 + 8 + samples;
 
     std::map<juce::int64, juce::MemoryBlock> wavPieces{
-        {0, join({header("RIFF", 0xfffffff0u, false), fixtures::bytesOf("WAVE"),
-                  header("data", samples, false)})},
-        {afterSamples, join({header("cue ", 0xfffffff0u, false), le32(0x80000000u)})},
+        {0, fixtures::join({header("RIFF", 0xfffffff0u, false), fixtures::bytesOf("WAVE"),
+                            header("data", samples, false)})},
+        {afterSamples, fixtures::join({header("cue ", 0xfffffff0u, false), le32(0x80000000u)})},
         {afterSamples + 8 + 0xfffffff0LL,
-         join({header("LIST", 0x7ffffff0u, false), fixtures::bytesOf("adtl"),
-               header("labl", 0x7fff0000u, false), le32(0), fixtures::bytesOf(std::string(5000, 'x'))})}};
+         fixtures::join({header("LIST", 0x7ffffff0u, false), fixtures::bytesOf("adtl"),
+                         header("labl", 0x7fff0000u, false), le32(0),
+                         fixtures::bytesOf(std::string(5000, 'x'))})}};
     HugeSparseStream wavStream(fileSize, wavPieces);
     // The zeros of the cue table are one point (id 0, at 0) repeated; the name is cut to its cap.
     EXPECT_EQ(FileMarkerReader::read(wavStream),
@@ -311,9 +305,9 @@ TEST(FileMarkerReader, AHugeFileIsReadOnlyWhereItsMarkersAre)
                                        2 * HeaderBytes::maxChunksVisited * 8 + 200);
 
     std::map<juce::int64, juce::MemoryBlock> aiffPieces{
-        {0,
-         join({header("FORM", 0xfffffff0u, true), fixtures::bytesOf("AIFF"), header("SSND", samples, true)})},
-        {afterSamples, join({header("MARK", 0xfffffff0u, true), fixtures::bytesOf("\xff\xff")})}};
+        {0, fixtures::join({header("FORM", 0xfffffff0u, true), fixtures::bytesOf("AIFF"),
+                            header("SSND", samples, true)})},
+        {afterSamples, fixtures::join({header("MARK", 0xfffffff0u, true), fixtures::bytesOf("\xff\xff")})}};
     HugeSparseStream aiffStream(fileSize, aiffPieces);
     EXPECT_EQ(FileMarkerReader::read(aiffStream), (FileMarkers{{0, ""}}));
     EXPECT_LE(aiffStream.bytesRead, 2 + 262 * FileMarkerReader::maxMarkers + 200);

@@ -92,17 +92,6 @@ std::vector<std::vector<char>> malformedPackets()
     return packets;
 }
 
-std::vector<char> goodMessage(const char* path)
-{
-    auto message = lo_message_new();
-    std::size_t size = 0;
-    auto* bytes = static_cast<char*>(lo_message_serialise(message, path, nullptr, &size));
-    std::vector<char> data(bytes, bytes + size);
-    std::free(bytes);
-    lo_message_free(message);
-    return data;
-}
-
 TEST(OscRealtime, AFloodOfMalformedPacketsLeavesTheInstanceResponsive)
 {
     if (!ThreadCallCounter::isAvailable())
@@ -151,7 +140,7 @@ TEST(OscRealtime, AFloodOfMalformedPacketsLeavesTheInstanceResponsive)
     EXPECT_GT(audio.audibleBlocks(), audibleBefore) << "the audio thread stopped playing";
 
     // Still listening and carrying out what comes next.
-    const auto loop = goodMessage("/reelbox/loop");
+    const auto loop = osctest::packet("/reelbox/loop");
     ASSERT_TRUE(sender.send(loop.data(), loop.size()));
     EXPECT_TRUE(osctest::pumpMessagesUntil([&] { return processor.looping.load(); }));
     EXPECT_EQ(audio.forbiddenCalls(), 0);

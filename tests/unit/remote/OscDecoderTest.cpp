@@ -1,6 +1,8 @@
 #include "remote/OscDecoder.h"
 #include "engine/TransportAction.h"
 
+#include "support/OscTestTools.h"
+
 #include <gtest/gtest.h>
 
 #include <lo/lo.h>
@@ -122,18 +124,7 @@ TEST_P(OscDecoderCases, DecodesByTheAddressBook)
 
 INSTANTIATE_TEST_SUITE_P(OscDecoder, OscDecoderCases, ::testing::ValuesIn(cases));
 
-// A packet as liblo writes it.
-std::vector<char> packet(const char* path, const std::function<void(lo_message)>& add)
-{
-    auto message = lo_message_new();
-    add(message);
-    std::size_t size = 0;
-    auto* bytes = static_cast<char*>(lo_message_serialise(message, path, nullptr, &size));
-    std::vector<char> data(bytes, bytes + size);
-    std::free(bytes);
-    lo_message_free(message);
-    return data;
-}
+using osctest::packet;
 
 TEST(OscDecoder, ReadsPacketsAsLibloWritesThem)
 {
