@@ -42,8 +42,14 @@ TrackStream* CurrentTrack::start(PlaylistEntry& entry, int index, const Where& w
     if (stream == nullptr)
         return nullptr;
 
+    // A position the user chose before the track started is where it starts (the time the loader
+    // may have made the engine wait is not carried over to it).
+    if (entry.hasChosenStart())
+        startFrame = FrameIndex::fromSeconds(entry.takeStartPosition(), stream->getFileSampleRate(),
+                                             stream->getTotalLength());
+    else
+        entry.takeStartPosition();
     stream->restartAt(startFrame);
-    entry.resetPositionToCue();
     entry.attachSource(*stream);
     const auto fileRate = stream->getFileSampleRate();
     const auto cue = entry.getCue();

@@ -280,6 +280,9 @@ void Playlist::gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wante
         track.entryId = entry.getEntryId();
         track.path = entry.getPath();
         track.addPad(entry.getCue());
+        // Where the user cued it up before it started: it starts there.
+        if (entry.hasChosenStart())
+            track.addPad(entry.getPosition());
         if (entry.getLoopEnd() > 0.0f)
             track.addPad(entry.getLoopStart());
         if (isCurrent)

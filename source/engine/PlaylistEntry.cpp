@@ -259,7 +259,10 @@ float PlaylistEntry::getPosition() const
 void PlaylistEntry::setPosition(float seconds)
 {
     position = seconds;
-    if (auto* stream = source.load())
+    auto* stream = source.load();
+    if (stream == nullptr)
+        startChosen = true;
+    if (stream != nullptr)
     {
         const auto frame =
             FrameIndex::fromSeconds(seconds, stream->getFileSampleRate(), stream->getTotalLength());
@@ -274,6 +277,13 @@ void PlaylistEntry::publishPosition(const TrackStream& stream)
     // Each stream counts the whole file anew: a stream opened again for the same file adds nothing.
     if (const auto found = stream.getNonFiniteSamples(); found > nonFiniteSamples.load())
         nonFiniteSamples.store(found);
+}
+
+float PlaylistEntry::takeStartPosition() noexcept
+{
+    const auto start = startChosen.exchange(false) ? position.load() : cue.load();
+    position = start;
+    return start;
 }
 
 void PlaylistEntry::jumpToCue()

@@ -162,8 +162,12 @@ public:
     // Any thread: the most samples that one of the entry's streams decoded as silence because they
     // were not numbers (NaN, infinity); 0 for a file without any, or one not played yet.
     juce::int64 getNonFiniteSamples() const { return nonFiniteSamples.load(); }
-    // The playing thread, when it starts the entry: the position while closed goes back to the cue.
-    void resetPositionToCue() { position = cue.load(); }
+    // The playing thread, when it starts the entry: where it starts, in seconds. That is the position
+    // the user moved it to while it was not playing (a drag, a marker, CUE, a hot cue: an operator
+    // cues a track up before it goes on air), once; else its cue. The position becomes that start.
+    float takeStartPosition() noexcept;
+    // Whether the user moved the position since the entry last started (see takeStartPosition).
+    bool hasChosenStart() const noexcept { return startChosen.load(); }
 
 private:
     std::atomic<float> cue{0.0f};
@@ -192,6 +196,8 @@ private:
     bool readable = false;
     // The play position while no source is open (reset to the cue at every opening).
     std::atomic<float> position{0.0f};
+    // Set by setPosition while no source is open, taken by the playing thread when it starts.
+    std::atomic<bool> startChosen{false};
     // The source's read position in seconds, published after every block and every move.
     std::atomic<float> playedPosition{0.0f};
     // Written by the playing thread (publishPosition), read by any thread.

@@ -8,7 +8,7 @@ EntryStream::EntryStream(PlaylistEntry& entryToPlay, juce::AudioFormatManager& f
 {
     if (stream == nullptr)
         return;
-    entry.resetPositionToCue();
+    entry.takeStartPosition();
     stream->restartAt((juce::int64)(entry.getCue() * stream->getFileSampleRate()));
     entry.attachSource(*stream);
 }

@@ -3,6 +3,7 @@
 #include "editor/StopMarkSymbol.h"
 #include "editor/WaveformPointMenu.h"
 #include "editor/WaveformView.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -659,4 +660,28 @@ TEST_F(WaveformViewTest, TheMenuOffersTheStopMarkTickedAsItIsAndTogglesIt)
     EXPECT_EQ(entry->getCue(), 1.0f) << "no point moves";
     view.createMenuCallback(3.0f)->modalStateFinished(WaveformPointMenu::stopMarkItem);
     EXPECT_FALSE(entry->hasStopMark());
+}
+
+// The user's road of cueing up: a track that has not started yet is dragged in the waveform while
+// paused, and PLAY plays it from there (it used to start from its cue).
+TEST(CueUpByDrag, PlayStartsWhereTheWaveformWasDraggedToBeforeTheTrackStarted)
+{
+    ProcessorRig rig(512);
+    rig.useHardCuts();
+    auto& entry = rig.addTrack(0, 10 * 44100);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    WaveformView view(rig.processor, formats);
+    view.setSize(600, 160);
+    view.setEntry(&entry);
+
+    // 120 px to the left at the default zoom (60 px a second): two seconds on.
+    const juce::Point<float> press{300.0f, 50.0f};
+    view.mouseDown(editortest::mouseEvent(view, press, press));
+    view.mouseDrag(editortest::mouseEvent(view, press + juce::Point<float>(-120.0f, 0.0f), press));
+    view.mouseUp(editortest::mouseEvent(view, press, press));
+    ASSERT_NEAR(entry.getPosition(), 2.0f, 1.0e-4f);
+
+    rig.processor.getEngine().togglePlay();
+    EXPECT_TRUE(isRun(rig.renderHeard(), 0, 512, 0, 2 * 44100));
 }

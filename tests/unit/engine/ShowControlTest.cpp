@@ -196,3 +196,32 @@ TEST(ForgivingGo, ADoublePressOfPlayFromTheEditorIsOnePress)
     rig.engine.performAction(TogglePlay);
     EXPECT_TRUE(rig.engine.getTransport().stopped.load()) << "with the guard off each press counts";
 }
+
+// An operator cues a track up by dragging it while it has not started: the next GO plays it from
+// there, offline and in real time; a track nobody moved starts at its cue, and so does the moved
+// one the time after.
+TEST_P(ShowControlTest, ATrackCuedUpBeforeItStartsPlaysFromWhereItWasMoved)
+{
+    // Every sample decodes to the file sample it plays (no ramps at the track changes below).
+    rig.useHardCuts();
+    auto& entry = rig.addTrack(0, 2 * oneSecond);
+    entry.setCue(0.25f);
+    rig.addTrack(1, oneSecond).setCue(0.1f);
+    rig.engine.getPlaylist().setEntryPosition(&entry, 1.5f);
+    rig.engine.getPlaylist().setEntryPosition(rig.engine.getPlaylist().get(1), 0.1f);
+    startPlaying();
+
+    const auto heard = [this]
+    {
+        if (rig.realtime)
+            rig.waitForStreaming();
+        return rig.renderHeard();
+    };
+    EXPECT_TRUE(isRun(heard(), 0, blockSize, 0, (juce::int64)(1.5 * rate))) << "from the dragged position";
+
+    // Back to it later, by NEXT and PREVIOUS: from its cue, the drag was used up.
+    rig.engine.getPlaylist().select(1);
+    heard();
+    rig.engine.getPlaylist().select(0);
+    EXPECT_TRUE(isRun(heard(), 0, blockSize, 0, (juce::int64)(0.25 * rate))) << "from the cue";
+}

@@ -164,8 +164,9 @@ TEST_F(TrackLoading, SetPositionMovesTheReadPositionInFileSamples)
     engine.getTransport().stopped = false;
     renderBlocks(engine, 1, 64);
     ASSERT_NE(entry->getSource(), nullptr);
-    // Opening resets the position to the cue.
-    EXPECT_LT(entry->getPosition(), 0.01f);
+    // The position set before it opened is where it starts (a user cued it up there).
+    // (one block later; the read position runs a few samples ahead of what is heard)
+    EXPECT_NEAR(entry->getPosition(), 1.25f + 64.0f / 48000.0f, 1.0e-3f);
 
     for (const auto& c : cases)
     {
