@@ -11,6 +11,17 @@ namespace OscDecoder
 {
 namespace
 {
+template <typename Value>
+Value valueAt(const lo_arg* argument) noexcept
+{
+    Value value{};
+    std::memcpy(&value, static_cast<const void*>(argument), sizeof value);
+    return value;
+}
+} // namespace
+
+namespace
+{
 bool isNumeric(char type)
 {
     return std::strchr("ihfdTF", type) != nullptr;
@@ -107,17 +118,19 @@ Result decodePacket(const void* data, std::size_t size)
             argument.type = types[i];
             switch (types[i])
             {
+                // liblo's arguments sit in the packet at 4-byte steps, so a 64-bit member of
+                // lo_arg may be misaligned: each value is copied out, never read in place.
                 case LO_INT32:
-                    argument.value = argv[i]->i;
+                    argument.value = (double)valueAt<juce::int32>(argv[i]);
                     break;
                 case LO_INT64:
-                    argument.value = (double)argv[i]->h;
+                    argument.value = (double)valueAt<juce::int64>(argv[i]);
                     break;
                 case LO_FLOAT:
-                    argument.value = argv[i]->f;
+                    argument.value = (double)valueAt<float>(argv[i]);
                     break;
                 case LO_DOUBLE:
-                    argument.value = argv[i]->d;
+                    argument.value = valueAt<double>(argv[i]);
                     break;
                 case LO_TRUE:
                     argument.value = 1.0;
