@@ -47,6 +47,8 @@ public:
                 transport.pendingStopMarkToggles.fetch_add(1);
             else if (action == FadeOutAndStop)
                 transport.fadeToStopPresses.fetch_add(1);
+            else if (action == TogglePreview)
+                transport.pendingPreviewToggles.fetch_add(1);
             else if (hotCueOf(action) != 0)
                 transport.pendingHotCueJump.store(hotCueOf(action));
             else if (action == SetSegueAtPosition)

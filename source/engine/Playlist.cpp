@@ -7,10 +7,12 @@
 #include <thread>
 
 Playlist::Playlist(juce::AudioFormatManager& formatsToUse, SettingsStore& storeToUse,
-                   TransportState& transportToUse, ReaderEpoch& audioEpochToUse, TrackStreamer& streamerToUse)
+                   TransportState& transportToUse, const PreviewState& previewToUse,
+                   ReaderEpoch& audioEpochToUse, TrackStreamer& streamerToUse)
     : formats(formatsToUse)
     , store(storeToUse)
     , transport(transportToUse)
+    , preview(previewToUse)
     , audioEpoch(audioEpochToUse)
     , streamer(streamerToUse)
     , published(new PlaylistSnapshot())
@@ -301,4 +303,27 @@ void Playlist::gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wante
     for (const auto neighbour : {index + 1, index - 1})
         if (auto* entry = snapshot->get(neighbour))
             want(*entry, false);
+    wantPreview(*snapshot, wanted);
+}
+
+// The preview's own stream of the previewed entry, with a pad where it starts or was moved to; and,
+// while a host gives the plug-in a preview output, the selected row's, so that PREVIEW sounds at
+// once. After the main output's tracks: they come first.
+void Playlist::wantPreview(const PlaylistSnapshot& snapshot, std::vector<TrackStreamer::WantedTrack>& wanted)
+{
+    const auto previewed = preview.playing.load() ? preview.entryId.load() : juce::uint64{0};
+    const auto selected = preview.outputConnected.load() ? preview.selectedEntryId.load() : juce::uint64{0};
+    for (int i = 0; i < snapshot.size(); ++i)
+    {
+        const auto& entry = *snapshot.get(i);
+        const auto id = entry.getEntryId();
+        if (id != previewed && id != selected)
+            continue;
+        TrackStreamer::WantedTrack track;
+        track.entryId = PreviewState::streamIdOf(id);
+        track.path = entry.getPath();
+        track.addPad(id == previewed ? preview.startSeconds.load()
+                                     : preview.resumeSecondsFor(id, entry.getCue(), entry.getLength()));
+        wanted.push_back(track);
+    }
 }

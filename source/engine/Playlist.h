@@ -4,6 +4,7 @@
 #include "engine/PlaylistEntry.h"
 #include "engine/PlaylistSnapshot.h"
 #include "engine/PlaylistState.h"
+#include "engine/PreviewState.h"
 #include "engine/TransportState.h"
 #include "media/SettingsStore.h"
 #include "streaming/TrackStreamer.h"
@@ -36,7 +37,7 @@ class Playlist : public TrackStreamer::Planner
 {
 public:
     Playlist(juce::AudioFormatManager& formats, SettingsStore& store, TransportState& transport,
-             ReaderEpoch& audioEpoch, TrackStreamer& streamer);
+             const PreviewState& preview, ReaderEpoch& audioEpoch, TrackStreamer& streamer);
     // Neither the audio thread nor the loader may run any more. Entries still in the list store
     // their points as they go; call clear() first to store them while the store can still be saved.
     ~Playlist() override;
@@ -107,12 +108,14 @@ private:
     };
 
     void gatherWantedTracks(std::vector<TrackStreamer::WantedTrack>& wanted) override;
+    void wantPreview(const PlaylistSnapshot& snapshot, std::vector<TrackStreamer::WantedTrack>& wanted);
     void publish();
     void retire(std::unique_ptr<PlaylistEntry> entry, std::unique_ptr<PlaylistSnapshot> snapshot);
 
     juce::AudioFormatManager& formats;
     SettingsStore& store;
     TransportState& transport;
+    const PreviewState& preview;
     ReaderEpoch& audioEpoch;
     TrackStreamer& streamer;
 

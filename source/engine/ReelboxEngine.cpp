@@ -11,8 +11,9 @@
 ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess, MidiMapFile midiMapFile)
     : settingsStore(std::make_unique<SettingsStore>(storeAccess))
     , midiMap(midiMapFile == MidiMapFile::pluginFolder ? PluginFolder::getMidiMapFile() : juce::File())
-    , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
+    , playlist(formatManager, *settingsStore, transport, preview, audioEpoch, streamer)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, gapSeconds, mix, show, trackEvents)
+    , previewVoice(preview, transport, streamer)
     , restoreJob(std::make_unique<StateRestoreJob>(
           formatManager, [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
           { applyRestoredPlaylist(state, std::move(infos)); }))
@@ -46,7 +47,43 @@ void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuf
     const ThreadRoles::Scope role(ThreadRole::audio);
     hostFollower.follow(host.playHead, transport);
     engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load());
+    renderPreview(host);
     applyMidiEntryRequests();
+}
+
+void ReelboxEngine::renderPreview(const HostBlock& host)
+{
+    // Inside the audio epoch, so that the snapshot, its entries and the preview's stream stay alive.
+    const ReaderEpoch::Scope inside(audioEpoch);
+    static const PlaylistSnapshot noEntries;
+    const PlaylistSnapshot* snapshot = nullptr;
+    int index = -1;
+    // The preview finds its entry by id, so an index being moved does not matter to it.
+    playlist.read(snapshot, index);
+    const auto rampFrames = (int)(mix.seamRampSeconds.load() * host.sampleRate);
+    previewVoice.render(host.preview, {snapshot != nullptr ? *snapshot : noEntries, host.sampleRate,
+                                       resamplingQuality.load(), host.realtime, rampFrames});
+}
+
+void ReelboxEngine::togglePreview(const PlaylistEntry* entry)
+{
+    if (preview.playing.load())
+        stopPreview();
+    else if (entry != nullptr)
+        startPreview(*entry,
+                     preview.resumeSecondsFor(entry->getEntryId(), entry->getCue(), entry->getLength()));
+}
+
+void ReelboxEngine::startPreview(const PlaylistEntry& entry, float seconds)
+{
+    preview.start(entry.getEntryId(), seconds);
+    streamer.wake();
+}
+
+void ReelboxEngine::movePreview(float seconds)
+{
+    preview.moveTo(seconds);
+    streamer.wake();
 }
 
 void ReelboxEngine::applyMidiEntryRequests() noexcept
@@ -130,6 +167,9 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
         case FadeOutAndStop:
             fadeOutAndStop();
             break;
+        case TogglePreview:
+            togglePreview(entry != nullptr ? entry : playlist.get(current));
+            break;
         case ToggleStopMark:
             if (entry != nullptr)
                 entry->toggleStopMark();
@@ -169,6 +209,7 @@ void ReelboxEngine::fadeOutAndStop()
 void ReelboxEngine::restore(PlaylistState state)
 {
     transport.stopped = true;
+    preview.stop();
     transport.outputGain = state.volume;
     transport.looping = state.looping;
     transport.followHost = state.followHost;

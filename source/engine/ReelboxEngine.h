@@ -10,6 +10,8 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/PlaylistState.h"
+#include "engine/PreviewState.h"
+#include "engine/PreviewVoice.h"
 #include "engine/ShowSettings.h"
 #include "engine/StateRestoreJob.h"
 #include "engine/TrackEventQueue.h"
@@ -71,9 +73,12 @@ public:
         bool realtime = false;
         // The host's transport, followed while HOST is on; null when there is none.
         juce::AudioPlayHead* playHead = nullptr;
+        // The preview output's two channels, as long as the main buffer; null when the host gave the
+        // plug-in none.
+        juce::AudioBuffer<float>* preview = nullptr;
     };
-    // One block: MIDI to transport actions, the tracks' audio, the end and loop rules. Real-time
-    // safe when host.realtime is set.
+    // One block: MIDI to transport actions, the tracks' audio, the end and loop rules, then the
+    // preview. Real-time safe when host.realtime is set.
     void render(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const HostBlock& host);
 
     // What happened to tracks since the last call, oldest first: the engine's (started, ended, moved
@@ -106,6 +111,17 @@ public:
     bool toggleLoop() { return transport.toggleLoop(); }
     bool toggleFollowHost() { return transport.toggleFollowHost(); }
     void performAction(int action, PlaylistEntry* entry = nullptr);
+
+    //==============================================================================================
+    // Preview output (see PreviewState): any thread. togglePreview stops a playing preview, else
+    // plays the entry (null: nothing) from where its last preview was, or from its cue.
+    PreviewState& getPreview() { return preview; }
+    const PreviewState& getPreview() const { return preview; }
+    void togglePreview(const PlaylistEntry* entry);
+    void startPreview(const PlaylistEntry& entry, float seconds);
+    // A click in the waveform while the entry previews.
+    void movePreview(float seconds);
+    void stopPreview() { preview.stop(); }
 
     //==============================================================================================
     // Playlist (message thread; see Playlist).
@@ -192,6 +208,8 @@ private:
     void applyMidiEntryRequests() noexcept;
     // Message thread: moves the entry (null: nothing) to its hot cue (1 ... 8), if set.
     void jumpToHotCue(PlaylistEntry* entry, int hotCue);
+    // The playing thread, after the main output's block.
+    void renderPreview(const HostBlock& host);
     void forgetLoudnessRequestsOfRemovedEntries();
     void noteLoudnessMeasured(const PlaylistEntry& entry, int index);
 
@@ -216,11 +234,14 @@ private:
     std::atomic<ResamplingQuality> resamplingQuality{ResamplingQuality::high};
     MixSettings mix;
     ShowSettings show;
+    PreviewState preview;
     // The editor's presses of PLAY, NEXT and PREVIOUS (MIDI's have the engine's own). Message thread.
     GoGuard goGuard;
     MidiLearnMap midiMap;
     Playlist playlist;
     PlaybackEngine engine;
+    // The playing thread's.
+    PreviewVoice previewVoice;
     // The playing thread's; reset by prepare (before playing).
     HostTransportFollower hostFollower;
     // Reset first in the destructor: it applies restores to the playlist and the store.

@@ -28,11 +28,13 @@ enum TransportAction
     // The current track's SEGUE and intro end move to its play position.
     SetSegueAtPosition = 14,
     SetIntroAtPosition = 15,
+    // PREVIEW: the selected row plays on the preview output (or stops there).
+    TogglePreview = 16,
     // The bindings of midi.map: one per learnable action.
-    numLearnableActions = 16,
-    JumpToCue = 16,
-    ToggleFollowHost = 17,
-    numTransportActions = 18
+    numLearnableActions = 17,
+    JumpToCue = 17,
+    ToggleFollowHost = 18,
+    numTransportActions = 19
 };
 
 // The hot cue (1 ... 8) an action jumps to, or 0 for any other action.

@@ -37,6 +37,10 @@ const std::array<Row, numTransportActions>& rows() noexcept
          true},
         {SetSegueAtPosition, "Set segue at the play position", "", Shortcut::none, true},
         {SetIntroAtPosition, "Set intro end at the play position", "", Shortcut::none, true},
+        {TogglePreview, "PREVIEW",
+         "Plays the selected row on the preview output (outputs 3-4) from where its last preview was, or its "
+         "cue. Click the waveform to move it. Press again to stop. Right-click for its volume. Shortcut: P",
+         Shortcut::letterP, true},
         {JumpToCue, "CUE",
          "Right-click on the waveform to set CUE point. Press this button or F10 on the keyboard to jump to "
          "the CUE point.",

@@ -23,6 +23,8 @@ enum class Shortcut
     f10,
     // The letter S alone (either case, no Ctrl, Alt or Command: Ctrl+S saves in many hosts).
     letterS,
+    // The letter P alone, as S.
+    letterP,
     // The digits 1 ... 8 without Shift (with Shift they set the hot cue instead: HotCueKey).
     digit1,
     digit2,

@@ -41,6 +41,9 @@ public:
     // PointRequest). Written and taken like pendingStopMarkToggles, by the playing thread alone.
     std::atomic<int> pendingHotCueJump{0};
     std::atomic<juce::uint32> pendingPointSets{0};
+    // MIDI's presses of PREVIEW not yet carried out, counted like pendingStopMarkToggles and taken by
+    // the playing thread at the preview's next block (PreviewVoice).
+    std::atomic<juce::uint32> pendingPreviewToggles{0};
     enum PointRequest : juce::uint32
     {
         setSegue = 1u,

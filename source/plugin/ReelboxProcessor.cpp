@@ -3,19 +3,24 @@
 #include "common/NumberText.h"
 #include "common/StateChunk.h"
 #include "engine/MixSettingsState.h"
+#include "engine/PreviewVolumeState.h"
 #include "engine/ShowSettingsState.h"
+#include "plugin/OutputBuses.h"
 #include "remote/OscSettingsState.h"
 
 std::atomic<ReelboxProcessor::EditorFactory> ReelboxProcessor::editorFactory{nullptr};
 
 ReelboxProcessor::ReelboxProcessor(SettingsStore::Access storeAccess)
-    : juce::AudioProcessor(BusesProperties()
-                               .withInput("Input", juce::AudioChannelSet::mono(), true)
-                               .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    // The input is never heard; hosts keep the mono input bus they have always seen.
+    : juce::AudioProcessor(
+          BusesProperties()
+              .withInput("Input", juce::AudioChannelSet::mono(), true)
+              .withOutput("Output", juce::AudioChannelSet::stereo(), true)
+              .withOutput(OutputBuses::previewBusName, juce::AudioChannelSet::stereo(), true))
     , engine(storeAccess)
 {
-    // The input is never heard. A host keeps the mono input bus it has always seen; the standalone
-    // gets none, so it opens no input device and shows no feedback warning about a muted input.
+    // The standalone gets no input, so it opens no input device and shows no feedback warning about
+    // a muted input.
     if (wrapperType == wrapperType_Standalone)
         if (auto* input = getBus(true, 0))
             input->enable(false);
@@ -47,7 +52,17 @@ void ReelboxProcessor::prepareToPlay(double sampleRate, int maximumExpectedSampl
 
 void ReelboxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    engine.render(buffer, midiMessages, {(float)getSampleRate(), isRealtimeRun(), getPlayHead()});
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    // Views of the host's channels: no allocation, and the main output sees the two channels it saw
+    // before the preview bus existed.
+    juce::AudioBuffer<float> main(channels, juce::jmin(2, numChannels), numSamples);
+    const auto previewAt = OutputBuses::previewChannel(*this);
+    const bool hasPreview = previewAt >= 2 && previewAt + 2 <= numChannels;
+    juce::AudioBuffer<float> preview(channels + (hasPreview ? previewAt : 0), hasPreview ? 2 : 0, numSamples);
+    engine.render(main, midiMessages,
+                  {(float)getSampleRate(), isRealtimeRun(), getPlayHead(), hasPreview ? &preview : nullptr});
 }
 
 void ReelboxProcessor::timerCallback()
@@ -57,8 +72,7 @@ void ReelboxProcessor::timerCallback()
 
 bool ReelboxProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
-           layouts.getMainInputChannelSet().size() <= 1;
+    return OutputBuses::isSupported(layouts, wrapperType == wrapperType_Standalone);
 }
 
 juce::AudioProcessorEditor* ReelboxProcessor::createEditor()
@@ -109,6 +123,7 @@ juce::String ReelboxProcessor::createStateXmlText() const
     auto playlistXml = engine.capturePlaylistState().toXml();
     MixSettingsState::write(engine.getMixSettings(), *playlistXml);
     ShowSettingsState::write(engine.getShowSettings(), *playlistXml);
+    PreviewVolumeState::write(engine.getPreview(), *playlistXml);
     OscSettingsState::write(oscRemote.getSettings(), *playlistXml);
     xml.addChildElement(playlistXml.release());
     return xml.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
@@ -156,6 +171,7 @@ void ReelboxProcessor::setStateInformation(const void* data, int sizeInBytes)
                            engine.getMixSettings());
     ShowSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist,
                             engine.getShowSettings());
+    PreviewVolumeState::read(playlistElement != nullptr ? *playlistElement : noPlaylist, engine.getPreview());
     oscRemote.setSettings(OscSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist));
     engine.restore(std::move(state));
 }

@@ -11,6 +11,8 @@ enum class StreamRole
     playing,
     // The stream that fades out under the playing one during a crossfade.
     outgoing,
+    // The stream the preview output plays (its own stream of the file, even of the playing one).
+    preview,
 };
 
 // What the loader keeps decoded on a role's stream besides the read-ahead after its position.
@@ -24,9 +26,10 @@ struct StreamRoleNeeds
 };
 
 // Every role, in the order in which their read-ahead is decoded: a voice that fades out ends
-// soonest, so it reads on first.
-inline constexpr std::array<StreamRoleNeeds, 2> streamRoles{{
+// soonest, so it reads on first; what the audience hears comes before what the operator previews.
+inline constexpr std::array<StreamRoleNeeds, 3> streamRoles{{
     {StreamRole::outgoing, false, false},
     {StreamRole::playing, true, true},
+    {StreamRole::preview, true, true},
 }};
 inline constexpr int numStreamRoles = (int)streamRoles.size();

@@ -95,7 +95,10 @@ public:
     explicit EngineRig(int blockSize, double hostRate = fileRate, bool realtime = false);
 
     // What each block tells the engine about the host, for a test that renders a buffer of its own.
-    ReelboxEngine::HostBlock hostBlock() const { return {(float)hostRate, realtime, playHead}; }
+    ReelboxEngine::HostBlock hostBlock() const { return {(float)hostRate, realtime, playHead, preview}; }
+
+    // The preview output each block renders into (two channels of blockSize), or none.
+    juce::AudioBuffer<float>* preview = nullptr;
 
     ReelboxEngine engine;
 
