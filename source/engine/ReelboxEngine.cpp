@@ -168,7 +168,7 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
             fadeOutAndStop();
             break;
         case TogglePreview:
-            togglePreview(entry != nullptr ? entry : playlist.get(current));
+            togglePreview(entry != nullptr ? entry : selectedOrCurrent());
             break;
         case ToggleStopMark:
             if (entry != nullptr)
@@ -188,6 +188,15 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
             jumpToHotCue(entry != nullptr ? entry : playlist.get(current), hotCueOf(action));
             break;
     }
+}
+
+const PlaylistEntry* ReelboxEngine::selectedOrCurrent() const
+{
+    const auto selected = preview.selectedEntryId.load();
+    for (int i = 0; i < playlist.size(); ++i)
+        if (const auto* entry = playlist.get(i); entry->getEntryId() == selected)
+            return entry;
+    return playlist.get(playlist.getCurrentIndex());
 }
 
 void ReelboxEngine::jumpToHotCue(PlaylistEntry* entry, int hotCue)

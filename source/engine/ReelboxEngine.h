@@ -114,7 +114,8 @@ public:
 
     //==============================================================================================
     // Preview output (see PreviewState): any thread. togglePreview stops a playing preview, else
-    // plays the entry (null: nothing) from where its last preview was, or from its cue.
+    // plays the entry (null: nothing) from where its last preview was, or from its cue. The action
+    // TogglePreview without an entry previews the editor's selected row, else the current one.
     PreviewState& getPreview() { return preview; }
     const PreviewState& getPreview() const { return preview; }
     void togglePreview(const PlaylistEntry* entry);
@@ -208,6 +209,8 @@ private:
     void applyMidiEntryRequests() noexcept;
     // Message thread: moves the entry (null: nothing) to its hot cue (1 ... 8), if set.
     void jumpToHotCue(PlaylistEntry* entry, int hotCue);
+    // Message thread: the row the editor selected (PreviewState::selectedEntryId), else the current.
+    const PlaylistEntry* selectedOrCurrent() const;
     // The playing thread, after the main output's block.
     void renderPreview(const HostBlock& host);
     void forgetLoudnessRequestsOfRemovedEntries();

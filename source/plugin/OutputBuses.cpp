@@ -20,7 +20,7 @@ int OutputBuses::previewChannel(const Layout& layout) noexcept
     return layout.getMainOutputChannelSet().size() == 4 ? 2 : -1;
 }
 
-int OutputBuses::previewChannel(const juce::AudioProcessor& processor) noexcept
+int OutputBuses::previewChannel(const juce::AudioProcessor& processor, int bufferChannels) noexcept
 {
     // Read from the buses themselves: a layout copy would allocate on the audio thread.
     const auto* main = processor.getBus(false, 0);
@@ -29,5 +29,6 @@ int OutputBuses::previewChannel(const juce::AudioProcessor& processor) noexcept
         return -1;
     if (preview != nullptr && preview->isEnabled() && preview->getNumberOfChannels() == 2)
         return processor.getChannelIndexInProcessBlockBuffer(false, 1, 0);
-    return main->getNumberOfChannels() == 4 ? 2 : -1;
+    const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    return main->getNumberOfChannels() == 4 || (standalone && bufferChannels >= 4) ? 2 : -1;
 }

@@ -58,7 +58,7 @@ void ReelboxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     // Views of the host's channels: no allocation, and the main output sees the two channels it saw
     // before the preview bus existed.
     juce::AudioBuffer<float> main(channels, juce::jmin(2, numChannels), numSamples);
-    const auto previewAt = OutputBuses::previewChannel(*this);
+    const auto previewAt = OutputBuses::previewChannel(*this, numChannels);
     const bool hasPreview = previewAt >= 2 && previewAt + 2 <= numChannels;
     juce::AudioBuffer<float> preview(channels + (hasPreview ? previewAt : 0), hasPreview ? 2 : 0, numSamples);
     engine.render(main, midiMessages,

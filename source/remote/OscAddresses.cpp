@@ -26,6 +26,8 @@ const std::array<Incoming, numIncoming>& incoming() noexcept
          "sets the current track's segue at the play position"},
         {"/reelbox/intro", "", false, Kind::action, SetIntroAtPosition, 0, 0,
          "sets the current track's intro end at the play position"},
+        {"/reelbox/preview", "i", true, Kind::action, TogglePreview, 0, 1,
+         "PREVIEW of the selected row on the preview output: toggles; with 1 on, with 0 off"},
         {"/reelbox/cue", "", false, Kind::action, JumpToCue, 0, 0, "CUE: the current track to its cue"},
         {"/reelbox/host", "i", true, Kind::action, ToggleFollowHost, 0, 1,
          "HOST: toggles; with 1 on, with 0 off"},

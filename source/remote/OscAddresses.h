@@ -41,7 +41,7 @@ struct Outgoing
 };
 
 // The last incoming row is unsubscribe; every TransportAction has a row (hot cues 1 ... 8 share one).
-constexpr int numIncoming = 15;
+constexpr int numIncoming = 16;
 constexpr int numOutgoing = 5;
 const std::array<Incoming, numIncoming>& incoming() noexcept;
 const std::array<Outgoing, numOutgoing>& outgoing() noexcept;

@@ -21,6 +21,8 @@ bool isOn(ReelboxEngine& engine, int action)
         return !transport.stopped.load();
     if (action == ToggleLoop)
         return transport.looping.load();
+    if (action == TogglePreview)
+        return engine.getPreview().playing.load();
     return transport.followHost.load();
 }
 

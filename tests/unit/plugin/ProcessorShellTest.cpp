@@ -16,7 +16,9 @@ TEST(ProcessorIdentity, ReportsWhatTheHostSees)
     EXPECT_FALSE(processor.hasEditor());
     EXPECT_EQ(processor.createEditor(), nullptr);
     EXPECT_EQ(processor.getTotalNumInputChannels(), 1);
-    EXPECT_EQ(processor.getTotalNumOutputChannels(), 2);
+    // The main output and the preview output.
+    EXPECT_EQ(processor.getMainBusNumOutputChannels(), 2);
+    EXPECT_EQ(processor.getTotalNumOutputChannels(), 4);
     EXPECT_EQ(processor.getNumPrograms(), 1);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     EXPECT_EQ(processor.getProgramName(0), "Default");

@@ -55,8 +55,10 @@ int trackOf(float sample)
 class AudioThread
 {
 public:
-    explicit AudioThread(ReelboxProcessor& processorToDrive)
+    // `channels`: 2 for the main output alone, 4 with the preview output.
+    explicit AudioThread(ReelboxProcessor& processorToDrive, int channels = 2)
         : processor(processorToDrive)
+        , numChannels(channels)
     {
         for (auto& count : heardTracks)
             count = 0;
@@ -105,6 +107,8 @@ public:
     }
 
     int timesHeard(int track) const { return heardTracks[(size_t)track].load(); }
+    // The track the preview output (channels 3-4) carried at the end of the last block, or -1.
+    int lastPreviewedTrack() const { return previewTrack.load(); }
     int lastHeardTrack() const { return lastTrack.load(); }
     long audibleBlocks() const { return audible.load(); }
     long blockCount() const { return blocks.load(); }
@@ -112,7 +116,7 @@ public:
 private:
     void run()
     {
-        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::AudioBuffer<float> buffer(numChannels, blockSize);
         juce::MidiBuffer midi;
         midi.ensureSize(64);
         while (running.load())
@@ -138,6 +142,8 @@ private:
                 lastTrack = track;
                 ++audible;
             }
+            if (numChannels >= 4)
+                previewTrack = trackOf(buffer.getSample(2, blockSize - 1));
             ++blocks;
             // Faster than real time, but slow enough for the loader to keep its read-ahead.
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -164,6 +170,8 @@ private:
     }
 
     ReelboxProcessor& processor;
+    const int numChannels;
+    std::atomic<int> previewTrack{-1};
     std::atomic<bool> running{true};
     std::atomic<long> blocks{0};
     std::atomic<long> audible{0};
@@ -492,6 +500,59 @@ TEST_P(ScriptedSession, AudioThreadMakesNoForbiddenCallInARealtimeRun)
 INSTANTIATE_TEST_SUITE_P(RunKinds, ScriptedSession, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "Realtime" : "NonRealtime"; });
+
+// The preview output while the main output plays: started on the playing file at another place,
+// moved by clicks, switched to other files (one at another rate, resampled by the loader), stopped
+// and started from MIDI, its volume moved: the audio thread still only reads what the loader made.
+TEST_F(RealtimeSafety, APreviewPlayingMovingAndSwitchingFilesMakesNoForbiddenCall)
+{
+    const auto track0 = writeTrack(0, hostRate, 3.0);
+    const auto track1 = writeTrack(1, hostRate, 3.0);
+    const auto track2 = writeTrack(2, 48000.0, 3.0);
+
+    ReelboxProcessor processor;
+    processor.setRateAndBufferSizeDetails(hostRate, blockSize);
+    processor.setNonRealtime(false);
+    processor.prepareToPlay(hostRate, blockSize);
+    ASSERT_TRUE(processor.isRealtimeRun());
+    processor.midiMap.setMessageKey(TogglePreview, "b0 30 7f");
+    processor.addFile(track0);
+    processor.addFile(track1);
+    processor.addFile(track2);
+    auto& engine = processor.getEngine();
+    engine.togglePlay();
+
+    AudioThread audio(processor, 4);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 0; }));
+    // The playing file itself, further on.
+    engine.startPreview(*processor.getEntry(0), 1.5f);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastPreviewedTrack() == 0; }));
+    for (const float seconds : {0.2f, 2.5f, 1.0f, 0.0f})
+    {
+        engine.movePreview(seconds);
+        audio.waitBlocks(10);
+    }
+    for (const int entry : {1, 2, 1})
+    {
+        engine.startPreview(*processor.getEntry(entry), 0.3f);
+        ASSERT_TRUE(audio.waitFor([&] { return audio.lastPreviewedTrack() == entry; }));
+        engine.getPreview().gain = entry == 2 ? 0.5f : 1.0f;
+        audio.waitBlocks(20);
+    }
+    engine.getPreview().selectedEntryId = processor.getEntry(2)->getEntryId();
+    audio.sendMidi(0xb0, 0x30, 0x7f); // stops
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastPreviewedTrack() < 0; }));
+    audio.sendMidi(0xb0, 0x30, 0x7f); // the selected row
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastPreviewedTrack() == 2; }));
+    engine.stopPreview();
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastPreviewedTrack() < 0; }));
+    EXPECT_EQ(audio.lastHeardTrack(), 0) << "the main output plays on";
+
+    audio.stop();
+    const auto totals = audio.totals();
+    std::cout << "with a preview, " << audio.blockCount() << " blocks: " << totals << "\n";
+    expectNoForbiddenCall(totals);
+}
 
 // High and Very high quality: the audio thread only copies the runs that the loader made with
 // libsoxr. Loop jumps, CUE presses, drags to places nobody foresaw (the loader must make a run there
