@@ -1,6 +1,7 @@
 #include "editor/HotCueCommand.h"
 
 #include "editor/HotCueKey.h"
+#include "editor/PreviewPosition.h"
 #include "engine/TransportAction.h"
 #include "plugin/ReelboxProcessor.h"
 
@@ -25,9 +26,11 @@ void jump(ReelboxProcessor& processor, int hotCue)
 
 void setAtPlayPosition(ReelboxProcessor& processor, int hotCue)
 {
-    if (auto* entry = processor.getCurrentEntry())
+    // While a preview plays, the operator sets the point where they hear it.
+    auto* previewed = PreviewPosition::previewedEntry(processor);
+    if (auto* entry = previewed != nullptr ? previewed : processor.getCurrentEntry())
     {
-        entry->setHotCue(hotCue, entry->getPosition());
+        entry->setHotCue(hotCue, PreviewPosition::of(processor, *entry));
         // Its pad is decoded now, so that a jump there is exact at once.
         processor.wakeLoader();
     }

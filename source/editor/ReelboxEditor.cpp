@@ -315,10 +315,10 @@ TransportActions::Shortcut ReelboxEditor::shortcutOf(const juce::KeyPress& key)
         return (Shortcut)((int)Shortcut::digit1 + hotCue.number - 1);
     // A letter with Ctrl, Alt or Command is the host's (Ctrl+S saves a project in many).
     const auto mods = key.getModifiers();
-    if (juce::CharacterFunctions::toUpperCase((juce::juce_wchar)code) == 'S' &&
-        !(mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()))
-        return Shortcut::letterS;
-    return Shortcut::none;
+    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return Shortcut::none;
+    const auto letter = juce::CharacterFunctions::toUpperCase((juce::juce_wchar)code);
+    return letter == 'S' ? Shortcut::letterS : letter == 'P' ? Shortcut::letterP : Shortcut::none;
 }
 
 bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)

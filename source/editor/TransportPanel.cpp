@@ -185,6 +185,16 @@ void TransportPanel::addTransportButtons()
     fadeButton = std::make_unique<FadeStopButton>(processor);
     fadeButton->setConnectedEdges(juce::Button::ConnectedOnTop);
     addAndMakeVisible(*fadeButton);
+
+    previewButton = std::make_unique<PreviewButton>(processor, [this] { return currentEntry.get(); });
+    previewButton->setConnectedEdges(juce::Button::ConnectedOnTop);
+    addAndMakeVisible(*previewButton);
+}
+
+void TransportPanel::setCurrentEntry(PlaylistEntry* entry)
+{
+    currentEntry.reset(entry);
+    processor.getEngine().getPreview().selectedEntryId = entry != nullptr ? entry->getEntryId() : 0;
 }
 
 void TransportPanel::addMidiControls(const juce::Font& font)
@@ -219,6 +229,8 @@ TransportPanel::~TransportPanel()
     repeatButton.reset();
     hostButton.reset();
     cueButton.reset();
+    fadeButton.reset();
+    previewButton.reset();
     midiLabel.reset();
     midiButton.reset();
     targetSlider.reset();
@@ -288,6 +300,7 @@ void TransportPanel::refresh()
     playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
     repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
     hostButton->setToggleState(processor.followHost.load(), juce::dontSendNotification);
+    previewButton->refresh();
     showMixSettings();
 
     // Read and cleared in one step, so that MIDI arriving in between is shown in the next period.
@@ -325,7 +338,8 @@ void TransportPanel::resized()
     cueButton->setBounds(204, h - 72, 60, 30);
     fadeButton->setBounds(204, h - 42, 60, 30);
     // Right of the display, which the narrowest editor leaves no room before.
-    hostButton->setBounds(w - 196, h - 72, 60, 60);
+    hostButton->setBounds(w - 196, h - 72, 60, 30);
+    previewButton->setBounds(w - 196, h - 42, 60, 30);
     // Between the display and HOST: at the narrowest editor (700) they end 4 pixels after the display.
     targetSlider->setBounds(w - 298, h - 66, 48, 60);
     targetLabel->setBounds(w - 298, h - 78, 48, 8);

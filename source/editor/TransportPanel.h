@@ -2,6 +2,7 @@
 
 #include "editor/CheckedEntryPointer.h"
 #include "editor/FadeStopButton.h"
+#include "editor/PreviewButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,9 +12,10 @@ class PlaylistEntry;
 class ReelboxProcessor;
 
 // The transport strip along the bottom of the editor: next/previous, PLAY, LOOP, CUE, FADE (fade out
-// and stop) and HOST (follow the host's transport) buttons, a five-line POS/LEN/CUE/A/B display, the TARGET
-// (loudness target) and XFADE (crossfade) knobs, the MIDI indicator with the LEARN toggle, and the VOL knob.
-// It keeps no transport or mix state of its own: every refresh re-reads the processor.
+// and stop), HOST (follow the host's transport) and PREVIEW (the shown row on the preview output) buttons, a
+// five-line POS/LEN/CUE/A/B display, the TARGET (loudness target) and XFADE (crossfade) knobs, the MIDI
+// indicator with the LEARN toggle, and the VOL knob. It keeps no transport or mix state of its own: every
+// refresh re-reads the processor.
 //
 // Threads: message thread only. It writes the processor's atomics (stopped, looping, outputGain,
 // followHost, the mix settings) and its MIDI learn state (published to the audio thread as immutable
@@ -26,9 +28,10 @@ public:
     explicit TransportPanel(ReelboxProcessor& processor);
     ~TransportPanel() override;
 
-    // The track shown in the display and used by CUE (null for none). The editor sets it when
-    // the current track changes; an entry the playlist has since deleted is never read.
-    void setCurrentEntry(PlaylistEntry* entry) { currentEntry.reset(entry); }
+    // The track shown in the display and used by CUE and PREVIEW (null for none): the current
+    // track, or the row the user clicked. The editor sets it; an entry the playlist has since
+    // deleted is never read. It is the row MIDI's and OSC's PREVIEW play too.
+    void setCurrentEntry(PlaylistEntry* entry);
     PlaylistEntry* getCurrentEntry() { return currentEntry.get(); }
 
     // Re-reads the processor: the display, PLAY, LOOP, HOST, TARGET, XFADE and the MIDI indicator.
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<juce::ToggleButton> repeatButton;
     std::unique_ptr<juce::TextButton> cueButton;
     std::unique_ptr<FadeStopButton> fadeButton;
+    std::unique_ptr<PreviewButton> previewButton;
     std::unique_ptr<juce::ToggleButton> hostButton;
     std::unique_ptr<juce::Label> midiLabel;
     std::unique_ptr<juce::ToggleButton> midiButton;

@@ -3,6 +3,7 @@
 #include "common/EqualPowerCurve.h"
 #include "editor/FileMarkerLayer.h"
 #include "editor/PlaylistTable.h"
+#include "editor/PreviewPosition.h"
 #include "editor/StopMarkSymbol.h"
 #include "editor/WaveformCueMarks.h"
 #include "editor/WaveformPointMenu.h"
@@ -152,8 +153,8 @@ void WaveformView::updateMarkers()
     const auto height = (float)(getHeight() - scrollbar.getHeight());
 
     const auto length = shown->getLength();
-    moveMarker(positionMarker,
-               {timeToX(shownTime(shown->getPosition(), length)) - 0.75f, 0.0f, 1.5f, height});
+    moveMarker(positionMarker, {timeToX(shownTime(PreviewPosition::of(processor, *shown), length)) - 0.75f,
+                                0.0f, 1.5f, height});
     moveMarker(cueMarker, {timeToX(shownTime(shown->getCue(), length)), 0.0f, 1.5f, height});
 
     const auto loopStart = shownTime(shown->getLoopStart(), length);
@@ -191,11 +192,12 @@ void WaveformView::timerCallback()
     }
 
     updateMarkers();
-    const auto position = (double)shown->getPosition();
+    const auto position = (double)PreviewPosition::of(processor, *shown);
     const auto span = visibleRange.getLength();
     setRange({position - span / 2.0, position + span / 2.0});
 
-    if (processor.stopped.load())
+    // A preview moves the view while the main output is paused too.
+    if (processor.stopped.load() && !PreviewPosition::isPreviewed(processor, *shown))
         stopTimer();
     else if (getTimerInterval() != playingIntervalMs)
         startTimer(playingIntervalMs);
@@ -335,7 +337,7 @@ void WaveformView::mouseDown(const juce::MouseEvent& e)
         return;
     if (!e.mods.isRightButtonDown())
     {
-        positionAtMouseDown = shown->getPosition();
+        positionAtMouseDown = PreviewPosition::of(processor, *shown);
         return;
     }
 
@@ -364,7 +366,8 @@ void WaveformView::mouseDrag(const juce::MouseEvent& e)
     // Like tape under the finger: the waveform follows the pointer, so pulling it right goes back.
     const auto secondsPerPixel = visibleRange.getLength() / (double)getWidth();
     const auto position = (double)positionAtMouseDown - (double)dx * secondsPerPixel;
-    processor.setEntryPosition(shown, (float)juce::jlimit(0.0, (double)shown->getLength(), position));
+    PreviewPosition::moveTo(processor, *shown,
+                            (float)juce::jlimit(0.0, (double)shown->getLength(), position));
     // The view follows at once, also while paused, when the editor looks only every 200 ms.
     timerCallback();
 }
@@ -410,6 +413,7 @@ void WaveformView::scrollBarMoved(juce::ScrollBar*, double newRangeStart)
         return;
     const auto moved = newRangeStart - thumbStart;
     thumbStart = newRangeStart;
-    const auto position = (double)shown->getPosition() + moved;
-    processor.setEntryPosition(shown, (float)juce::jlimit(0.0, (double)shown->getLength(), position));
+    const auto position = (double)PreviewPosition::of(processor, *shown) + moved;
+    PreviewPosition::moveTo(processor, *shown,
+                            (float)juce::jlimit(0.0, (double)shown->getLength(), position));
 }

@@ -134,14 +134,15 @@ TEST_F(TransportStrip, LaysOutItsChildrenFromTheBottomAndRightEdges)
         juce::Rectangle<int> bounds;
     };
     const Case cases[] = {
-        {"volSlider", {744, 14, 48, 60}},       {"new label", {744, 2, 48, 8}},
-        {"playInfoLabel", {354, 8, 96, 60}},    {"nextButton", {8, 8, 60, 30}},
-        {"new button", {8, 38, 60, 30}},        {"playButton", {72, 8, 60, 60}},
-        {"repeatButton", {136, 8, 60, 60}},     {"cueButton", {204, 8, 60, 30}},
-        {"fadeStopButton", {204, 38, 60, 30}},  {"midiLabel", {676, 26, 60, 12}},
-        {"midiButton", {676, 38, 60, 24}},      {"hostButton", {608, 8, 60, 60}},
-        {"targetSlider", {506, 14, 48, 60}},    {"targetLabel", {506, 2, 48, 8}},
-        {"crossfadeSlider", {556, 14, 48, 60}}, {"crossfadeLabel", {556, 2, 48, 8}},
+        {"volSlider", {744, 14, 48, 60}},      {"new label", {744, 2, 48, 8}},
+        {"playInfoLabel", {354, 8, 96, 60}},   {"nextButton", {8, 8, 60, 30}},
+        {"new button", {8, 38, 60, 30}},       {"playButton", {72, 8, 60, 60}},
+        {"repeatButton", {136, 8, 60, 60}},    {"cueButton", {204, 8, 60, 30}},
+        {"fadeStopButton", {204, 38, 60, 30}}, {"midiLabel", {676, 26, 60, 12}},
+        {"midiButton", {676, 38, 60, 24}},     {"hostButton", {608, 8, 60, 30}},
+        {"previewButton", {608, 38, 60, 30}},  {"targetSlider", {506, 14, 48, 60}},
+        {"targetLabel", {506, 2, 48, 8}},      {"crossfadeSlider", {556, 14, 48, 60}},
+        {"crossfadeLabel", {556, 2, 48, 8}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(child<juce::Component>(panel, c.name).getBounds(), c.bounds) << c.name;
