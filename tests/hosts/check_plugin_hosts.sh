@@ -174,7 +174,8 @@ else
     expect_eq "version" "$(xml_attr "$vst3_info" version)" "$expected_version"
     expect_contains "category" "|$(xml_attr "$vst3_info" category)|" "|Instrument"
     expect_eq "audio inputs" "$(xml_attr "$vst3_info" n_inputs)" 1
-    expect_eq "audio outputs" "$(xml_attr "$vst3_info" n_outputs)" 2
+    # The main output and the preview output, two channels each.
+    expect_eq "audio outputs" "$(xml_attr "$vst3_info" n_outputs)" 4
     expect_eq "MIDI inputs" "$(xml_attr "$vst3_info" n_midi_inputs)" 1
 fi
 
@@ -202,7 +203,7 @@ else
     expect_eq "category" "$(xml_attr "$vst2_info" category)" "Instrument"
     expect_eq "is instrument" "$(xml_attr "$vst2_info" is_instrument)" 1
     expect_eq "audio inputs" "$(xml_attr "$vst2_info" n_inputs)" 1
-    expect_eq "audio outputs" "$(xml_attr "$vst2_info" n_outputs)" 2
+    expect_eq "audio outputs" "$(xml_attr "$vst2_info" n_outputs)" 4
     expect_eq "MIDI inputs" "$(xml_attr "$vst2_info" n_midi_inputs)" 1
 fi
 
@@ -237,7 +238,7 @@ else
     expect_eq "effGetPlugCategory" "$(host_value category)" "$kPlugCategSynth"
     expect_eq "effFlagsIsSynth" "$(host_value is_synth)" 1
     expect_eq "numInputs" "$(host_value num_inputs)" 1
-    expect_eq "numOutputs" "$(host_value num_outputs)" 2
+    expect_eq "numOutputs (main 1-2, preview 3-4)" "$(host_value num_outputs)" 4
     expect_eq "canDo receiveVstMidiEvent" "$(host_value receives_midi)" 1
     expect_eq "effFlagsCanReplacing" "$(host_value can_replacing)" 1
     expect_eq "blocks processed" "$(host_value processed_blocks)" 32
@@ -304,7 +305,12 @@ expect_eq "version (doap:revision)" "$(sed -n 's/.*doap:revision "\([^"]*\)".*/\
 expect_eq "lv2:minorVersion" "$(sed -n 's/.*lv2:minorVersion \([0-9]*\).*/\1/p' <<<"$description")" 1
 expect_eq "lv2:microVersion" "$(sed -n 's/.*lv2:microVersion \([0-9]*\).*/\1/p' <<<"$description")" 0
 expect_eq "audio input ports" "$(count_ports lv2core#AudioPort lv2core#InputPort)" 1
-expect_eq "audio output ports" "$(count_ports lv2core#AudioPort lv2core#OutputPort)" 2
+expect_eq "audio output ports" "$(count_ports lv2core#AudioPort lv2core#OutputPort)" 4
+# Sessions store ports by symbol: the main output's keep theirs, the preview's come after them.
+for symbol in audio_in_1 audio_out_1 audio_out_2 audio_out_3 audio_out_4 in out; do
+    expect_contains "port symbol $symbol" "$(grep -o "lv2:symbol \"$symbol\"" <<<"$description" | head -n 1)" \
+        "\"$symbol\""
+done
 expect_eq "atom input ports" "$(count_ports atom#AtomPort lv2core#InputPort)" 1
 expect_contains "atom input takes MIDI" "$(grep -o 'midi#MidiEvent\|midi:MidiEvent' <<<"$description" | head -n 1)" \
     "MidiEvent"
@@ -371,7 +377,7 @@ else
     expect_contains "instantiated plug-in" "$(grep -m 1 '^Plugin:' "$sandbox/jalv.log")" "$expected_lv2_uri"
     expect_contains "ran with a block length" "$(grep -m 1 '^Block length:' "$sandbox/jalv.log")" "frames"
     expect_eq "JACK audio inputs" "$(count_jack_ports input audio)" 1
-    expect_eq "JACK audio outputs" "$(count_jack_ports output audio)" 2
+    expect_eq "JACK audio outputs" "$(count_jack_ports output audio)" 4
     expect_eq "JACK MIDI inputs" "$(count_jack_ports input midi)" 1
 fi
 

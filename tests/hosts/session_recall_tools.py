@@ -9,6 +9,13 @@
   compare REFERENCE EXPORT LIMIT         compares two WAV files sample by sample over the
                                          reference's length; exit 0 when no sample differs by more
                                          than LIMIT and the export is at least as long
+  compare-channels REFERENCE EXPORT FIRST LIMIT
+                                         the same with the export's two channels from FIRST (0-based),
+                                         over the export's length where the reference is longer
+  follows SOURCE EXPORT FIRST GAIN       the export's two channels from FIRST are silent, then play
+                                         SOURCE times GAIN from some frame on, exactly, for at least
+                                         half a second, then are silent again (a preview started at a
+                                         moment the test cannot know)
 """
 import base64
 import math
@@ -74,9 +81,17 @@ def read_wav(path):
     return fmt[2], fmt[1], struct.unpack("<%df" % (len(samples) // 4), samples)
 
 
-def compare(reference_path, export_path, limit):
+def two_channels(samples, channels, first):
+    frames = len(samples) // channels
+    return [samples[f * channels + first + c] for f in range(frames) for c in range(2)]
+
+
+def compare(reference_path, export_path, limit, first=None):
     ref_rate, ref_channels, ref = read_wav(reference_path)
     out_rate, out_channels, out = read_wav(export_path)
+    if first is not None:
+        out, out_channels = two_channels(out, out_channels, first), 2
+        ref = ref[:len(out)]
     if (ref_rate, ref_channels) != (out_rate, out_channels):
         sys.exit("formats differ: %r and %r" % ((ref_rate, ref_channels), (out_rate, out_channels)))
     n = len(ref)
@@ -96,11 +111,41 @@ def compare(reference_path, export_path, limit):
     sys.exit(0 if largest <= limit else 1)
 
 
+def follows(source_path, export_path, first, gain):
+    src_rate, src_channels, src = read_wav(source_path)
+    out_rate, out_channels, out = read_wav(export_path)
+    if src_rate != out_rate or src_channels != 2:
+        sys.exit("the source must be stereo at the export's rate")
+    out = two_channels(out, out_channels, first)
+    frames = len(out) // 2
+    start = next((f for f in range(frames) if out[2 * f] != 0.0 or out[2 * f + 1] != 0.0), None)
+    if start is None:
+        sys.exit("the preview channels are silent")
+    # A single sample may recur in a long source; sixteen frames in a row tell where it plays from.
+    head = out[2 * start:2 * start + 32]
+    candidates = [k for k in range(len(src) // 2 - 16)
+                  if src[2 * k] * gain == head[0] and [v * gain for v in src[2 * k:2 * k + 32]] == head]
+    if len(candidates) != 1:
+        sys.exit("the preview's first frames are %d places of the source, not one" % len(candidates))
+    offset = candidates[0]
+    length = min(frames - start, len(src) // 2 - offset)
+    wrong = sum(1 for i in range(2 * length) if out[2 * start + i] != src[2 * offset + i] * gain)
+    after = sum(1 for v in out[2 * (start + length):] if v != 0.0)
+    print("the preview plays the source from frame %d at export frame %d for %d frames (%.3f s): "
+          "%d samples differ, %d non-silent samples after it" % (offset, start, length, length / out_rate, wrong,
+                                                                 after))
+    sys.exit(0 if wrong == 0 and after == 0 and length >= out_rate // 2 else 1)
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "set-state":
         set_state(sys.argv[2], sys.argv[3], sys.argv[4])
     elif len(sys.argv) == 4 and sys.argv[1] == "standalone-settings":
         standalone_settings(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 6 and sys.argv[1] == "compare-channels":
+        compare(sys.argv[2], sys.argv[3], float(sys.argv[5]), int(sys.argv[4]))
+    elif len(sys.argv) == 6 and sys.argv[1] == "follows":
+        follows(sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5]))
     elif len(sys.argv) == 5 and sys.argv[1] == "compare":
         compare(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     else:
