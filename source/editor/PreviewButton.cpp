@@ -54,8 +54,10 @@ void PreviewButton::applyMenuChoice(int itemId, PreviewState& preview)
         preview.gain = juce::Decibels::decibelsToGain(volumeChoices()[index]);
 }
 
-juce::String PreviewButton::tooltipFor(bool outputConnected, bool standalone)
+juce::String PreviewButton::tooltipFor(bool outputConnected, bool standalone, bool failed)
 {
+    if (failed)
+        return "The preview cannot read this file: it is missing, or not a file Reelbox can play.";
     if (outputConnected)
         return TransportActions::of(TogglePreview).tooltip;
     return standalone
@@ -70,7 +72,8 @@ void PreviewButton::refresh()
     const auto& preview = processor.getEngine().getPreview();
     setToggleState(preview.playing.load(), juce::dontSendNotification);
     const auto tooltip = tooltipFor(preview.outputConnected.load(),
-                                    processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+                                    processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone,
+                                    preview.failed.load());
     if (getTooltip() != tooltip)
         setTooltip(tooltip);
 }

@@ -28,8 +28,9 @@ public:
     // unknown ids change nothing).
     static juce::PopupMenu createMenu(const PreviewState& preview);
     static void applyMenuChoice(int itemId, PreviewState& preview);
-    // The tooltip: what the button does, or why nothing can be heard.
-    static juce::String tooltipFor(bool outputConnected, bool standalone);
+    // The tooltip: what the button does, or why nothing can be heard (no output, or a file the
+    // preview could not read).
+    static juce::String tooltipFor(bool outputConnected, bool standalone, bool failed);
 
     // Re-reads the preview (the editor's timer).
     void refresh();

@@ -372,8 +372,18 @@ void WaveformView::mouseDrag(const juce::MouseEvent& e)
     timerCallback();
 }
 
-void WaveformView::mouseUp(const juce::MouseEvent&)
+void WaveformView::mouseUp(const juce::MouseEvent& e)
 {
+    // While the entry shown plays on the preview output, a click puts the preview where it points:
+    // the operator looks for a place by ear. A click never moves what the audience hears.
+    auto* shown = entry.get();
+    if (shown != nullptr && !dragging && !e.mods.isPopupMenu() &&
+        PreviewPosition::isPreviewed(processor, *shown))
+    {
+        PreviewPosition::moveTo(processor, *shown,
+                                (float)juce::jlimit(0.0, (double)shown->getLength(), xToTime(e.position.x)));
+        timerCallback();
+    }
     dragging = false;
 }
 

@@ -16,11 +16,12 @@ class ReelboxProcessor;
 // the cue line and the A-B loop region drawn over it, and the file's fades shaded above their
 // equal-power curves. Only the part of the view between 0 s and the track's end shows waveform. The
 // wheel zooms; dragging the waveform moves it with the pointer (past a small dead zone, at the
-// current zoom), as does dragging the scroll bar's thumb; a right-click menu sets the cue and loop
-// points and the fades at the clicked time, toggles the stop mark, which shows as a bar at the
-// track's end (StopMarkSymbol), and jumps to the markers the file carries, which show as thin lines
-// with their names (FileMarkerLayer). A file that cannot be shown says why. Files dropped on
-// it are handed to onFilesDropped.
+// current zoom), as does dragging the scroll bar's thumb; while the entry plays on the preview
+// output, the view follows the preview instead, and a click moves the preview there; a right-click menu sets
+// the cue and loop points and the fades at the clicked time, toggles the stop mark, which shows as a bar at
+// the track's end (StopMarkSymbol), and jumps to the markers the file carries, which show as thin lines with
+// their names (FileMarkerLayer). A file that cannot be shown says why. Files dropped on it are handed to
+// onFilesDropped.
 //
 // It repaints only when something it shows has changed: the 25 ms timer moves the view only when
 // the position has moved.

@@ -88,6 +88,15 @@ TEST(PreviewControls, ThePanelsRowPlaysOnThePreviewOutputAndTheWaveformDragMoves
     EXPECT_EQ(host.main(0), (PlayerRig::Heard{0, mainBefore.index + 1}));
     EXPECT_EQ(next.getPosition(), 0.0f) << "the row's own position did not move";
 
+    // A click (no drag) at 4.5 s puts the preview there.
+    const auto clickAt = view.timeToX(4.5);
+    const juce::Point<float> click{clickAt, 50.0f};
+    view.mouseDown(editortest::mouseEvent(view, click, click));
+    view.mouseUp(editortest::mouseEvent(view, click, click));
+    host.render();
+    EXPECT_EQ(host.preview(0).track, 1);
+    EXPECT_NEAR((double)host.preview(0).index, 4.5 * 44100.0, 2.0);
+
     // Shift+3 sets hot cue 3 where the preview is, on the previewed row.
     HotCueCommand::setAtPlayPosition(rig.processor, 3);
     EXPECT_NEAR(next.getHotCue(3), rig.engine.getPreview().positionSeconds.load(), 1.0e-3f);
@@ -120,6 +129,15 @@ TEST(PreviewControls, TheButtonSaysWhenNoPreviewOutputIsConnectedAndSetsTheVolum
     panel.refresh();
     EXPECT_EQ(button.getTooltip(), TransportActions::of(TogglePreview).tooltip);
     EXPECT_EQ(PreviewButton::createMenu(rig.engine.getPreview()).getNumItems(), 1);
+
+    // A row whose file is gone: the button says the preview cannot read it.
+    auto& gone = rig.addTrack(5, 1000);
+    ASSERT_TRUE(rig.trackFile(5).deleteFile());
+    panel.setCurrentEntry(&gone);
+    previewButtonOf(panel).clicked(juce::ModifierKeys());
+    host.render();
+    panel.refresh();
+    EXPECT_TRUE(button.getTooltip().startsWith("The preview cannot read this file")) << button.getTooltip();
 
     auto& preview = rig.engine.getPreview();
     // -6 dB is the fifth volume offered; unknown items change nothing.
