@@ -8,6 +8,12 @@
 
 std::atomic<ReelboxProcessor::EditorFactory> ReelboxProcessor::editorFactory{nullptr};
 
+namespace
+{
+// Written only while on: a project saved with it off reads as every earlier project did.
+constexpr const char* midiFeedbackAttribute = "midiFeedback";
+} // namespace
+
 ReelboxProcessor::ReelboxProcessor(SettingsStore::Access storeAccess)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::mono(), true)
@@ -48,6 +54,10 @@ void ReelboxProcessor::prepareToPlay(double sampleRate, int maximumExpectedSampl
 void ReelboxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     engine.render(buffer, midiMessages, {(float)getSampleRate(), isRealtimeRun(), getPlayHead()});
+    // What came in was read; what goes out is the feedback alone. Clearing keeps the buffer's space,
+    // which the wrappers reserve when they prepare (see MidiFeedback), so adding allocates nothing.
+    midiMessages.clear();
+    engine.writeMidiFeedback(midiMessages);
 }
 
 void ReelboxProcessor::timerCallback()
@@ -110,6 +120,8 @@ juce::String ReelboxProcessor::createStateXmlText() const
     MixSettingsState::write(engine.getMixSettings(), *playlistXml);
     ShowSettingsState::write(engine.getShowSettings(), *playlistXml);
     OscSettingsState::write(oscRemote.getSettings(), *playlistXml);
+    if (engine.getMidiFeedback().isEnabled())
+        playlistXml->setAttribute(midiFeedbackAttribute, "1");
     xml.addChildElement(playlistXml.release());
     return xml.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
@@ -157,5 +169,7 @@ void ReelboxProcessor::setStateInformation(const void* data, int sizeInBytes)
     ShowSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist,
                             engine.getShowSettings());
     oscRemote.setSettings(OscSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist));
+    engine.getMidiFeedback().setEnabled(playlistElement != nullptr &&
+                                        playlistElement->getStringAttribute(midiFeedbackAttribute) == "1");
     engine.restore(std::move(state));
 }

@@ -1,9 +1,12 @@
 #include "WindowTestSupport.h"
 
+#include "EditorTestSupport.h"
 #include "remote/OscRemote.h"
 #include "support/OscTestTools.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 // OSC beside ABOUT in the editor: its menu shows the remote's status and counts, its choices turn
 // the remote on and off and move it, and the button is lit while it listens.
@@ -50,6 +53,35 @@ TEST(OscSettingsEditor, TheButtonTurnsTheRemoteOnAndShowsWhatItDoes)
     button.refresh();
     EXPECT_FALSE(remote.isListening());
     EXPECT_FALSE(button.getToggleState());
+}
+
+// VOL shows the volume whoever set it: /reelbox/volume from a controller turns the knob at the
+// editor's next refresh (its timer), and the knob does not write its whole-decibel step back.
+TEST(OscSettingsEditor, VolumeSentByOscTurnsTheVolKnob)
+{
+    windowtest::EditorRig rig;
+    auto& remote = rig.processor.getOscRemote();
+    OscSettings settings;
+    settings.enabled = true;
+    settings.port = 0;
+    remote.setSettings(settings);
+    ASSERT_TRUE(remote.isListening()) << remote.getStatus();
+    auto* knob =
+        dynamic_cast<juce::Slider*>(editortest::findChildNamed(rig.editor->getTransportPanel(), "volSlider"));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_DOUBLE_EQ(knob->getValue(), 0.0);
+
+    osctest::UdpSender sender(remote.getPort());
+    for (const auto decibels : {-12.0f, -6.4f})
+    {
+        const auto volume = osctest::packet("/reelbox/volume",
+                                            [decibels](lo_message m) { lo_message_add_float(m, decibels); });
+        ASSERT_TRUE(sender.send(volume.data(), volume.size()));
+        const auto shown = std::round((double)decibels);
+        ASSERT_TRUE(osctest::pumpMessagesUntil([&] { return knob->getValue() == shown; }))
+            << decibels << " dB: the knob stays at " << knob->getValue();
+        EXPECT_NEAR(rig.processor.outputGain.load(), juce::Decibels::decibelsToGain(decibels), 1.0e-6f);
+    }
 }
 
 TEST(OscSettingsEditor, TypedPortsAndAddressesAreTakenOnlyWhenUsable)

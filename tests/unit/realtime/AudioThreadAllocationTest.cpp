@@ -1,5 +1,6 @@
 #include "ThreadCallCounter.h"
 #include "support/EngineRig.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +206,42 @@ TEST(AudioThreadAllocation, HotCueJumpsAndPointSetsFromMidiMakeNoForbiddenCall)
     // Taken by the second block, which played on from the hot cue.
     EXPECT_GT(entry.getPosition(), 0.75f);
     EXPECT_LT(entry.getPosition(), 0.8f);
+}
+
+// MIDI feedback goes into the host's MidiBuffer, whose space the wrappers reserve when they prepare:
+// clearing what came in and adding the block's feedback allocates nothing, whatever lights change.
+TEST(AudioThreadAllocation, MidiFeedbackIntoTheHostsReservedBufferMakesNoForbiddenCall)
+{
+    ProcessorRig rig(512, 48000.0, true);
+    rig.addTrack(0, oneSecond);
+    rig.engine.getShowSettings().goWindowMs = 0.0f;
+    auto& map = rig.engine.getMidiMap();
+    map.setMessageKey(TogglePlay, "b0 10 7f");
+    map.setMessageKey(ToggleLoop, "90 3c 7f");
+    map.setMessageKey(ToggleStopMark, "b0 12 7f");
+    rig.engine.getMidiFeedback().setEnabled(true);
+    rig.waitForStreaming();
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer hostMidi;
+    hostMidi.ensureSize(2048);
+    // Every block toggles all three lights.
+    const auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127),
+                                       juce::MidiMessage::noteOn(1, 60, (juce::uint8)127),
+                                       juce::MidiMessage::controllerEvent(1, 18, 127)});
+
+    int sent = 0;
+    ThreadCalls calls;
+    {
+        const ThreadCallCounter counter;
+        for (int i = 0; i < 4; ++i)
+        {
+            hostMidi.clear();
+            hostMidi.addEvents(midi, 0, -1, 0);
+            rig.processor.processBlock(audio, hostMidi);
+            sent += hostMidi.getNumEvents();
+        }
+        calls = counter.get();
+    }
+    EXPECT_EQ(calls.total(), 0);
+    EXPECT_EQ(sent, 12);
 }
