@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace
@@ -229,7 +230,9 @@ TEST(AudioThreadAllocation, MidiFeedbackIntoTheHostsReservedBufferMakesNoForbidd
                                        juce::MidiMessage::noteOn(1, 60, (juce::uint8)127),
                                        juce::MidiMessage::controllerEvent(1, 18, 127)});
 
-    int sent = 0;
+    // What the host got back, byte by byte, kept in fixed storage while the calls are counted.
+    std::array<juce::uint8, 64> sent{};
+    size_t numSent = 0;
     ThreadCalls calls;
     {
         const ThreadCallCounter counter;
@@ -238,10 +241,14 @@ TEST(AudioThreadAllocation, MidiFeedbackIntoTheHostsReservedBufferMakesNoForbidd
             hostMidi.clear();
             hostMidi.addEvents(midi, 0, -1, 0);
             rig.processor.processBlock(audio, hostMidi);
-            sent += hostMidi.getNumEvents();
+            for (const auto metadata : hostMidi)
+                for (int b = 0; b < metadata.numBytes && numSent < sent.size(); ++b)
+                    sent[numSent++] = metadata.data[b];
         }
         calls = counter.get();
     }
     EXPECT_EQ(calls.total(), 0);
-    EXPECT_EQ(sent, 12);
+    EXPECT_EQ(juce::String::toHexString(sent.data(), (int)numSent, 1),
+              "b0 10 7f 90 3c 7f b0 12 7f b0 10 00 90 3c 00 b0 12 00 "
+              "b0 10 7f 90 3c 7f b0 12 7f b0 10 00 90 3c 00 b0 12 00");
 }
