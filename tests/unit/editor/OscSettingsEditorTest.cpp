@@ -55,6 +55,35 @@ TEST(OscSettingsEditor, TheButtonTurnsTheRemoteOnAndShowsWhatItDoes)
     EXPECT_FALSE(button.getToggleState());
 }
 
+// JUCE's standalone window has no place for settings of our own (its options menu and its Audio/MIDI
+// dialog are closed to extension), but it shows the editor: the standalone's OSC settings are the
+// editor's OSC button, with everything it offers in a host.
+TEST(OscSettingsEditor, TheStandaloneCarriesTheSettingsInItsEditor)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
+    windowtest::EditorRig rig;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ(rig.processor.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+    auto& button = rig.editor->getOscButton();
+    EXPECT_TRUE(button.isVisible());
+    EXPECT_TRUE(rig.editor->getLocalBounds().contains(button.getBounds()));
+
+    auto& remote = rig.processor.getOscRemote();
+    auto settings = OscSettingsButton::settingsAfter(OscSettingsButton::toggleItem, remote.getSettings());
+    settings.port = 0;
+    remote.setSettings(settings);
+    ASSERT_TRUE(remote.isListening()) << remote.getStatus();
+    osctest::UdpSender sender(remote.getPort());
+    const auto loop = osctest::packet("/reelbox/loop");
+    ASSERT_TRUE(sender.send(loop.data(), loop.size()));
+    ASSERT_TRUE(osctest::pumpMessagesUntil([&] { return rig.processor.looping.load(); }));
+    const auto texts = menuTexts(OscSettingsButton::createMenu(remote));
+    EXPECT_TRUE(texts.contains(remote.getStatus())) << texts.joinIntoString("\n");
+    EXPECT_TRUE(texts.contains("Ignored: 0 malformed, 0 unknown address, 0 wrong arguments, 0 too fast"))
+        << texts.joinIntoString("\n");
+}
+
 // VOL shows the volume whoever set it: /reelbox/volume from a controller turns the knob at the
 // editor's next refresh (its timer), and the knob does not write its whole-decibel step back.
 TEST(OscSettingsEditor, VolumeSentByOscTurnsTheVolKnob)
