@@ -209,7 +209,7 @@ void TransportPanel::addMidiControls(const juce::Font& font)
 
     feedbackButton = std::make_unique<juce::ToggleButton>("midiFeedbackButton");
     feedbackButton->setButtonText("FEEDBACK");
-    feedbackButton->setTooltip("MIDI feedback: PLAY, LOOP, HOST and the current track's stop mark send their "
+    feedbackButton->setTooltip("MIDI feedback: PLAY, LOOP and the current track's stop mark send their "
                                "learned note or controller back with their state (127 on, 0 off), so that "
                                "a controller's lights follow. Saved with the project.");
     feedbackButton->setToggleState(processor.getEngine().getMidiFeedback().isEnabled(),
