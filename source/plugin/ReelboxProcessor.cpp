@@ -60,6 +60,12 @@ void ReelboxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     engine.writeMidiFeedback(midiMessages);
 }
 
+void ReelboxProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::AudioProcessor::processBlockBypassed(buffer, midiMessages);
+    midiMessages.clear();
+}
+
 void ReelboxProcessor::timerCallback()
 {
     engine.serviceMessageThread();

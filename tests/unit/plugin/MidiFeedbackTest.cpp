@@ -24,12 +24,15 @@ protected:
 
     // One block through processBlock with `in` as the host's MIDI; what the host gets back as
     // "position: bytes", joined by " | ".
-    std::string block(const juce::MidiBuffer& in = {})
+    std::string block(const juce::MidiBuffer& in = {}, bool bypassed = false)
     {
         hostMidi.clear();
         hostMidi.addEvents(in, 0, -1, 0);
         juce::AudioBuffer<float> audio(2, rig.blockSize);
-        rig.processor.processBlock(audio, hostMidi);
+        if (bypassed)
+            rig.processor.processBlockBypassed(audio, hostMidi);
+        else
+            rig.processor.processBlock(audio, hostMidi);
         juce::StringArray out;
         for (const auto metadata : hostMidi)
             out.add(juce::String(metadata.samplePosition) + ": " +
@@ -85,6 +88,7 @@ TEST_F(MidiFeedbackRig, LightsFollowPlayLoopAndTheStopMarkInOrderOnlyWhileOn)
     EXPECT_FALSE(engine.getTransport().stopped.load());
     feedback.setEnabled(true);
     EXPECT_EQ(block(), "0: b0 10 7f | 0: 91 3c 00 | 0: b0 12 00") << "switched on again: every light afresh";
+    EXPECT_EQ(block(cc(16), true), "") << "bypassed: nothing echoed";
 }
 
 // The switch travels with the project, written only while on: a project saved before it existed, or
