@@ -68,7 +68,7 @@ TransportPanel::TransportPanel(ReelboxProcessor& owner)
     // editor: no button takes the keyboard focus.
     for (auto* button : std::initializer_list<juce::Button*>{
              nextButton.get(), prevButton.get(), playButton.get(), repeatButton.get(), cueButton.get(),
-             midiButton.get(), hostButton.get()})
+             midiButton.get(), feedbackButton.get(), hostButton.get()})
     {
         button->setWantsKeyboardFocus(false);
         button->setMouseClickGrabsKeyboardFocus(false);
@@ -216,6 +216,16 @@ void TransportPanel::addMidiControls(const juce::Font& font)
     midiButton->setToggleState(learning, juce::dontSendNotification);
     midiButton->addListener(this);
     addAndMakeVisible(*midiButton);
+
+    feedbackButton = std::make_unique<juce::ToggleButton>("midiFeedbackButton");
+    feedbackButton->setButtonText("FEEDBACK");
+    feedbackButton->setTooltip("MIDI feedback: PLAY, LOOP and the current track's stop mark send their "
+                               "learned note or controller back with their state (127 on, 0 off), so that "
+                               "a controller's lights follow. Saved with the project.");
+    feedbackButton->setToggleState(processor.getEngine().getMidiFeedback().isEnabled(),
+                                   juce::dontSendNotification);
+    feedbackButton->addListener(this);
+    addAndMakeVisible(*feedbackButton);
 }
 
 TransportPanel::~TransportPanel()
@@ -233,6 +243,7 @@ TransportPanel::~TransportPanel()
     previewButton.reset();
     midiLabel.reset();
     midiButton.reset();
+    feedbackButton.reset();
     targetSlider.reset();
     targetLabel.reset();
     crossfadeSlider.reset();
@@ -301,6 +312,12 @@ void TransportPanel::refresh()
     repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
     hostButton->setToggleState(processor.followHost.load(), juce::dontSendNotification);
     previewButton->refresh();
+    feedbackButton->setToggleState(processor.getEngine().getMidiFeedback().isEnabled(),
+                                   juce::dontSendNotification);
+    // OSC sets the gain as well; a knob in the user's hand keeps what the hand says.
+    if (!volSlider->isMouseButtonDown())
+        volSlider->setValue(juce::Decibels::gainToDecibels(processor.outputGain.load()),
+                            juce::dontSendNotification);
     showMixSettings();
 
     // Read and cleared in one step, so that MIDI arriving in between is shown in the next period.
@@ -345,6 +362,7 @@ void TransportPanel::resized()
     targetLabel->setBounds(w - 298, h - 78, 48, 8);
     crossfadeSlider->setBounds(w - 248, h - 66, 48, 60);
     crossfadeLabel->setBounds(w - 248, h - 78, 48, 8);
+    feedbackButton->setBounds(w - 128, h - 72, 60, 18);
     midiLabel->setBounds(w - 128, h - 54, 60, 12);
     midiButton->setBounds(w - 128, h - 42, 60, 24);
 }
@@ -369,6 +387,10 @@ void TransportPanel::buttonClicked(juce::Button* button)
     if (button == midiButton.get())
     {
         processor.midiMap.setLearning(midiButton->getToggleState());
+    }
+    else if (button == feedbackButton.get())
+    {
+        processor.getEngine().getMidiFeedback().setEnabled(feedbackButton->getToggleState());
     }
 }
 

@@ -14,14 +14,14 @@ class ReelboxProcessor;
 // The transport strip along the bottom of the editor: next/previous, PLAY, LOOP, CUE, FADE (fade out
 // and stop), HOST (follow the host's transport) and PREVIEW (the shown row on the preview output) buttons, a
 // five-line POS/LEN/CUE/A/B display, the TARGET (loudness target) and XFADE (crossfade) knobs, the MIDI
-// indicator with the LEARN toggle, and the VOL knob. It keeps no transport or mix state of its own: every
-// refresh re-reads the processor.
+// indicator with the LEARN and FEEDBACK toggles, and the VOL knob. It keeps no transport or mix state of
+// its own: every refresh re-reads the processor.
 //
 // Threads: message thread only. It writes the processor's atomics (stopped, looping, outputGain,
-// followHost, the mix settings) and its MIDI learn state (published to the audio thread as immutable
-// tables, see MidiLearnMap).
-// CUE moves the position through the processor, which leaves it as a request that the audio thread
-// takes up at its next block; nothing here waits for the audio thread or makes it wait.
+// followHost, the mix settings, MIDI feedback) and its MIDI learn state (published to the audio thread as
+// immutable tables, see MidiLearnMap). CUE moves the position through the processor, which leaves it as a
+// request that the audio thread takes up at its next block; nothing here waits for the audio thread or makes
+// it wait.
 class TransportPanel : public juce::Component, public juce::Slider::Listener, public juce::Button::Listener
 {
 public:
@@ -34,8 +34,8 @@ public:
     void setCurrentEntry(PlaylistEntry* entry);
     PlaylistEntry* getCurrentEntry() { return currentEntry.get(); }
 
-    // Re-reads the processor: the display, PLAY, LOOP, HOST, TARGET, XFADE and the MIDI indicator.
-    // Called every 200 ms.
+    // Re-reads the processor: the display, PLAY, LOOP, HOST, VOL (which OSC sets too), TARGET, XFADE,
+    // the MIDI indicator and FEEDBACK. Called every 200 ms.
     void refresh();
 
     // "mm:ss:mmm" of a time in seconds; minutes are not folded into hours, the milliseconds are
@@ -75,6 +75,7 @@ private:
     std::unique_ptr<juce::ToggleButton> hostButton;
     std::unique_ptr<juce::Label> midiLabel;
     std::unique_ptr<juce::ToggleButton> midiButton;
+    std::unique_ptr<juce::ToggleButton> feedbackButton;
     std::unique_ptr<juce::Slider> targetSlider;
     std::unique_ptr<juce::Label> targetLabel;
     std::unique_ptr<juce::Slider> crossfadeSlider;
@@ -90,7 +91,7 @@ private:
     void addPlayInfo(const juce::Font& font);
     // Next/previous, PLAY, LOOP, HOST and CUE.
     void addTransportButtons();
-    // The MIDI indicator and the LEARN toggle.
+    // The MIDI indicator and the LEARN and FEEDBACK toggles.
     void addMidiControls(const juce::Font& font);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TransportPanel)

@@ -186,6 +186,32 @@ bool MidiLearnMap::handleMessage(const juce::uint8* data, int size, int& action)
     return false;
 }
 
+MidiBindingHead MidiLearnMap::getBindingHead(int bindingIndex) noexcept
+{
+    MidiBindingHead head;
+    if (bindingIndex < 0 || bindingIndex >= numLearnableActions)
+        return head;
+
+    const ReaderEpoch::Scope reading(epoch);
+    const auto* table = published.load();
+    const auto& mailbox = mailboxes[(size_t)bindingIndex];
+    // As in handleMessage(): a key learned since the table was built is the one that matches.
+    if (mailbox.sequence.load(std::memory_order_relaxed) != table->foldedSequence[(size_t)bindingIndex])
+    {
+        head.size = mailbox.size.load(std::memory_order_relaxed);
+        for (size_t i = 0; i < head.bytes.size() && (int)i < head.size; ++i)
+            head.bytes[i] = mailbox.data[i].load(std::memory_order_relaxed);
+        return head;
+    }
+    const auto& key = table->keys[(size_t)bindingIndex];
+    if (!key.valid)
+        return head;
+    head.size = key.size;
+    for (size_t i = 0; i < head.bytes.size() && (int)i < key.size; ++i)
+        head.bytes[i] = key.data[i];
+    return head;
+}
+
 void MidiLearnMap::fold(int replacedBinding, const KeyBytes* replacement) const
 {
     const auto* current = published.load();

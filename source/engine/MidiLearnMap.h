@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ReaderEpoch.h"
+#include "engine/MidiBindingHead.h"
 #include "engine/TransportAction.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -43,6 +44,11 @@ public:
     // juce::MidiMessage of a long SysEx allocates.
     bool handleMessage(const juce::uint8* data, int numBytes, int& action);
     bool handleMessage(const juce::MidiMessage& message, int& action);
+
+    // Audio thread: the start of the key that matches for the binding now (a key learned since the
+    // last fold included), for MIDI feedback; empty for an unbound binding and for any action that
+    // MIDI cannot learn. Never called while handleMessage() runs (one reader of the epoch).
+    MidiBindingHead getBindingHead(int bindingIndex) noexcept;
 
     // Message thread: arms the binding of the given action in learn mode (called after the
     // transport button has performed its action).

@@ -86,6 +86,36 @@ void ReelboxEngine::movePreview(float seconds)
     streamer.wake();
 }
 
+void ReelboxEngine::writeMidiFeedback(juce::MidiBuffer& out) noexcept
+{
+    midiFeedback.write(midiFeedback.isEnabled() ? captureFeedbackFrame() : MidiFeedbackRule::Frame{}, out);
+}
+
+MidiFeedbackRule::Frame ReelboxEngine::captureFeedbackFrame() noexcept
+{
+    MidiFeedbackRule::Frame frame;
+    frame.lit[playLight] = !transport.stopped.load();
+    frame.lit[loopLight] = transport.looping.load();
+    frame.lit[followHostLight] = transport.followHost.load();
+    frame.lit[previewLight] = preview.playing.load();
+    if (const auto* previous = midiFeedback.getPrevious())
+        frame.lit[stopMarkLight] = previous->lit[stopMarkLight];
+    {
+        // Inside the audio epoch, so that the snapshot and its entries stay alive while they are read.
+        const ReaderEpoch::Scope inside(audioEpoch);
+        const PlaylistSnapshot* snapshot = nullptr;
+        int index = -1;
+        if (playlist.read(snapshot, index))
+        {
+            const auto* entry = snapshot->get(TrackSelection::currentOf(index, snapshot->size()));
+            frame.lit[stopMarkLight] = entry != nullptr && entry->hasStopMark();
+        }
+    }
+    for (int light = 0; light < numFeedbackLights; ++light)
+        frame.bindings[(size_t)light] = midiMap.getBindingHead(actionOfLight(light));
+    return frame;
+}
+
 void ReelboxEngine::applyMidiEntryRequests() noexcept
 {
     const auto toggles = transport.pendingStopMarkToggles.load();

@@ -4,6 +4,7 @@
 #include "engine/GoGuard.h"
 #include "engine/HostTransportFollower.h"
 #include "engine/LoudnessAnalyzer.h"
+#include "engine/MidiFeedback.h"
 #include "engine/MidiLearnMap.h"
 #include "engine/MixSettings.h"
 #include "engine/PlaybackEngine.h"
@@ -80,6 +81,9 @@ public:
     // One block: MIDI to transport actions, the tracks' audio, the end and loop rules, then the
     // preview. Real-time safe when host.realtime is set.
     void render(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const HostBlock& host);
+    // The playing thread, after render(): appends the block's MIDI feedback to `out` (see
+    // MidiFeedback; nothing while it is off). Real-time safe when `out` has room reserved.
+    void writeMidiFeedback(juce::MidiBuffer& out) noexcept;
 
     // What happened to tracks since the last call, oldest first: the engine's (started, ended, moved
     // over, could not be opened, stopped) and the loudness measurements handed to entries. One
@@ -192,6 +196,9 @@ public:
     SettingsStore& getSettingsStore() { return *settingsStore; }
     // The MIDI bindings: handleMessage on the audio thread, the rest on the message thread.
     MidiLearnMap& getMidiMap() { return midiMap; }
+    // MIDI feedback to the controller's lights: switched on any thread, written by the playing one.
+    MidiFeedback& getMidiFeedback() { return midiFeedback; }
+    const MidiFeedback& getMidiFeedback() const { return midiFeedback; }
 
     // Tests and benchmarks: waits until the loader has prepared everything it currently wants.
     bool waitForStreaming(int timeoutMs = 5000) { return streamer.waitUntilSettled(timeoutMs); }
@@ -207,6 +214,10 @@ private:
     // or intro end moves to the play position, it jumps to a hot cue. Without allocation or lock;
     // while the message thread is moving the index they wait for the next block.
     void applyMidiEntryRequests() noexcept;
+    // The playing thread: the states the controller's lights show and the bindings that carry them.
+    // The current track's stop mark keeps its last value while the message thread is moving the
+    // index.
+    MidiFeedbackRule::Frame captureFeedbackFrame() noexcept;
     // Message thread: moves the entry (null: nothing) to its hot cue (1 ... 8), if set.
     void jumpToHotCue(PlaylistEntry* entry, int hotCue);
     // Message thread: the row the editor selected (PreviewState::selectedEntryId), else the current.
@@ -241,6 +252,8 @@ private:
     // The editor's presses of PLAY, NEXT and PREVIOUS (MIDI's have the engine's own). Message thread.
     GoGuard goGuard;
     MidiLearnMap midiMap;
+    // Its switch for any thread; what it last sent, the playing thread's (see MidiFeedback).
+    MidiFeedback midiFeedback;
     Playlist playlist;
     PlaybackEngine engine;
     // The playing thread's.

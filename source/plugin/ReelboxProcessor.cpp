@@ -10,6 +10,12 @@
 
 std::atomic<ReelboxProcessor::EditorFactory> ReelboxProcessor::editorFactory{nullptr};
 
+namespace
+{
+// Written only while on: a project saved with it off reads as every earlier project did.
+constexpr const char* midiFeedbackAttribute = "midiFeedback";
+} // namespace
+
 ReelboxProcessor::ReelboxProcessor(SettingsStore::Access storeAccess)
     // The input is never heard; hosts keep the mono input bus they have always seen.
     : juce::AudioProcessor(
@@ -63,6 +69,18 @@ void ReelboxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     juce::AudioBuffer<float> preview(channels + (hasPreview ? previewAt : 0), hasPreview ? 2 : 0, numSamples);
     engine.render(main, midiMessages,
                   {(float)getSampleRate(), isRealtimeRun(), getPlayHead(), hasPreview ? &preview : nullptr});
+    // What came in was read; what goes out is the feedback alone. Clearing keeps the buffer's space,
+    // which the wrappers reserve when they prepare (see MidiFeedback), so adding allocates nothing.
+    midiMessages.clear();
+    engine.writeMidiFeedback(midiMessages);
+}
+
+void ReelboxProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // Silence on every channel the host passed: JUCE's own version clears as many channels as the
+    // buses have, which a host that leaves the preview bus out does not pass.
+    buffer.clear();
+    midiMessages.clear();
 }
 
 void ReelboxProcessor::timerCallback()
@@ -125,6 +143,8 @@ juce::String ReelboxProcessor::createStateXmlText() const
     ShowSettingsState::write(engine.getShowSettings(), *playlistXml);
     PreviewVolumeState::write(engine.getPreview(), *playlistXml);
     OscSettingsState::write(oscRemote.getSettings(), *playlistXml);
+    if (engine.getMidiFeedback().isEnabled())
+        playlistXml->setAttribute(midiFeedbackAttribute, "1");
     xml.addChildElement(playlistXml.release());
     return xml.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
@@ -173,5 +193,7 @@ void ReelboxProcessor::setStateInformation(const void* data, int sizeInBytes)
                             engine.getShowSettings());
     PreviewVolumeState::read(playlistElement != nullptr ? *playlistElement : noPlaylist, engine.getPreview());
     oscRemote.setSettings(OscSettingsState::read(playlistElement != nullptr ? *playlistElement : noPlaylist));
+    engine.getMidiFeedback().setEnabled(playlistElement != nullptr &&
+                                        playlistElement->getStringAttribute(midiFeedbackAttribute) == "1");
     engine.restore(std::move(state));
 }

@@ -32,10 +32,15 @@ public:
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    // Bypassed, the audio is left as the framework leaves it and no MIDI goes out: what came in is
+    // not echoed back to the controller.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
+    // MIDI feedback to a controller's lights (see MidiFeedback): the only MIDI that goes out.
+    bool producesMidi() const override { return true; }
     bool silenceInProducesSilenceOut() const override { return false; }
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
@@ -53,7 +58,8 @@ public:
     void changeProgramName(int, const juce::String&) override {}
 
     // The chunk is the XML element MYPLUGINSETTINGS (editor size, the two parameters) holding the
-    // playlist and the player's settings (PlaylistState). Both are for any thread but the audio
+    // playlist and the player's settings (PlaylistState, the mix, show and OSC settings, and
+    // midiFeedback="1" while MIDI feedback is on). Both are for any thread but the audio
     // thread. A restore applies the size, the parameters and the settings at once and stops the
     // player; the playlist follows from StateRestoreJob, which reads its files on its own thread
     // and publishes it on the message thread (dropping what a folder scan was still adding to the

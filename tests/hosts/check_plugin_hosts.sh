@@ -177,6 +177,8 @@ else
     # The main output and the preview output, two channels each.
     expect_eq "audio outputs" "$(xml_attr "$vst3_info" n_outputs)" 4
     expect_eq "MIDI inputs" "$(xml_attr "$vst3_info" n_midi_inputs)" 1
+    # MIDI feedback to a controller's lights.
+    expect_eq "MIDI outputs" "$(xml_attr "$vst3_info" n_midi_outputs)" 1
 fi
 
 # ---------------------------------------------------------------------------------------------------
@@ -205,6 +207,7 @@ else
     expect_eq "audio inputs" "$(xml_attr "$vst2_info" n_inputs)" 1
     expect_eq "audio outputs" "$(xml_attr "$vst2_info" n_outputs)" 4
     expect_eq "MIDI inputs" "$(xml_attr "$vst2_info" n_midi_inputs)" 1
+    expect_eq "MIDI outputs" "$(xml_attr "$vst2_info" n_midi_outputs)" 1
 fi
 
 # ---------------------------------------------------------------------------------------------------
@@ -314,6 +317,8 @@ done
 expect_eq "atom input ports" "$(count_ports atom#AtomPort lv2core#InputPort)" 1
 expect_contains "atom input takes MIDI" "$(grep -o 'midi#MidiEvent\|midi:MidiEvent' <<<"$description" | head -n 1)" \
     "MidiEvent"
+# The atom output (JUCE's, always there) carries MIDI feedback as well: the input's and the output's.
+expect_eq "atom ports with MIDI" "$(grep -c 'midi#MidiEvent\|midi:MidiEvent' <<<"$description")" 2
 
 # ---------------------------------------------------------------------------------------------------
 # LV2, instantiated and run by jalv on a private JACK server with the dummy backend (no sound card).
@@ -379,6 +384,7 @@ else
     expect_eq "JACK audio inputs" "$(count_jack_ports input audio)" 1
     expect_eq "JACK audio outputs" "$(count_jack_ports output audio)" 4
     expect_eq "JACK MIDI inputs" "$(count_jack_ports input midi)" 1
+    expect_eq "JACK MIDI outputs" "$(count_jack_ports output midi)" 1
 fi
 
 # ---------------------------------------------------------------------------------------------------

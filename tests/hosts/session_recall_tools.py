@@ -4,6 +4,9 @@
   set-state SESSION_FILE CLASS_ID XML   puts a Reelbox state chunk holding XML into the session's
                                          VST3 state (a .vstpreset image whose component state is
                                          the chunk, as Ardour stores it)
+  relocate SESSION_FILE OLD NEW          replaces the folder name OLD by NEW (of the same length, so
+                                         that no length in the state changes) in the session's
+                                         plug-in states
   standalone-settings FILE XML          writes the standalone app's settings file holding a Reelbox
                                          state chunk with XML (as JUCE's standalone stores it)
   compare REFERENCE EXPORT LIMIT         compares two WAV files sample by sample over the
@@ -41,6 +44,24 @@ def set_state(session_file, class_id, xml):
     text, count = re.subn(r"<chunk>[^<]*</chunk>", "<chunk>" + blob + "</chunk>", text)
     if count != 1:
         sys.exit("expected one plug-in state in %s, found %d" % (session_file, count))
+    open(session_file, "w").write(text)
+
+
+def relocate(session_file, old, new):
+    if len(old.encode()) != len(new.encode()):
+        sys.exit("folder names of different lengths: %s and %s" % (old, new))
+    text = open(session_file).read()
+    found = 0
+
+    def replace(match):
+        nonlocal found
+        state = base64.b64decode(match.group(1))
+        found += state.count(old.encode())
+        return "<chunk>" + base64.b64encode(state.replace(old.encode(), new.encode())).decode() + "</chunk>"
+
+    text = re.sub(r"<chunk>([^<]*)</chunk>", replace, text)
+    if found == 0:
+        sys.exit("no plug-in state in %s names %s" % (session_file, old))
     open(session_file, "w").write(text)
 
 
@@ -140,6 +161,8 @@ def follows(source_path, export_path, first, gain):
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "set-state":
         set_state(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif len(sys.argv) == 5 and sys.argv[1] == "relocate":
+        relocate(sys.argv[2], sys.argv[3], sys.argv[4])
     elif len(sys.argv) == 4 and sys.argv[1] == "standalone-settings":
         standalone_settings(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 6 and sys.argv[1] == "compare-channels":

@@ -1,9 +1,12 @@
 #include "WindowTestSupport.h"
 
+#include "EditorTestSupport.h"
 #include "remote/OscRemote.h"
 #include "support/OscTestTools.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 // OSC beside ABOUT in the editor: its menu shows the remote's status and counts, its choices turn
 // the remote on and off and move it, and the button is lit while it listens.
@@ -50,6 +53,64 @@ TEST(OscSettingsEditor, TheButtonTurnsTheRemoteOnAndShowsWhatItDoes)
     button.refresh();
     EXPECT_FALSE(remote.isListening());
     EXPECT_FALSE(button.getToggleState());
+}
+
+// JUCE's standalone window has no place for settings of our own (its options menu and its Audio/MIDI
+// dialog are closed to extension), but it shows the editor: the standalone's OSC settings are the
+// editor's OSC button, with everything it offers in a host.
+TEST(OscSettingsEditor, TheStandaloneCarriesTheSettingsInItsEditor)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
+    windowtest::EditorRig rig;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ(rig.processor.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+    auto& button = rig.editor->getOscButton();
+    EXPECT_TRUE(button.isVisible());
+    EXPECT_TRUE(rig.editor->getLocalBounds().contains(button.getBounds()));
+
+    auto& remote = rig.processor.getOscRemote();
+    auto settings = OscSettingsButton::settingsAfter(OscSettingsButton::toggleItem, remote.getSettings());
+    settings.port = 0;
+    remote.setSettings(settings);
+    ASSERT_TRUE(remote.isListening()) << remote.getStatus();
+    osctest::UdpSender sender(remote.getPort());
+    const auto loop = osctest::packet("/reelbox/loop");
+    ASSERT_TRUE(sender.send(loop.data(), loop.size()));
+    ASSERT_TRUE(osctest::pumpMessagesUntil([&] { return rig.processor.looping.load(); }));
+    const auto texts = menuTexts(OscSettingsButton::createMenu(remote));
+    EXPECT_TRUE(texts.contains(remote.getStatus())) << texts.joinIntoString("\n");
+    EXPECT_TRUE(texts.contains("Ignored: 0 malformed, 0 unknown address, 0 wrong arguments, 0 too fast"))
+        << texts.joinIntoString("\n");
+}
+
+// VOL shows the volume whoever set it: /reelbox/volume from a controller turns the knob at the
+// editor's next refresh (its timer), and the knob does not write its whole-decibel step back.
+TEST(OscSettingsEditor, VolumeSentByOscTurnsTheVolKnob)
+{
+    windowtest::EditorRig rig;
+    auto& remote = rig.processor.getOscRemote();
+    OscSettings settings;
+    settings.enabled = true;
+    settings.port = 0;
+    remote.setSettings(settings);
+    ASSERT_TRUE(remote.isListening()) << remote.getStatus();
+    auto* knob =
+        dynamic_cast<juce::Slider*>(editortest::findChildNamed(rig.editor->getTransportPanel(), "volSlider"));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_DOUBLE_EQ(knob->getValue(), 0.0);
+
+    osctest::UdpSender sender(remote.getPort());
+    for (const auto decibels : {-12.0f, -6.4f})
+    {
+        const auto volume = osctest::packet("/reelbox/volume",
+                                            [decibels](lo_message m) { lo_message_add_float(m, decibels); });
+        ASSERT_TRUE(sender.send(volume.data(), volume.size()));
+        const auto shown = std::round((double)decibels);
+        ASSERT_TRUE(osctest::pumpMessagesUntil([&] { return knob->getValue() == shown; }))
+            << decibels << " dB: the knob stays at " << knob->getValue();
+        EXPECT_NEAR(rig.processor.outputGain.load(), juce::Decibels::decibelsToGain(decibels), 1.0e-6f);
+    }
 }
 
 TEST(OscSettingsEditor, TypedPortsAndAddressesAreTakenOnlyWhenUsable)

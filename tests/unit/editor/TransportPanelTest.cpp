@@ -134,15 +134,15 @@ TEST_F(TransportStrip, LaysOutItsChildrenFromTheBottomAndRightEdges)
         juce::Rectangle<int> bounds;
     };
     const Case cases[] = {
-        {"volSlider", {744, 14, 48, 60}},      {"new label", {744, 2, 48, 8}},
-        {"playInfoLabel", {354, 8, 96, 60}},   {"nextButton", {8, 8, 60, 30}},
-        {"new button", {8, 38, 60, 30}},       {"playButton", {72, 8, 60, 60}},
-        {"repeatButton", {136, 8, 60, 60}},    {"cueButton", {204, 8, 60, 30}},
-        {"fadeStopButton", {204, 38, 60, 30}}, {"midiLabel", {676, 26, 60, 12}},
-        {"midiButton", {676, 38, 60, 24}},     {"hostButton", {608, 8, 60, 30}},
-        {"previewButton", {608, 38, 60, 30}},  {"targetSlider", {506, 14, 48, 60}},
-        {"targetLabel", {506, 2, 48, 8}},      {"crossfadeSlider", {556, 14, 48, 60}},
-        {"crossfadeLabel", {556, 2, 48, 8}},
+        {"volSlider", {744, 14, 48, 60}},       {"new label", {744, 2, 48, 8}},
+        {"playInfoLabel", {354, 8, 96, 60}},    {"nextButton", {8, 8, 60, 30}},
+        {"new button", {8, 38, 60, 30}},        {"playButton", {72, 8, 60, 60}},
+        {"repeatButton", {136, 8, 60, 60}},     {"cueButton", {204, 8, 60, 30}},
+        {"fadeStopButton", {204, 38, 60, 30}},  {"midiLabel", {676, 26, 60, 12}},
+        {"midiButton", {676, 38, 60, 24}},      {"midiFeedbackButton", {676, 8, 60, 18}},
+        {"hostButton", {608, 8, 60, 30}},       {"previewButton", {608, 38, 60, 30}},
+        {"targetSlider", {506, 14, 48, 60}},    {"targetLabel", {506, 2, 48, 8}},
+        {"crossfadeSlider", {556, 14, 48, 60}}, {"crossfadeLabel", {556, 2, 48, 8}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(child<juce::Component>(panel, c.name).getBounds(), c.bounds) << c.name;
@@ -286,6 +286,49 @@ TEST_F(TransportStrip, MidiIndicatorLightsForOnePeriodAfterActivity)
     panel.refresh();
     EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xffff9999));
     click(panel, learn);
+}
+
+// FEEDBACK above LEARN switches MIDI feedback: the next block tells the learned PLAY binding's light,
+// and the toggle shows the switch as a restored project sets it.
+TEST_F(TransportStrip, FeedbackToggleSendsTheLightsThroughTheNextBlock)
+{
+    auto& feedback = processor.getEngine().getMidiFeedback();
+    processor.midiMap.setMessageKey(TogglePlay, "b0 10 7f");
+    TransportPanel panel(processor);
+    auto& toggle = child<juce::Button>(panel, "midiFeedbackButton");
+    EXPECT_EQ(toggle.getButtonText(), "FEEDBACK");
+    EXPECT_FALSE(toggle.getToggleState());
+
+    juce::AudioBuffer<float> audio(2, 256);
+    juce::MidiBuffer hostMidi;
+    processor.processBlock(audio, hostMidi);
+    EXPECT_TRUE(hostMidi.isEmpty());
+
+    click(panel, toggle);
+    EXPECT_TRUE(feedback.isEnabled());
+    processor.processBlock(audio, hostMidi);
+    ASSERT_EQ(hostMidi.getNumEvents(), 1);
+    const auto sent = *hostMidi.begin();
+    EXPECT_EQ(juce::String::toHexString(sent.data, sent.numBytes, 1), "b0 10 00");
+
+    feedback.setEnabled(false);
+    panel.refresh();
+    EXPECT_FALSE(toggle.getToggleState());
+
+    // Its caption fits the small toggle: it draws pixels of its own on either half.
+    const editortest::ScopedDefaultTheme theme;
+    panel.setSize(640, 96);
+    const auto withText = toggle.createComponentSnapshot(toggle.getLocalBounds());
+    toggle.setButtonText({});
+    const auto withoutText = toggle.createComponentSnapshot(toggle.getLocalBounds());
+    for (const auto half : {0, 1})
+    {
+        int differing = 0;
+        for (int y = 0; y < withText.getHeight(); ++y)
+            for (int x = half * 30; x < half * 30 + 30; ++x)
+                differing += withText.getPixelAt(x, y) != withoutText.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_GT(differing, 10) << (half == 0 ? "left half" : "right half");
+    }
 }
 
 TEST_F(TransportStrip, VolumeKnobOpensAtTheCurrentGainAndDrivesIt)

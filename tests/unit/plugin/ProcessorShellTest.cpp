@@ -9,7 +9,7 @@ TEST(ProcessorIdentity, ReportsWhatTheHostSees)
     ReelboxProcessor processor;
     EXPECT_EQ(processor.getName(), "Reelbox");
     EXPECT_TRUE(processor.acceptsMidi());
-    EXPECT_FALSE(processor.producesMidi());
+    EXPECT_TRUE(processor.producesMidi());
     EXPECT_FALSE(processor.silenceInProducesSilenceOut());
     EXPECT_DOUBLE_EQ(processor.getTailLengthSeconds(), 0.0);
     // No editor factory is installed in an engine-only program.

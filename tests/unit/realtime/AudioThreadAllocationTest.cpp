@@ -1,8 +1,10 @@
 #include "ThreadCallCounter.h"
 #include "support/EngineRig.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace
@@ -205,4 +207,48 @@ TEST(AudioThreadAllocation, HotCueJumpsAndPointSetsFromMidiMakeNoForbiddenCall)
     // Taken by the second block, which played on from the hot cue.
     EXPECT_GT(entry.getPosition(), 0.75f);
     EXPECT_LT(entry.getPosition(), 0.8f);
+}
+
+// MIDI feedback goes into the host's MidiBuffer, whose space the wrappers reserve when they prepare:
+// clearing what came in and adding the block's feedback allocates nothing, whatever lights change.
+TEST(AudioThreadAllocation, MidiFeedbackIntoTheHostsReservedBufferMakesNoForbiddenCall)
+{
+    ProcessorRig rig(512, 48000.0, true);
+    rig.addTrack(0, oneSecond);
+    rig.engine.getShowSettings().goWindowMs = 0.0f;
+    auto& map = rig.engine.getMidiMap();
+    map.setMessageKey(TogglePlay, "b0 10 7f");
+    map.setMessageKey(ToggleLoop, "90 3c 7f");
+    map.setMessageKey(ToggleStopMark, "b0 12 7f");
+    rig.engine.getMidiFeedback().setEnabled(true);
+    rig.waitForStreaming();
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer hostMidi;
+    hostMidi.ensureSize(2048);
+    // Every block toggles all three lights.
+    const auto midi = EngineRig::midi({juce::MidiMessage::controllerEvent(1, 16, 127),
+                                       juce::MidiMessage::noteOn(1, 60, (juce::uint8)127),
+                                       juce::MidiMessage::controllerEvent(1, 18, 127)});
+
+    // What the host got back, byte by byte, kept in fixed storage while the calls are counted.
+    std::array<juce::uint8, 64> sent{};
+    size_t numSent = 0;
+    ThreadCalls calls;
+    {
+        const ThreadCallCounter counter;
+        for (int i = 0; i < 4; ++i)
+        {
+            hostMidi.clear();
+            hostMidi.addEvents(midi, 0, -1, 0);
+            rig.processor.processBlock(audio, hostMidi);
+            for (const auto metadata : hostMidi)
+                for (int b = 0; b < metadata.numBytes && numSent < sent.size(); ++b)
+                    sent[numSent++] = metadata.data[b];
+        }
+        calls = counter.get();
+    }
+    EXPECT_EQ(calls.total(), 0);
+    EXPECT_EQ(juce::String::toHexString(sent.data(), (int)numSent, 1),
+              "b0 10 7f 90 3c 7f b0 12 7f b0 10 00 90 3c 00 b0 12 00 "
+              "b0 10 7f 90 3c 7f b0 12 7f b0 10 00 90 3c 00 b0 12 00");
 }
