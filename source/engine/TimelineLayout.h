@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <limits>
+#include <vector>
+
+// The show laid out on a host's timeline: where each track of the list starts and stops being
+// heard, in host samples, from a start position, joined as the engine joins them when it plays the
+// list through (TrackJoin: the gap, a crossfade or a gap below 0 overlapping the tracks; a track's
+// own segue point, where the next starts over its tail; never more than two voices at once). Each
+// track plays from its cue to its end, its length counted in output frames as the engine counts it
+// (TrackEndRule::framesHearingTrack), so that the layout and a play-through agree to the sample.
+// Stop marks do not end the layout: on a timeline the host, not the show, decides when to stop.
+//
+// Threads: a pure function; any thread.
+struct TimelineLayout
+{
+    struct Track
+    {
+        // The file's frames and rate, as its stream opens it.
+        juce::int64 totalFrames = 0;
+        double fileRate = 44100.0;
+        // As the entry stores them (seconds of the file, floats).
+        float cueSeconds = 0.0f;
+        float segueSeconds = std::numeric_limits<float>::quiet_NaN();
+    };
+
+    struct Settings
+    {
+        double hostRate = 44100.0;
+        double gapSeconds = 0.0;
+        double crossfadeSeconds = 0.0;
+        // Where the first track starts, in host samples.
+        juce::int64 startSample = 0;
+    };
+
+    struct Placement
+    {
+        // The first host sample that hears the track, and the one after its last.
+        juce::int64 start = 0;
+        juce::int64 end = 0;
+        // The file frame the track starts at (its cue, within the file).
+        juce::int64 startFrame = 0;
+        // Host samples at the track's end that the next one overlaps, and whether they cross-fade.
+        juce::int64 overlapAfter = 0;
+        bool fadesAfter = false;
+    };
+
+    static std::vector<Placement> compute(const std::vector<Track>& tracks, const Settings& settings);
+
+    // The placement that plays at a host sample: the last one that started at or before it (which
+    // may have ended: the sample then lies in the gap after it); -1 before the first.
+    static int indexAt(const std::vector<Placement>& layout, juce::int64 sample) noexcept;
+};
