@@ -135,6 +135,18 @@ public:
     // playlist); the destructor then writes nothing.
     void storeSettings();
 
+    // When the points were last edited (milliseconds since 1970; 0 where unknown), as the store or
+    // the project gave them and as noteEdits stamps them. Any thread.
+    juce::int64 getEditedMs() const noexcept { return editedMs.load(); }
+    // Message thread: whether the points changed since the last call (or since the entry was made).
+    // A change is an edit made at `nowMs`: the points take that edit time and wait for
+    // storeEditedPoints. The setters only write atomics (the playing thread sets points too), so
+    // edits are found here, by comparing.
+    bool noteEdits(juce::int64 nowMs);
+    // Message thread: writes the points that noteEdits found edited into the settings store, with
+    // their edit time (nothing when it found none since the last call).
+    void storeEditedPoints();
+
     // Tells this entry's streams apart from every other entry's, even after it is deleted.
     juce::uint64 getEntryId() const { return entryId; }
 
@@ -211,4 +223,10 @@ private:
     bool settingsLoaded = false;
     bool settingsStored = false; // message thread
     std::atomic<bool> pointsEdited{false};
+    // Written by the message thread (construction, noteEdits), read by any thread (the state chunk).
+    std::atomic<juce::int64> editedMs{0};
+    // The points as noteEdits last saw them, with their edit time, and whether they wait for
+    // storeEditedPoints. Message thread.
+    SettingsStore::Points seenPoints;
+    bool unsavedEdit = false;
 };

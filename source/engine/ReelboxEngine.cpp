@@ -96,6 +96,7 @@ void ReelboxEngine::serviceMessageThread()
     updateLoudness();
     // Folds bindings learned on the audio thread into the table and frees replaced tables.
     midiMap.update();
+    pointsAutosave.look(juce::Time::currentTimeMillis(), juce::Time::getMillisecondCounterHiRes());
 }
 
 void ReelboxEngine::performAction(int action, PlaylistEntry* entry)

@@ -10,6 +10,7 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/PlaylistState.h"
+#include "engine/PointsAutosave.h"
 #include "engine/ShowSettings.h"
 #include "engine/StateRestoreJob.h"
 #include "engine/TrackEventQueue.h"
@@ -83,8 +84,9 @@ public:
     void takeTrackEvents(std::vector<TrackEvent>& into);
 
     // Message thread, a few times a second (the processor's timer; a tool between blocks): frees what
-    // the audio thread let go of, hands loudness results to their entries and folds MIDI bindings
-    // learned on the audio thread into the table.
+    // the audio thread let go of, hands loudness results to their entries, folds MIDI bindings
+    // learned on the audio thread into the table and writes edited points to data.xml once edits
+    // have paused (see PointsAutosave).
     void serviceMessageThread();
 
     //==============================================================================================
@@ -221,6 +223,8 @@ private:
     MidiLearnMap midiMap;
     Playlist playlist;
     PlaybackEngine engine;
+    // Message thread.
+    PointsAutosave pointsAutosave{playlist, *settingsStore};
     // The playing thread's; reset by prepare (before playing).
     HostTransportFollower hostFollower;
     // Reset first in the destructor: it applies restores to the playlist and the store.

@@ -5,6 +5,7 @@
 #include "common/SafeXmlParser.h"
 #include "common/ThreadRole.h"
 #include "media/OptionalPointAttributes.h"
+#include "media/PointsPrecedence.h"
 
 #include <filesystem>
 #include <juce_cryptography/juce_cryptography.h>
@@ -22,6 +23,12 @@ float readPoint(const juce::XmlElement& element, const char* attribute)
     return NumberText::parseFloat(element.getStringAttribute(attribute));
 }
 
+// "edited": milliseconds since 1970, or 0 where it is missing or no time.
+juce::int64 readEditTime(const juce::XmlElement& element)
+{
+    return juce::jmax<juce::int64>(0, element.getStringAttribute("edited").getLargeIntValue());
+}
+
 // The points of an element as an entry reads them; a missing attribute reads 0.
 SettingsStore::Points readPoints(const juce::XmlElement& element)
 {
@@ -29,6 +36,7 @@ SettingsStore::Points readPoints(const juce::XmlElement& element)
                                  readPoint(element, "p2"), readPoint(element, "fadein"),
                                  readPoint(element, "fadeout")};
     OptionalPointAttributes::read(element, points);
+    points.editedMs = readEditTime(element);
     return points;
 }
 
@@ -48,6 +56,26 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
     }
     // Hot cues, segue and intro: after all of these, and only while set, for the same reason.
     OptionalPointAttributes::write(element, points);
+    // Last, and only once an edit was seen, for the same reason.
+    if (points.editedMs > 0)
+        element.setAttribute("edited", juce::String(points.editedMs));
+}
+
+// What a save sets on the file's element of a key we changed: all our attributes, or, when the
+// file's points were edited after ours, only those that are no points (the path and the loudness).
+void mergeInto(juce::XmlElement& theirs, const juce::XmlElement& ours)
+{
+    if (!PointsPrecedence::diskEditIsLater(readEditTime(ours), readEditTime(theirs)))
+    {
+        for (int i = 0; i < ours.getNumAttributes(); ++i)
+            theirs.setAttribute(ours.getAttributeName(i), ours.getAttributeValue(i));
+        // A point we cleared has no attribute left: the file's copy loses it too.
+        OptionalPointAttributes::removeThoseMissingFrom(theirs, ours);
+        return;
+    }
+    for (const auto* name : {"name", "lufs", "truepeak", "size", "mtime"})
+        if (ours.hasAttribute(name))
+            theirs.setAttribute(name, ours.getStringAttribute(name));
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
@@ -97,6 +125,12 @@ void appendChildren(juce::XmlElement& parent, std::vector<std::unique_ptr<juce::
 }
 } // namespace
 
+bool SettingsStore::samePoints(const Points& a, const Points& b)
+{
+    return a.cue == b.cue && a.loopStart == b.loopStart && a.loopEnd == b.loopEnd && a.fadeIn == b.fadeIn &&
+           a.fadeOut == b.fadeOut && OptionalPointAttributes::same(a, b);
+}
+
 SettingsStore::SettingsStore(Access storeAccess)
     : access(storeAccess)
     , root(std::make_unique<juce::XmlElement>("data"))
@@ -122,6 +156,7 @@ void SettingsStore::load(const juce::File& file)
     index.clear();
     changedKeys.clear();
     createdKeys.clear();
+    savedRevision = revision;
     for (auto* child : root->getChildIterator())
         index.emplace(indexKey(child->getTagName()), child); // emplace keeps the first match
 }
@@ -169,10 +204,11 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
 
     // Compared as values, not as text: an entry that only gives back what it read changes nothing.
     const auto held = readPoints(*element);
-    if (held.cue != points.cue || held.loopStart != points.loopStart || held.loopEnd != points.loopEnd ||
-        held.fadeIn != points.fadeIn || held.fadeOut != points.fadeOut ||
-        !OptionalPointAttributes::same(held, points))
+    if (!samePoints(held, points) || (points.editedMs > 0 && points.editedMs != held.editedMs))
+    {
         changedKeys.insert(indexKey(key));
+        ++revision;
+    }
 
     writeAttributes(*element, path, points);
 }
@@ -209,6 +245,7 @@ void SettingsStore::storeLoudness(const juce::String& key, const juce::String& p
     element->setAttribute("size", juce::String(loudness.fileSize));
     element->setAttribute("mtime", juce::String(loudness.modifiedMs));
     changedKeys.insert(indexKey(key));
+    ++revision;
 }
 
 juce::XmlElement* SettingsStore::appendElement(const juce::String& key)
@@ -217,6 +254,7 @@ juce::XmlElement* SettingsStore::appendElement(const juce::String& key)
     auto* element = appended.back().get();
     index.emplace(indexKey(key), element);
     createdKeys.insert(indexKey(key));
+    ++revision;
     return element;
 }
 
@@ -271,18 +309,19 @@ bool SettingsStore::save(const juce::File& file)
             }
             else if (changed)
             {
-                for (int i = 0; i < ours->getNumAttributes(); ++i)
-                    theirs->second->setAttribute(ours->getAttributeName(i), ours->getAttributeValue(i));
-                // A point we cleared has no attribute left: the file's copy loses it too.
-                OptionalPointAttributes::removeThoseMissingFrom(*theirs->second, *ours);
+                mergeInto(*theirs->second, *ours);
             }
         }
         appendChildren(*onDisk, missing);
     }
 
-    if (!file.getParentDirectory().createDirectory())
+    if (!file.getParentDirectory().createDirectory() || !AtomicFileWriter::writeXml(*onDisk, file))
         return false;
-    return AtomicFileWriter::writeXml(*onDisk, file);
+    // Written: the next save writes only what changes from now on, so that a key we changed once
+    // never goes over what another instance stores for it later.
+    changedKeys.clear();
+    savedRevision = revision;
+    return true;
 }
 
 juce::File SettingsStore::movedAsideName(const juce::File& file, juce::Time when)
