@@ -212,8 +212,9 @@ TEST(EditedPointsStore, TheLaterEditWinsBetweenTheChunkAndDataXml)
         // The winner is what data.xml holds once the instance closed.
         const auto element = storedElement(track);
         ASSERT_NE(element, nullptr);
-        EXPECT_EQ(element->getStringAttribute("cue"), c.chunkWins ? "6" : "1");
-        EXPECT_EQ(element->getStringAttribute("edited"), c.chunkWins ? c.chunkEdited : c.storedEdited);
+        EXPECT_EQ(element->getStringAttribute("cue"), juce::String(c.chunkWins ? "6" : "1"));
+        EXPECT_EQ(element->getStringAttribute("edited"),
+                  juce::String(c.chunkWins ? c.chunkEdited : c.storedEdited));
     }
 }
 
