@@ -4,6 +4,7 @@
 #include "common/ThreadRole.h"
 #include "engine/FolderScanJob.h"
 #include "engine/TrackSelection.h"
+#include "media/DecodedLengthCache.h"
 #include "media/ReelboxFormats.h"
 
 #include <cmath>
@@ -20,6 +21,10 @@ ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess, MidiMapFile midi
 {
     ReelboxFormats::registerAll(formatManager);
     settingsStore->load(PluginFolder::getSettingsStoreFile());
+    // What earlier sessions learned by decoding compressed files to count them, so that files that
+    // did not change are not decoded again.
+    for (const auto& count : settingsStore->getDecodedLengths())
+        DecodedLengthCache::shared().remember(count);
     streamer.startLoading();
 }
 
@@ -31,6 +36,7 @@ ReelboxEngine::~ReelboxEngine()
     streamer.stopLoading();
     // The entries store their points into the store when they leave, so they go first.
     playlist.clear();
+    storeNewLengthCounts();
     settingsStore->save(PluginFolder::getSettingsStoreFile());
 }
 
@@ -96,7 +102,15 @@ void ReelboxEngine::serviceMessageThread()
     updateLoudness();
     // Folds bindings learned on the audio thread into the table and frees replaced tables.
     midiMap.update();
+    storeNewLengthCounts();
     pointsAutosave.look(juce::Time::currentTimeMillis(), juce::Time::getMillisecondCounterHiRes());
+}
+
+void ReelboxEngine::storeNewLengthCounts()
+{
+    for (const auto& count : DecodedLengthCache::shared().takeNewCounts())
+        settingsStore->storeDecodedLength(SettingsStore::keyForPath(count.path), count.path, count.frames,
+                                          count.size, count.modifiedMs);
 }
 
 void ReelboxEngine::performAction(int action, PlaylistEntry* entry)

@@ -195,6 +195,8 @@ private:
     // Message thread: moves the entry (null: nothing) to its hot cue (1 ... 8), if set.
     void jumpToHotCue(PlaylistEntry* entry, int hotCue);
     void forgetLoudnessRequestsOfRemovedEntries();
+    // Message thread: hands the lengths counted by decoding since the last call to data.xml.
+    void storeNewLengthCounts();
     void noteLoudnessMeasured(const PlaylistEntry& entry, int index);
 
     juce::AudioFormatManager formatManager;

@@ -23,6 +23,13 @@ float readPoint(const juce::XmlElement& element, const char* attribute)
     return NumberText::parseFloat(element.getStringAttribute(attribute));
 }
 
+// Whether the element's cached figures ("size", "mtime") belong to this version of the file.
+bool isSameFileVersion(const juce::XmlElement& element, juce::int64 fileSize, juce::int64 modifiedMs)
+{
+    return element.getStringAttribute("size").getLargeIntValue() == fileSize &&
+           element.getStringAttribute("mtime").getLargeIntValue() == modifiedMs;
+}
+
 // "edited": milliseconds since 1970, or 0 where it is missing or no time.
 juce::int64 readEditTime(const juce::XmlElement& element)
 {
@@ -61,8 +68,21 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
         element.setAttribute("edited", juce::String(points.editedMs));
 }
 
+// The cached figures of one version of the file travel together: ours replace the file's whole set,
+// so that a figure we dropped for a newer version never stays there under the newer size and time.
+void copyFigures(juce::XmlElement& theirs, const juce::XmlElement& ours)
+{
+    if (!ours.hasAttribute("size"))
+        return;
+    for (const auto* name : {"lufs", "truepeak", "frames", "size", "mtime"})
+        if (ours.hasAttribute(name))
+            theirs.setAttribute(name, ours.getStringAttribute(name));
+        else
+            theirs.removeAttribute(name);
+}
+
 // What a save sets on the file's element of a key we changed: all our attributes, or, when the
-// file's points were edited after ours, only those that are no points (the path and the loudness).
+// file's points were edited after ours, only those that are no points (the path and the figures).
 void mergeInto(juce::XmlElement& theirs, const juce::XmlElement& ours)
 {
     if (!PointsPrecedence::diskEditIsLater(readEditTime(ours), readEditTime(theirs)))
@@ -71,11 +91,12 @@ void mergeInto(juce::XmlElement& theirs, const juce::XmlElement& ours)
             theirs.setAttribute(ours.getAttributeName(i), ours.getAttributeValue(i));
         // A point we cleared has no attribute left: the file's copy loses it too.
         OptionalPointAttributes::removeThoseMissingFrom(theirs, ours);
-        return;
     }
-    for (const auto* name : {"name", "lufs", "truepeak", "size", "mtime"})
-        if (ours.hasAttribute(name))
-            theirs.setAttribute(name, ours.getStringAttribute(name));
+    else
+    {
+        theirs.setAttribute("name", ours.getStringAttribute("name"));
+    }
+    copyFigures(theirs, ours);
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
@@ -231,13 +252,9 @@ void SettingsStore::storeLoudness(const juce::String& key, const juce::String& p
     if (isReadOnly())
         return;
 
-    auto* element = findElement(key);
-    if (element == nullptr)
-        element = appendElement(key);
-    // The points come first, as older versions wrote them; an element without them gets what an
-    // entry would read from it.
-    if (!element->hasAttribute("name"))
-        writeAttributes(*element, path, readPoints(*element));
+    auto* element = &elementWithPoints(key, path);
+    if (!isSameFileVersion(*element, loudness.fileSize, loudness.modifiedMs))
+        element->removeAttribute("frames");
     // Text keeps no infinity: a silent file is stored at the floor, which reads as "nothing to match".
     constexpr double floorDb = -200.0;
     element->setAttribute("lufs", NumberText::format(juce::jmax(floorDb, (double)loudness.integratedLufs)));
@@ -246,6 +263,55 @@ void SettingsStore::storeLoudness(const juce::String& key, const juce::String& p
     element->setAttribute("mtime", juce::String(loudness.modifiedMs));
     changedKeys.insert(indexKey(key));
     ++revision;
+}
+
+juce::XmlElement& SettingsStore::elementWithPoints(const juce::String& key, const juce::String& path)
+{
+    auto* element = findElement(key);
+    if (element == nullptr)
+        element = appendElement(key);
+    // The points come first, as older versions wrote them; an element without them gets what an
+    // entry would read from it.
+    if (!element->hasAttribute("name"))
+        writeAttributes(*element, path, readPoints(*element));
+    return *element;
+}
+
+void SettingsStore::storeDecodedLength(const juce::String& key, const juce::String& path, juce::int64 frames,
+                                       juce::int64 fileSize, juce::int64 modifiedMs)
+{
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
+    if (isReadOnly() || frames <= 0 || fileSize < 0)
+        return;
+    if (const auto* known = findElement(key); known != nullptr &&
+                                              isSameFileVersion(*known, fileSize, modifiedMs) &&
+                                              known->getStringAttribute("frames").getLargeIntValue() == frames)
+        return;
+
+    auto& element = elementWithPoints(key, path);
+    if (!isSameFileVersion(element, fileSize, modifiedMs))
+    {
+        element.removeAttribute("lufs");
+        element.removeAttribute("truepeak");
+    }
+    element.setAttribute("frames", juce::String(frames));
+    element.setAttribute("size", juce::String(fileSize));
+    element.setAttribute("mtime", juce::String(modifiedMs));
+    changedKeys.insert(indexKey(key));
+    ++revision;
+}
+
+std::vector<DecodedLengthCache::Count> SettingsStore::getDecodedLengths() const
+{
+    attachAppended();
+    std::vector<DecodedLengthCache::Count> counts;
+    for (const auto* element : root->getChildIterator())
+        if (const auto frames = element->getStringAttribute("frames").getLargeIntValue();
+            frames > 0 && element->hasAttribute("name") && element->hasAttribute("size"))
+            counts.push_back({element->getStringAttribute("name"),
+                              element->getStringAttribute("size").getLargeIntValue(),
+                              element->getStringAttribute("mtime").getLargeIntValue(), frames});
+    return counts;
 }
 
 juce::XmlElement* SettingsStore::appendElement(const juce::String& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/DecodedLengthCache.h"
 #include "media/OptionalPoint.h"
 
 #include <juce_core/juce_core.h>
@@ -15,7 +16,9 @@
 // settings key, with the attributes "name", "cue", "p1", "p2", then (only where they were ever set)
 // "fadein" and "fadeout", and the cached loudness "lufs", "truepeak" with the file's "size" and
 // "mtime" when it was measured, and the points a file may or may not have, "hot1" ... "hot8", "segue"
-// and "intro", each only while it is set (see OptionalPointAttributes), and "edited", when the
+// and "intro", each only while it is set (see OptionalPointAttributes), "frames", a compressed
+// file's length found by decoding it (see DecodedLengthCache), valid for the same "size" and "mtime"
+// as the loudness, and "edited", when the
 // points were last edited (milliseconds since 1970), only once an edit was seen. Older versions read
 // the first four and keep the rest.
 //
@@ -119,6 +122,16 @@ public:
     // Ignored by a read-only store.
     void storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness);
 
+    // Writes "frames" with the file's "size" and "mtime" into the key's element, appending it when
+    // missing (an element without "name" first gets the attributes store writes). "size" and "mtime"
+    // name the version of the file that every cached figure belongs to, so a count for another
+    // version drops the loudness (and storeLoudness for another version drops "frames"). Counts the
+    // key as changed only when something changed. Ignored by a read-only store.
+    void storeDecodedLength(const juce::String& key, const juce::String& path, juce::int64 frames,
+                            juce::int64 fileSize, juce::int64 modifiedMs);
+    // Every element's "frames" with its "name", "size" and "mtime", for the length cache.
+    std::vector<DecodedLengthCache::Count> getDecodedLengths() const;
+
     // Writes the store. The file is re-read first, so that other instances sharing it keep their
     // settings. Our first element of each key that this instance changed since the last successful
     // save (store, storeLoudness) or appended is added at the file's end where the file has no
@@ -151,6 +164,8 @@ private:
     std::optional<Loudness> findLoudness(const juce::String& key, juce::int64 fileSize,
                                          juce::int64 modifiedMs) const;
     juce::XmlElement* appendElement(const juce::String& key);
+    // The key's element, appended when missing, with the attributes store writes.
+    juce::XmlElement& elementWithPoints(const juce::String& key, const juce::String& path);
     // Moves the elements appended since the last call under the root, in one pass.
     void attachAppended() const;
 
