@@ -1,3 +1,4 @@
+#include "common/PluginFolder.h"
 #include "common/StateChunk.h"
 #include "media/DecodedLengthCache.h"
 #include "plugin/ReelboxProcessor.h"
@@ -50,8 +51,9 @@ bool everyRowChecked(const ReelboxProcessor& processor)
 } // namespace
 
 // A saved list of 150 entries, 134 of them one-minute MP3s, reopened in a new process (the
-// in-memory length cache starts empty) after an earlier session had opened every file once: the
-// time until the list shows (all its rows are in the playlist) and until every row is checked.
+// in-memory length cache starts empty): the time until the list shows (all its rows are in the
+// playlist) and until every row is checked. Argument 1: an earlier session had opened every file
+// once (data.xml knows them); 0: none had (every MP3 is decoded to count its frames).
 static void BM_ReopenSavedCompressedList(benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -91,6 +93,7 @@ static void BM_ReopenSavedCompressedList(benchmark::State& state)
         }
     };
     // The earlier session: every file opened and counted once, then closed.
+    if (state.range(0) == 1)
     {
         ReelboxProcessor processor;
         processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
@@ -101,6 +104,8 @@ static void BM_ReopenSavedCompressedList(benchmark::State& state)
     for (auto _ : state)
     {
         DecodedLengthCache::shared().clear();
+        if (state.range(0) == 0)
+            PluginFolder::getSettingsStoreFile().deleteFile();
         ReelboxProcessor processor;
         const auto start = Clock::now();
         processor.setStateInformation(chunk.getData(), (int)chunk.getSize());
@@ -112,4 +117,4 @@ static void BM_ReopenSavedCompressedList(benchmark::State& state)
     state.counters["list_visible_ms"] = visibleMs;
     state.counters["every_row_checked_ms"] = completeMs;
 }
-BENCHMARK(BM_ReopenSavedCompressedList)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReopenSavedCompressedList)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);

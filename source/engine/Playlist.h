@@ -52,6 +52,10 @@ public:
     // sees a mix of the two lists or an empty list between them.
     void replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int current);
     void remove(int index);
+    // Each pair's entry takes the place of the first, where the first is still in the list (the
+    // others' new entries are dropped), in one publish; the index stays. The entries that leave
+    // store their points first. For rows that a restore fills in as it checks their files.
+    void swapEntries(std::vector<std::pair<PlaylistEntry*, std::unique_ptr<PlaylistEntry>>> swaps);
     // Every entry stores its points and leaves.
     void clear();
     void select(int index);

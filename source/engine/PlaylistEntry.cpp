@@ -84,6 +84,14 @@ PlaylistEntry::readFileInfoUnlessStopped(const juce::String& filePath, juce::Aud
     return info;
 }
 
+PlaylistEntry::FileInfo PlaylistEntry::uncheckedInfo(const juce::String& filePath)
+{
+    FileInfo info;
+    info.path = filePath;
+    info.checked = false;
+    return info;
+}
+
 PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
                              const std::optional<SettingsStore::Points>& carried)
     : settingsStore(store)
@@ -91,6 +99,7 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
     , path(info.path)
     , fileMarkers(info.readable ? info.markers : FileMarkers{})
 {
+    checked = info.checked;
     if (info.readable)
     {
         readable = true;

@@ -39,6 +39,9 @@ public:
         juce::int64 fileSize = -1;
         juce::int64 modifiedMs = 0;
         bool readable = false; // false: no reader could open the file; nothing else was read
+        // false: the file was not looked at yet (a restored row shown before its check); nothing
+        // but the path is known.
+        bool checked = true;
         // The markers the file carries (WAV cue points, AIFF markers), sorted, within its length.
         FileMarkers markers;
     };
@@ -70,8 +73,14 @@ public:
     juce::String getArtist() const { return artist; }
     float getLength() const { return length; }
     float getSampleRate() const { return sampleRate; }
-    // False when no reader could open the file when the entry was made (missing, unreadable).
+    // False when no reader could open the file when the entry was made (missing, unreadable), and
+    // while it is not checked.
     bool isReadable() const { return readable; }
+    // False for a restored row shown before its file was looked at: it is replaced by a checked
+    // entry once the restore has read the file (see StateRestoreJob).
+    bool isChecked() const { return checked; }
+    // Message thread: what a restore knows of a row before it looks at the file.
+    static FileInfo uncheckedInfo(const juce::String& path);
 
     float getCue() const { return cue.load(); }
     float getLoopStart() const { return loopStart.load(); }
@@ -206,6 +215,7 @@ private:
     juce::int64 fileSize = -1;
     juce::int64 modifiedMs = 0;
     bool readable = false;
+    bool checked = true;
     // The play position while no source is open (reset to the cue at every opening).
     std::atomic<float> position{0.0f};
     // Set by setPosition while no source is open, taken by the playing thread when it starts.

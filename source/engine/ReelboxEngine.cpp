@@ -15,8 +15,11 @@ ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess, MidiMapFile midi
     , playlist(formatManager, *settingsStore, transport, audioEpoch, streamer)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, gapSeconds, mix, show, trackEvents)
     , restoreJob(std::make_unique<StateRestoreJob>(
-          formatManager, [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
-          { applyRestoredPlaylist(state, std::move(infos)); }))
+          formatManager,
+          [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
+          { applyRestoredPlaylist(state, std::move(infos)); },
+          [this](size_t firstRow, std::vector<PlaylistEntry::FileInfo> infos)
+          { fillRestoredRows(firstRow, std::move(infos)); }))
     , streamer(formatManager, audioEpoch, playlist)
 {
     ReelboxFormats::registerAll(formatManager);
@@ -326,14 +329,43 @@ void ReelboxEngine::applyRestoredPlaylist(const PlaylistState& state,
     if (folderScan != nullptr)
         folderScan->discard();
 
+    // Rows not read yet are shown with what the project says of them, unchecked, and keep their
+    // place for fillRestoredRows.
     std::vector<std::unique_ptr<PlaylistEntry>> fresh;
     fresh.reserve(state.entries.size());
-    for (size_t i = 0; i < state.entries.size() && i < infos.size(); ++i)
+    uncheckedRestoredIds.assign(state.entries.size(), 0);
+    for (size_t i = 0; i < state.entries.size(); ++i)
     {
-        fresh.push_back(
-            std::make_unique<PlaylistEntry>(infos[i], settingsStore.get(), state.entries[i].points));
+        const auto info = i < infos.size() ? infos[i] : PlaylistEntry::uncheckedInfo(state.entries[i].path);
+        fresh.push_back(std::make_unique<PlaylistEntry>(info, settingsStore.get(), state.entries[i].points));
         fresh.back()->setStopMark(state.entries[i].stopMark);
+        if (!info.checked)
+            uncheckedRestoredIds[i] = fresh.back()->getEntryId();
     }
     playlist.replace(std::move(fresh), state.current);
     transport.stopped = true;
+}
+
+void ReelboxEngine::fillRestoredRows(size_t firstRow, std::vector<PlaylistEntry::FileInfo> infos)
+{
+    // The rows may have moved or gone meanwhile (the user removed some): found by their entries.
+    std::unordered_map<juce::uint64, PlaylistEntry*> unchecked;
+    for (int i = 0; i < playlist.size(); ++i)
+        if (auto* entry = playlist.get(i); !entry->isChecked())
+            unchecked.emplace(entry->getEntryId(), entry);
+
+    std::vector<std::pair<PlaylistEntry*, std::unique_ptr<PlaylistEntry>>> swaps;
+    for (size_t i = 0; i < infos.size() && firstRow + i < uncheckedRestoredIds.size(); ++i)
+    {
+        const auto found = unchecked.find(uncheckedRestoredIds[firstRow + i]);
+        if (found == unchecked.end())
+            continue;
+        auto* old = found->second;
+        // Stored first, so that the checked entry reads what was edited on the unchecked one.
+        old->storeSettings();
+        auto checked = std::make_unique<PlaylistEntry>(infos[i], settingsStore.get(), old->getPoints());
+        checked->setStopMark(old->hasStopMark());
+        swaps.emplace_back(old, std::move(checked));
+    }
+    playlist.swapEntries(std::move(swaps));
 }

@@ -283,9 +283,9 @@ void SettingsStore::storeDecodedLength(const juce::String& key, const juce::Stri
     REELBOX_ASSERT_THREAD(ThreadRole::message);
     if (isReadOnly() || frames <= 0 || fileSize < 0)
         return;
-    if (const auto* known = findElement(key); known != nullptr &&
-                                              isSameFileVersion(*known, fileSize, modifiedMs) &&
-                                              known->getStringAttribute("frames").getLargeIntValue() == frames)
+    if (const auto* known = findElement(key);
+        known != nullptr && isSameFileVersion(*known, fileSize, modifiedMs) &&
+        known->getStringAttribute("frames").getLargeIntValue() == frames)
         return;
 
     auto& element = elementWithPoints(key, path);
