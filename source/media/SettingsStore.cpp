@@ -288,7 +288,12 @@ void SettingsStore::storeDecodedLength(const juce::String& key, const juce::Stri
         known->getStringAttribute("frames").getLargeIntValue() == frames)
         return;
 
-    auto& element = elementWithPoints(key, path);
+    // No points for a file that has none: the restore counts a project's files before it makes their
+    // entries, which must then take the points the project carries.
+    auto* found = findElement(key);
+    auto& element = found != nullptr ? *found : *appendElement(key);
+    if (!element.hasAttribute("name"))
+        element.setAttribute("name", path);
     if (!isSameFileVersion(element, fileSize, modifiedMs))
     {
         element.removeAttribute("lufs");

@@ -123,7 +123,7 @@ public:
     void storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness);
 
     // Writes "frames" with the file's "size" and "mtime" into the key's element, appending it when
-    // missing (an element without "name" first gets the attributes store writes). "size" and "mtime"
+    // missing (with "name", and without points: find still finds none). "size" and "mtime"
     // name the version of the file that every cached figure belongs to, so a count for another
     // version drops the loudness (and storeLoudness for another version drops "frames"). Counts the
     // key as changed only when something changed. Ignored by a read-only store.
