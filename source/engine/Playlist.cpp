@@ -108,7 +108,9 @@ void Playlist::swapEntries(std::vector<std::pair<PlaylistEntry*, std::unique_ptr
     }
     if (removed.empty())
         return;
-    ++numReplacements;
+    ++numRowSwaps;
+    if (currentSwapped)
+        ++numReplacements;
     publish();
     // The current row is another entry now: the player lets go of the one it had.
     if (currentSwapped)

@@ -66,8 +66,11 @@ public:
     bool toggleStopMark(int index);
 
     int size() const { return entries.size(); }
-    // How many times replace() has run: a view holding entries by index must then read them again.
+    // How many times replace() has run, or swapEntries() swapped the current row: a view holding
+    // entries by index must then read them again.
     juce::uint32 getNumReplacements() const { return numReplacements; }
+    // How many times swapEntries() swapped rows: a view showing them must draw them again.
+    juce::uint32 getNumRowSwaps() const { return numRowSwaps; }
     PlaylistEntry* get(int index) const { return entries[index]; }
     // -1 when no track is current: none yet, or the index points past the list (see
     // TrackSelection::currentOf).
@@ -124,6 +127,7 @@ private:
     juce::OwnedArray<PlaylistEntry> entries;
     std::deque<Retired> retired;
     juce::uint32 numReplacements = 0;
+    juce::uint32 numRowSwaps = 0;
 
     // Written by the message thread, read by the audio thread and the loader.
     std::atomic<PlaylistSnapshot*> published{nullptr};
