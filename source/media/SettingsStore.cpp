@@ -5,7 +5,7 @@
 #include "common/SafeXmlParser.h"
 #include "common/ThreadRole.h"
 #include "media/OptionalPointAttributes.h"
-#include "media/PointsPrecedence.h"
+#include "media/StoredElementMerge.h"
 
 #include <filesystem>
 #include <juce_cryptography/juce_cryptography.h>
@@ -30,12 +30,6 @@ bool isSameFileVersion(const juce::XmlElement& element, juce::int64 fileSize, ju
            element.getStringAttribute("mtime").getLargeIntValue() == modifiedMs;
 }
 
-// "edited": milliseconds since 1970, or 0 where it is missing or no time.
-juce::int64 readEditTime(const juce::XmlElement& element)
-{
-    return juce::jmax<juce::int64>(0, element.getStringAttribute("edited").getLargeIntValue());
-}
-
 // The points of an element as an entry reads them; a missing attribute reads 0.
 SettingsStore::Points readPoints(const juce::XmlElement& element)
 {
@@ -43,7 +37,7 @@ SettingsStore::Points readPoints(const juce::XmlElement& element)
                                  readPoint(element, "p2"), readPoint(element, "fadein"),
                                  readPoint(element, "fadeout")};
     OptionalPointAttributes::read(element, points);
-    points.editedMs = readEditTime(element);
+    points.editedMs = StoredElementMerge::editTimeOf(element);
     return points;
 }
 
@@ -66,37 +60,6 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
     // Last, and only once an edit was seen, for the same reason.
     if (points.editedMs > 0)
         element.setAttribute("edited", juce::String(points.editedMs));
-}
-
-// The cached figures of one version of the file travel together: ours replace the file's whole set,
-// so that a figure we dropped for a newer version never stays there under the newer size and time.
-void copyFigures(juce::XmlElement& theirs, const juce::XmlElement& ours)
-{
-    if (!ours.hasAttribute("size"))
-        return;
-    for (const auto* name : {"lufs", "truepeak", "frames", "size", "mtime"})
-        if (ours.hasAttribute(name))
-            theirs.setAttribute(name, ours.getStringAttribute(name));
-        else
-            theirs.removeAttribute(name);
-}
-
-// What a save sets on the file's element of a key we changed: all our attributes, or, when the
-// file's points were edited after ours, only those that are no points (the path and the figures).
-void mergeInto(juce::XmlElement& theirs, const juce::XmlElement& ours)
-{
-    if (!PointsPrecedence::diskEditIsLater(readEditTime(ours), readEditTime(theirs)))
-    {
-        for (int i = 0; i < ours.getNumAttributes(); ++i)
-            theirs.setAttribute(ours.getAttributeName(i), ours.getAttributeValue(i));
-        // A point we cleared has no attribute left: the file's copy loses it too.
-        OptionalPointAttributes::removeThoseMissingFrom(theirs, ours);
-    }
-    else
-    {
-        theirs.setAttribute("name", ours.getStringAttribute("name"));
-    }
-    copyFigures(theirs, ours);
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
@@ -380,7 +343,7 @@ bool SettingsStore::save(const juce::File& file)
             }
             else if (changed)
             {
-                mergeInto(*theirs->second, *ours);
+                StoredElementMerge::mergeInto(*theirs->second, *ours);
             }
         }
         appendChildren(*onDisk, missing);
