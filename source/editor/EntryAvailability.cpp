@@ -4,6 +4,8 @@
 
 EntryAvailability::State EntryAvailability::of(const PlaylistEntry& entry, const ReelboxProcessor& processor)
 {
+    if (!entry.isChecked())
+        return State::checking;
     if (!juce::File(entry.getPath()).existsAsFile())
         return State::missing;
     // An entry whose file no reader opened when it was added has neither rate nor length.
@@ -21,6 +23,8 @@ juce::String EntryAvailability::describe(State state)
             return "missing";
         case State::unreadable:
             return "unreadable";
+        case State::checking:
+            return "checking";
         case State::readable:
             break;
     }

@@ -26,6 +26,12 @@ void PlaylistViewFollower::look()
     lastReplacements = replacements;
     if (replaced)
         refreshTable();
+    // A restore fills in its rows as it checks their files.
+    if (const auto swaps = processor.getEngine().getPlaylist().getNumRowSwaps(); swaps != lastRowSwaps)
+    {
+        lastRowSwaps = swaps;
+        table.repaint();
+    }
 
     // Files dropped into an empty playlist arrive from the background job: the first becomes current.
     if (firstToBeSelected && processor.getNumEntries() > 0)

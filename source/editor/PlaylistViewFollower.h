@@ -57,6 +57,7 @@ private:
     int rowsInTable = 0;
     int loudnessRevisionShown = 0;
     juce::uint32 lastReplacements = 0;
+    juce::uint32 lastRowSwaps = 0;
     // Set by a drop into an empty playlist until its first file has been added.
     bool firstToBeSelected = false;
 

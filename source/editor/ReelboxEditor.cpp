@@ -111,6 +111,7 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     addCountdown();
     keepFocusAway(oscButton);
     addAndMakeVisible(oscButton);
+    addChildComponent(restoreProgress);
 
     addResizeCorner();
     addOverlays();
@@ -274,6 +275,8 @@ void ReelboxEditor::resized()
         commandButtons[(size_t)i]->setBounds(4 + 64 * i, 4, buttonWidth, buttonHeight);
     commandButtons[aboutCommand]->setBounds(w - 64, 4, buttonWidth, buttonHeight);
     oscButton.setBounds(w - 128, 4, buttonWidth, buttonHeight);
+    const auto commandsRight = 4 + 64 * ((int)saveCommand + 1);
+    restoreProgress.setBounds(commandsRight, 4, juce::jmax(0, w - 132 - commandsRight), buttonHeight);
 
     // As wide as the editor, not 8 less: its right-most 4 pixels lie beyond the right edge.
     transportPanel.setBounds(4, h - 84, w, 80);
@@ -291,6 +294,9 @@ void ReelboxEditor::timerCallback()
 {
     viewFollower->look();
     showCountdown();
+    auto& engine = reelboxProcessor.getEngine();
+    restoreProgress.look(engine.getNumRestoredEntriesRead(), engine.getNumRestoredEntriesToRead(),
+                         juce::Time::getMillisecondCounterHiRes());
 }
 
 void ReelboxEditor::showCountdown()

@@ -12,6 +12,7 @@
 #include "editor/PlaylistTable.h"
 #include "editor/PlaylistTableModel.h"
 #include "editor/PlaylistViewFollower.h"
+#include "editor/RestoreProgressLabel.h"
 #include "editor/ScanProgressWindow.h"
 #include "editor/TransportPanel.h"
 #include "editor/WaveformView.h"
@@ -113,6 +114,7 @@ public:
     AboutPanel& getAboutPanel() { return aboutPanel; }
     OscSettingsButton& getOscButton() { return oscButton; }
     ScanProgressWindow& getScanProgressWindow() { return scanProgress; }
+    RestoreProgressLabel& getRestoreProgress() { return restoreProgress; }
     juce::ResizableCornerComponent& getResizeCorner() { return *resizeCorner; }
     juce::ComponentBoundsConstrainer& getSizeConstrainer() { return constrainer; }
     juce::TooltipWindow& getTooltipWindow() { return tooltips->getWindow(); }
@@ -165,6 +167,8 @@ private:
     CountdownDisplay countdownDisplay;
     // Beside ABOUT: the instance's OSC settings.
     OscSettingsButton oscButton;
+    // In the top bar, left of OSC: a restored list's files being checked.
+    RestoreProgressLabel restoreProgress;
     // The countdown's rows, kept so that a timer tick does not allocate.
     std::vector<ShowCountdown::Row> countdownRows;
 

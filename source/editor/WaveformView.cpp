@@ -72,9 +72,17 @@ void WaveformView::setEntry(PlaylistEntry* newEntry)
     }
 
     const juce::File file(newEntry->getPath());
-    thumbnail.setSource(new CheckedAudioFileSource(file));
-    const auto length = juce::jmax(0.0, thumbnail.getTotalLength());
-    problemText = length > 0.0          ? juce::String()
+    // A restored row not checked yet: the restore is reading its file, and opening it here would
+    // count a compressed file's frames on the message thread. The checked entry that takes its
+    // place is shown in its turn.
+    const auto checked = newEntry->isChecked();
+    if (checked)
+        thumbnail.setSource(new CheckedAudioFileSource(file));
+    else
+        thumbnail.clear();
+    const auto length = checked ? juce::jmax(0.0, thumbnail.getTotalLength()) : 0.0;
+    problemText = !checked              ? juce::String("Checking this file")
+                  : length > 0.0        ? juce::String()
                   : file.existsAsFile() ? juce::String("Cannot read this file")
                                         : "File not found: " + file.getFullPathName();
     scrollbar.setRangeLimits(0.0, length, juce::dontSendNotification);

@@ -91,6 +91,36 @@ void Playlist::replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int cu
     streamer.wake();
 }
 
+void Playlist::swapEntries(std::vector<std::pair<PlaylistEntry*, std::unique_ptr<PlaylistEntry>>> swaps)
+{
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
+    std::vector<std::unique_ptr<PlaylistEntry>> removed;
+    bool currentSwapped = false;
+    const auto current = getCurrentIndex();
+    for (auto& [old, fresh] : swaps)
+    {
+        const auto index = entries.indexOf(old);
+        if (index < 0)
+            continue;
+        old->storeSettings();
+        old->detachSource();
+        removed.emplace_back(entries.removeAndReturn(index));
+        entries.insert(index, fresh.release());
+        currentSwapped = currentSwapped || index == current;
+    }
+    if (removed.empty())
+        return;
+    ++numRowSwaps;
+    if (currentSwapped)
+        ++numReplacements;
+    publish();
+    // The current row is another entry now: the player lets go of the one it had.
+    if (currentSwapped)
+        transport.selectionSerial.fetch_add(1);
+    for (auto& entry : removed)
+        retire(std::move(entry), nullptr);
+}
+
 void Playlist::remove(int index)
 {
     REELBOX_ASSERT_THREAD(ThreadRole::message);

@@ -53,6 +53,10 @@ public:
     // sees a mix of the two lists or an empty list between them.
     void replace(std::vector<std::unique_ptr<PlaylistEntry>> fresh, int current);
     void remove(int index);
+    // Each pair's entry takes the place of the first, where the first is still in the list (the
+    // others' new entries are dropped), in one publish; the index stays. The entries that leave
+    // store their points first. For rows that a restore fills in as it checks their files.
+    void swapEntries(std::vector<std::pair<PlaylistEntry*, std::unique_ptr<PlaylistEntry>>> swaps);
     // Every entry stores its points and leaves.
     void clear();
     void select(int index);
@@ -63,8 +67,11 @@ public:
     bool toggleStopMark(int index);
 
     int size() const { return entries.size(); }
-    // How many times replace() has run: a view holding entries by index must then read them again.
+    // How many times replace() has run, or swapEntries() swapped the current row: a view holding
+    // entries by index must then read them again.
     juce::uint32 getNumReplacements() const { return numReplacements; }
+    // How many times swapEntries() swapped rows: a view showing them must draw them again.
+    juce::uint32 getNumRowSwaps() const { return numRowSwaps; }
     PlaylistEntry* get(int index) const { return entries[index]; }
     // -1 when no track is current: none yet, or the index points past the list (see
     // TrackSelection::currentOf).
@@ -123,6 +130,7 @@ private:
     juce::OwnedArray<PlaylistEntry> entries;
     std::deque<Retired> retired;
     juce::uint32 numReplacements = 0;
+    juce::uint32 numRowSwaps = 0;
 
     // Written by the message thread, read by the audio thread and the loader.
     std::atomic<PlaylistSnapshot*> published{nullptr};

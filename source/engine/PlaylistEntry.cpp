@@ -3,6 +3,7 @@
 #include "common/FrameIndex.h"
 #include "media/AudioFileGuard.h"
 #include "media/FileMarkerReader.h"
+#include "media/PointsPrecedence.h"
 #include "media/TagLibFileStream.h"
 
 #include <taglib/fileref.h>
@@ -83,6 +84,14 @@ PlaylistEntry::readFileInfoUnlessStopped(const juce::String& filePath, juce::Aud
     return info;
 }
 
+PlaylistEntry::FileInfo PlaylistEntry::uncheckedInfo(const juce::String& filePath)
+{
+    FileInfo info;
+    info.path = filePath;
+    info.checked = false;
+    return info;
+}
+
 PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
                              const std::optional<SettingsStore::Points>& carried)
     : settingsStore(store)
@@ -90,6 +99,7 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
     , path(info.path)
     , fileMarkers(info.readable ? info.markers : FileMarkers{})
 {
+    checked = info.checked;
     if (info.readable)
     {
         readable = true;
@@ -106,12 +116,10 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
     {
         const auto key = getSettingsKey();
         const auto record = settingsStore->recall(key, fileSize, modifiedMs);
-        if (record.points.has_value())
-            points = *record.points;
-        else if (carried.has_value())
+        const auto choice = PointsPrecedence::chooseForEntry(record.points, carried);
+        points = choice.points.has_value() ? *choice.points : settingsStore->lookup(key);
+        if (choice.storeThem)
             settingsStore->store(key, path, points);
-        else
-            points = settingsStore->lookup(key);
         settingsLoaded = true;
 
         if (record.loudness.has_value())
@@ -126,7 +134,9 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
         hotCues[i] = OptionalPoint::normalised(points.hotCues[i]);
     segue = OptionalPoint::normalised(points.segue);
     intro = OptionalPoint::normalised(points.intro);
+    editedMs = points.editedMs;
     position = cue.load();
+    seenPoints = getPoints();
 }
 
 PlaylistEntry::~PlaylistEntry()
@@ -140,11 +150,34 @@ void PlaylistEntry::storeSettings()
     if (settingsStored)
         return;
     settingsStored = true;
+    // An edit made since the last look is stamped now, so that it is stored with a time.
+    noteEdits(juce::Time::currentTimeMillis());
 
     // An entry that could not read its file never loaded its stored points; writing its zeros
     // would wipe what an earlier run stored for the file.
     if (settingsStore != nullptr && (settingsLoaded || pointsEdited.load()))
         settingsStore->store(getSettingsKey(), path, getPoints());
+}
+
+bool PlaylistEntry::noteEdits(juce::int64 nowMs)
+{
+    auto current = getPoints();
+    if (SettingsStore::samePoints(current, seenPoints))
+        return false;
+    current.editedMs = nowMs;
+    editedMs = nowMs;
+    seenPoints = current;
+    unsavedEdit = true;
+    return true;
+}
+
+void PlaylistEntry::storeEditedPoints()
+{
+    if (!unsavedEdit)
+        return;
+    unsavedEdit = false;
+    if (settingsStore != nullptr)
+        settingsStore->store(getSettingsKey(), path, seenPoints);
 }
 
 SettingsStore::Points PlaylistEntry::getPoints() const
@@ -154,6 +187,7 @@ SettingsStore::Points PlaylistEntry::getPoints() const
         points.hotCues[i] = hotCues[i].load();
     points.segue = segue.load();
     points.intro = intro.load();
+    points.editedMs = editedMs.load();
     return points;
 }
 

@@ -39,6 +39,9 @@ public:
         juce::int64 fileSize = -1;
         juce::int64 modifiedMs = 0;
         bool readable = false; // false: no reader could open the file; nothing else was read
+        // false: the file was not looked at yet (a restored row shown before its check); nothing
+        // but the path is known.
+        bool checked = true;
         // The markers the file carries (WAV cue points, AIFF markers), sorted, within its length.
         FileMarkers markers;
     };
@@ -70,8 +73,14 @@ public:
     juce::String getArtist() const { return artist; }
     float getLength() const { return length; }
     float getSampleRate() const { return sampleRate; }
-    // False when no reader could open the file when the entry was made (missing, unreadable).
+    // False when no reader could open the file when the entry was made (missing, unreadable), and
+    // while it is not checked.
     bool isReadable() const { return readable; }
+    // False for a restored row shown before its file was looked at: it is replaced by a checked
+    // entry once the restore has read the file (see StateRestoreJob).
+    bool isChecked() const { return checked; }
+    // Message thread: what a restore knows of a row before it looks at the file.
+    static FileInfo uncheckedInfo(const juce::String& path);
 
     float getCue() const { return cue.load(); }
     float getLoopStart() const { return loopStart.load(); }
@@ -135,6 +144,18 @@ public:
     // playlist); the destructor then writes nothing.
     void storeSettings();
 
+    // When the points were last edited (milliseconds since 1970; 0 where unknown), as the store or
+    // the project gave them and as noteEdits stamps them. Any thread.
+    juce::int64 getEditedMs() const noexcept { return editedMs.load(); }
+    // Message thread: whether the points changed since the last call (or since the entry was made).
+    // A change is an edit made at `nowMs`: the points take that edit time and wait for
+    // storeEditedPoints. The setters only write atomics (the playing thread sets points too), so
+    // edits are found here, by comparing.
+    bool noteEdits(juce::int64 nowMs);
+    // Message thread: writes the points that noteEdits found edited into the settings store, with
+    // their edit time (nothing when it found none since the last call).
+    void storeEditedPoints();
+
     // Tells this entry's streams apart from every other entry's, even after it is deleted.
     juce::uint64 getEntryId() const { return entryId; }
 
@@ -194,6 +215,7 @@ private:
     juce::int64 fileSize = -1;
     juce::int64 modifiedMs = 0;
     bool readable = false;
+    bool checked = true;
     // The play position while no source is open (reset to the cue at every opening).
     std::atomic<float> position{0.0f};
     // Set by setPosition while no source is open, taken by the playing thread when it starts.
@@ -211,4 +233,10 @@ private:
     bool settingsLoaded = false;
     bool settingsStored = false; // message thread
     std::atomic<bool> pointsEdited{false};
+    // Written by the message thread (construction, noteEdits), read by any thread (the state chunk).
+    std::atomic<juce::int64> editedMs{0};
+    // The points as noteEdits last saw them, with their edit time, and whether they wait for
+    // storeEditedPoints. Message thread.
+    SettingsStore::Points seenPoints;
+    bool unsavedEdit = false;
 };

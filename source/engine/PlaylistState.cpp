@@ -42,6 +42,8 @@ std::unique_ptr<juce::XmlElement> PlaylistState::toXml() const
             file->setAttribute("stop", "1");
         // Last and only while set, as in data.xml: a project without them keeps its bytes.
         OptionalPointAttributes::write(*file, entry.points);
+        if (entry.points.editedMs > 0)
+            file->setAttribute("edited", juce::String(entry.points.editedMs));
     }
     return element;
 }
@@ -63,6 +65,7 @@ PlaylistState PlaylistState::fromXml(const juce::XmlElement* element)
         SettingsStore::Points points{readPoint(*child, "cue"), readPoint(*child, "p1"),
                                      readPoint(*child, "p2")};
         OptionalPointAttributes::read(*child, points);
+        points.editedMs = juce::jmax<juce::int64>(0, child->getStringAttribute("edited").getLargeIntValue());
         state.entries.push_back({path, points, readFlag(*child, "stop", false)});
     }
     state.readSettings(*element);

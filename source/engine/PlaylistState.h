@@ -12,7 +12,9 @@
 // file (one "file" child per entry, its path in "name") with the entry's points in "cue", "p1", "p2",
 // its stop mark as stop="1" (written only on marked entries, so a project without marks keeps the
 // bytes it always had, and an old project restores with none), then its hot cues, segue and intro
-// end as in data.xml (OptionalPointAttributes: only while set; an old project restores with none) and the
+// end as in data.xml (OptionalPointAttributes: only while set; an old project restores with none), when
+// the points were last edited as "edited" (milliseconds since 1970, only once known; see
+// PointsPrecedence for which wins where data.xml disagrees) and the
 // player's settings as attributes of "playlist" (the mix settings, "crossfade" and "target", are added by
 // MixSettingsState).
 //

@@ -4,6 +4,7 @@
 #include "common/ThreadRole.h"
 #include "engine/FolderScanJob.h"
 #include "engine/TrackSelection.h"
+#include "media/DecodedLengthCache.h"
 #include "media/ReelboxFormats.h"
 
 #include <cmath>
@@ -15,12 +16,19 @@ ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess, MidiMapFile midi
     , engine(playlist, transport, streamer, midiMap, audioEpoch, gapSeconds, mix, show, trackEvents)
     , previewVoice(preview, transport, streamer)
     , restoreJob(std::make_unique<StateRestoreJob>(
-          formatManager, [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
-          { applyRestoredPlaylist(state, std::move(infos)); }))
+          formatManager,
+          [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
+          { applyRestoredPlaylist(state, std::move(infos)); },
+          [this](size_t firstRow, std::vector<PlaylistEntry::FileInfo> infos)
+          { fillRestoredRows(firstRow, std::move(infos)); }))
     , streamer(formatManager, audioEpoch, playlist)
 {
     ReelboxFormats::registerAll(formatManager);
     settingsStore->load(PluginFolder::getSettingsStoreFile());
+    // What earlier sessions learned by decoding compressed files to count them, so that files that
+    // did not change are not decoded again.
+    for (const auto& count : settingsStore->getDecodedLengths())
+        DecodedLengthCache::shared().remember(count);
     streamer.startLoading();
 }
 
@@ -32,6 +40,7 @@ ReelboxEngine::~ReelboxEngine()
     streamer.stopLoading();
     // The entries store their points into the store when they leave, so they go first.
     playlist.clear();
+    storeNewLengthCounts();
     settingsStore->save(PluginFolder::getSettingsStoreFile());
 }
 
@@ -163,6 +172,15 @@ void ReelboxEngine::serviceMessageThread()
     updateLoudness();
     // Folds bindings learned on the audio thread into the table and frees replaced tables.
     midiMap.update();
+    storeNewLengthCounts();
+    pointsAutosave.look(juce::Time::currentTimeMillis(), juce::Time::getMillisecondCounterHiRes());
+}
+
+void ReelboxEngine::storeNewLengthCounts()
+{
+    for (const auto& count : DecodedLengthCache::shared().takeNewCounts())
+        settingsStore->storeDecodedLength(SettingsStore::keyForPath(count.path), count.path, count.frames,
+                                          count.size, count.modifiedMs);
 }
 
 void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
@@ -391,14 +409,43 @@ void ReelboxEngine::applyRestoredPlaylist(const PlaylistState& state,
     if (folderScan != nullptr)
         folderScan->discard();
 
+    // Rows not read yet are shown with what the project says of them, unchecked, and keep their
+    // place for fillRestoredRows.
     std::vector<std::unique_ptr<PlaylistEntry>> fresh;
     fresh.reserve(state.entries.size());
-    for (size_t i = 0; i < state.entries.size() && i < infos.size(); ++i)
+    uncheckedRestoredIds.assign(state.entries.size(), 0);
+    for (size_t i = 0; i < state.entries.size(); ++i)
     {
-        fresh.push_back(
-            std::make_unique<PlaylistEntry>(infos[i], settingsStore.get(), state.entries[i].points));
+        const auto info = i < infos.size() ? infos[i] : PlaylistEntry::uncheckedInfo(state.entries[i].path);
+        fresh.push_back(std::make_unique<PlaylistEntry>(info, settingsStore.get(), state.entries[i].points));
         fresh.back()->setStopMark(state.entries[i].stopMark);
+        if (!info.checked)
+            uncheckedRestoredIds[i] = fresh.back()->getEntryId();
     }
     playlist.replace(std::move(fresh), state.current);
     transport.stopped = true;
+}
+
+void ReelboxEngine::fillRestoredRows(size_t firstRow, std::vector<PlaylistEntry::FileInfo> infos)
+{
+    // The rows may have moved or gone meanwhile (the user removed some): found by their entries.
+    std::unordered_map<juce::uint64, PlaylistEntry*> unchecked;
+    for (int i = 0; i < playlist.size(); ++i)
+        if (auto* entry = playlist.get(i); !entry->isChecked())
+            unchecked.emplace(entry->getEntryId(), entry);
+
+    std::vector<std::pair<PlaylistEntry*, std::unique_ptr<PlaylistEntry>>> swaps;
+    for (size_t i = 0; i < infos.size() && firstRow + i < uncheckedRestoredIds.size(); ++i)
+    {
+        const auto found = unchecked.find(uncheckedRestoredIds[firstRow + i]);
+        if (found == unchecked.end())
+            continue;
+        auto* old = found->second;
+        // Stored first, so that the checked entry reads what was edited on the unchecked one.
+        old->storeSettings();
+        auto checked = std::make_unique<PlaylistEntry>(infos[i], settingsStore.get(), old->getPoints());
+        checked->setStopMark(old->hasStopMark());
+        swaps.emplace_back(old, std::move(checked));
+    }
+    playlist.swapEntries(std::move(swaps));
 }

@@ -11,6 +11,7 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/PlaylistState.h"
+#include "engine/PointsAutosave.h"
 #include "engine/PreviewState.h"
 #include "engine/PreviewVoice.h"
 #include "engine/ShowSettings.h"
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -92,8 +94,9 @@ public:
     void takeTrackEvents(std::vector<TrackEvent>& into);
 
     // Message thread, a few times a second (the processor's timer; a tool between blocks): frees what
-    // the audio thread let go of, hands loudness results to their entries and folds MIDI bindings
-    // learned on the audio thread into the table.
+    // the audio thread let go of, hands loudness results to their entries, folds MIDI bindings
+    // learned on the audio thread into the table and writes edited points to data.xml once edits
+    // have paused (see PointsAutosave).
     void serviceMessageThread();
 
     //==============================================================================================
@@ -146,11 +149,12 @@ public:
     //==============================================================================================
     // State. A restore applies the settings at once and stops the player; the playlist follows from
     // StateRestoreJob, which reads its files on its own thread and publishes it on the message
-    // thread (dropping what a folder scan was still adding). Until then the captured state is the
-    // restored one. Any thread but the audio thread.
+    // thread (dropping what a folder scan was still adding): at once when reading is quick, else
+    // within a moment with the rows not read yet unchecked, filled in as they are read. Until it is
+    // shown the captured state is the restored one. Any thread but the audio thread.
     void restore(PlaylistState state);
     PlaylistState capturePlaylistState() const;
-    // Message thread: waits until the last restored playlist is published.
+    // Message thread: waits until the last restored playlist is published and every row checked.
     bool waitForRestore(int timeoutMs = 20000) { return restoreJob->waitUntilApplied(timeoutMs); }
     // Progress of a restore being read: entries read, out of how many (0 of 0 when none).
     int getNumRestoredEntriesRead() const { return restoreJob->getNumRead(); }
@@ -209,6 +213,9 @@ private:
     bool takeGo();
     // Message thread: the restored playlist's entries replace the list in one publish.
     void applyRestoredPlaylist(const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos);
+    // Message thread: the restored rows from firstRow on, checked now, replace their unchecked
+    // entries (those still in the list).
+    void fillRestoredRows(size_t firstRow, std::vector<PlaylistEntry::FileInfo> infos);
     // The playing thread, after a block: what MIDI asked of the current track (see
     // TransportState::pendingStopMarkToggles and pendingHotCueJump): its stop mark flips, its segue
     // or intro end moves to the play position, it jumps to a hot cue. Without allocation or lock;
@@ -225,6 +232,8 @@ private:
     // The playing thread, after the main output's block.
     void renderPreview(const HostBlock& host);
     void forgetLoudnessRequestsOfRemovedEntries();
+    // Message thread: hands the lengths counted by decoding since the last call to data.xml.
+    void storeNewLengthCounts();
     void noteLoudnessMeasured(const PlaylistEntry& entry, int index);
 
     juce::AudioFormatManager formatManager;
@@ -258,8 +267,13 @@ private:
     PlaybackEngine engine;
     // The playing thread's.
     PreviewVoice previewVoice;
+    // Message thread.
+    PointsAutosave pointsAutosave{playlist, *settingsStore};
     // The playing thread's; reset by prepare (before playing).
     HostTransportFollower hostFollower;
+    // The entry ids of the last restored list's rows that were shown unchecked (0: checked at once),
+    // by row. Message thread.
+    std::vector<juce::uint64> uncheckedRestoredIds;
     // Reset first in the destructor: it applies restores to the playlist and the store.
     std::unique_ptr<StateRestoreJob> restoreJob;
     // Last, so that the loader thread is stopped before anything it reads is destroyed.

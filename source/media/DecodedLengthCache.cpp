@@ -1,6 +1,7 @@
 #include "media/DecodedLengthCache.h"
 
 #include <tuple>
+#include <utility>
 
 DecodedLengthCache& DecodedLengthCache::shared()
 {
@@ -35,4 +36,29 @@ void DecodedLengthCache::store(const juce::File& file, juce::int64 count)
     if (frames.size() >= maxEntries)
         frames.clear();
     frames[key] = count;
+    // No one takes them in a tool without a store: the oldest go first.
+    if (newCounts.size() >= maxEntries)
+        newCounts.erase(newCounts.begin());
+    newCounts.push_back({key.path, key.size, key.modified, count});
+}
+
+void DecodedLengthCache::remember(const Count& count)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    if (frames.size() >= maxEntries)
+        return;
+    frames[{count.path, count.size, count.modifiedMs}] = count.frames;
+}
+
+std::vector<DecodedLengthCache::Count> DecodedLengthCache::takeNewCounts()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return std::exchange(newCounts, {});
+}
+
+void DecodedLengthCache::clear()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    frames.clear();
+    newCounts.clear();
 }

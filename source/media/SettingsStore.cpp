@@ -5,6 +5,7 @@
 #include "common/SafeXmlParser.h"
 #include "common/ThreadRole.h"
 #include "media/OptionalPointAttributes.h"
+#include "media/StoredElementMerge.h"
 
 #include <filesystem>
 #include <juce_cryptography/juce_cryptography.h>
@@ -22,6 +23,13 @@ float readPoint(const juce::XmlElement& element, const char* attribute)
     return NumberText::parseFloat(element.getStringAttribute(attribute));
 }
 
+// Whether the element's cached figures ("size", "mtime") belong to this version of the file.
+bool isSameFileVersion(const juce::XmlElement& element, juce::int64 fileSize, juce::int64 modifiedMs)
+{
+    return element.getStringAttribute("size").getLargeIntValue() == fileSize &&
+           element.getStringAttribute("mtime").getLargeIntValue() == modifiedMs;
+}
+
 // The points of an element as an entry reads them; a missing attribute reads 0.
 SettingsStore::Points readPoints(const juce::XmlElement& element)
 {
@@ -29,6 +37,7 @@ SettingsStore::Points readPoints(const juce::XmlElement& element)
                                  readPoint(element, "p2"), readPoint(element, "fadein"),
                                  readPoint(element, "fadeout")};
     OptionalPointAttributes::read(element, points);
+    points.editedMs = StoredElementMerge::editTimeOf(element);
     return points;
 }
 
@@ -48,6 +57,9 @@ void writeAttributes(juce::XmlElement& element, const juce::String& path, const 
     }
     // Hot cues, segue and intro: after all of these, and only while set, for the same reason.
     OptionalPointAttributes::write(element, points);
+    // Last, and only once an edit was seen, for the same reason.
+    if (points.editedMs > 0)
+        element.setAttribute("edited", juce::String(points.editedMs));
 }
 
 // Null for a missing or empty file; `damaged` tells a file that exists but does not parse. Such a
@@ -97,6 +109,12 @@ void appendChildren(juce::XmlElement& parent, std::vector<std::unique_ptr<juce::
 }
 } // namespace
 
+bool SettingsStore::samePoints(const Points& a, const Points& b)
+{
+    return a.cue == b.cue && a.loopStart == b.loopStart && a.loopEnd == b.loopEnd && a.fadeIn == b.fadeIn &&
+           a.fadeOut == b.fadeOut && OptionalPointAttributes::same(a, b);
+}
+
 SettingsStore::SettingsStore(Access storeAccess)
     : access(storeAccess)
     , root(std::make_unique<juce::XmlElement>("data"))
@@ -122,6 +140,7 @@ void SettingsStore::load(const juce::File& file)
     index.clear();
     changedKeys.clear();
     createdKeys.clear();
+    savedRevision = revision;
     for (auto* child : root->getChildIterator())
         index.emplace(indexKey(child->getTagName()), child); // emplace keeps the first match
 }
@@ -169,10 +188,11 @@ void SettingsStore::store(const juce::String& key, const juce::String& path, con
 
     // Compared as values, not as text: an entry that only gives back what it read changes nothing.
     const auto held = readPoints(*element);
-    if (held.cue != points.cue || held.loopStart != points.loopStart || held.loopEnd != points.loopEnd ||
-        held.fadeIn != points.fadeIn || held.fadeOut != points.fadeOut ||
-        !OptionalPointAttributes::same(held, points))
+    if (!samePoints(held, points) || (points.editedMs > 0 && points.editedMs != held.editedMs))
+    {
         changedKeys.insert(indexKey(key));
+        ++revision;
+    }
 
     writeAttributes(*element, path, points);
 }
@@ -195,13 +215,9 @@ void SettingsStore::storeLoudness(const juce::String& key, const juce::String& p
     if (isReadOnly())
         return;
 
-    auto* element = findElement(key);
-    if (element == nullptr)
-        element = appendElement(key);
-    // The points come first, as older versions wrote them; an element without them gets what an
-    // entry would read from it.
-    if (!element->hasAttribute("name"))
-        writeAttributes(*element, path, readPoints(*element));
+    auto* element = &elementWithPoints(key, path);
+    if (!isSameFileVersion(*element, loudness.fileSize, loudness.modifiedMs))
+        element->removeAttribute("frames");
     // Text keeps no infinity: a silent file is stored at the floor, which reads as "nothing to match".
     constexpr double floorDb = -200.0;
     element->setAttribute("lufs", NumberText::format(juce::jmax(floorDb, (double)loudness.integratedLufs)));
@@ -209,6 +225,61 @@ void SettingsStore::storeLoudness(const juce::String& key, const juce::String& p
     element->setAttribute("size", juce::String(loudness.fileSize));
     element->setAttribute("mtime", juce::String(loudness.modifiedMs));
     changedKeys.insert(indexKey(key));
+    ++revision;
+}
+
+juce::XmlElement& SettingsStore::elementWithPoints(const juce::String& key, const juce::String& path)
+{
+    auto* element = findElement(key);
+    if (element == nullptr)
+        element = appendElement(key);
+    // The points come first, as older versions wrote them; an element without them gets what an
+    // entry would read from it.
+    if (!element->hasAttribute("name"))
+        writeAttributes(*element, path, readPoints(*element));
+    return *element;
+}
+
+void SettingsStore::storeDecodedLength(const juce::String& key, const juce::String& path, juce::int64 frames,
+                                       juce::int64 fileSize, juce::int64 modifiedMs)
+{
+    REELBOX_ASSERT_THREAD(ThreadRole::message);
+    if (isReadOnly() || frames <= 0 || fileSize < 0)
+        return;
+    if (const auto* known = findElement(key);
+        known != nullptr && isSameFileVersion(*known, fileSize, modifiedMs) &&
+        known->getStringAttribute("frames").getLargeIntValue() == frames)
+        return;
+
+    // No points for a file that has none: the restore counts a project's files before it makes their
+    // entries, which must then take the points the project carries.
+    auto* found = findElement(key);
+    auto& element = found != nullptr ? *found : *appendElement(key);
+    if (!element.hasAttribute("name"))
+        element.setAttribute("name", path);
+    if (!isSameFileVersion(element, fileSize, modifiedMs))
+    {
+        element.removeAttribute("lufs");
+        element.removeAttribute("truepeak");
+    }
+    element.setAttribute("frames", juce::String(frames));
+    element.setAttribute("size", juce::String(fileSize));
+    element.setAttribute("mtime", juce::String(modifiedMs));
+    changedKeys.insert(indexKey(key));
+    ++revision;
+}
+
+std::vector<DecodedLengthCache::Count> SettingsStore::getDecodedLengths() const
+{
+    attachAppended();
+    std::vector<DecodedLengthCache::Count> counts;
+    for (const auto* element : root->getChildIterator())
+        if (const auto frames = element->getStringAttribute("frames").getLargeIntValue();
+            frames > 0 && element->hasAttribute("name") && element->hasAttribute("size"))
+            counts.push_back({element->getStringAttribute("name"),
+                              element->getStringAttribute("size").getLargeIntValue(),
+                              element->getStringAttribute("mtime").getLargeIntValue(), frames});
+    return counts;
 }
 
 juce::XmlElement* SettingsStore::appendElement(const juce::String& key)
@@ -217,6 +288,7 @@ juce::XmlElement* SettingsStore::appendElement(const juce::String& key)
     auto* element = appended.back().get();
     index.emplace(indexKey(key), element);
     createdKeys.insert(indexKey(key));
+    ++revision;
     return element;
 }
 
@@ -271,18 +343,19 @@ bool SettingsStore::save(const juce::File& file)
             }
             else if (changed)
             {
-                for (int i = 0; i < ours->getNumAttributes(); ++i)
-                    theirs->second->setAttribute(ours->getAttributeName(i), ours->getAttributeValue(i));
-                // A point we cleared has no attribute left: the file's copy loses it too.
-                OptionalPointAttributes::removeThoseMissingFrom(*theirs->second, *ours);
+                StoredElementMerge::mergeInto(*theirs->second, *ours);
             }
         }
         appendChildren(*onDisk, missing);
     }
 
-    if (!file.getParentDirectory().createDirectory())
+    if (!file.getParentDirectory().createDirectory() || !AtomicFileWriter::writeXml(*onDisk, file))
         return false;
-    return AtomicFileWriter::writeXml(*onDisk, file);
+    // Written: the next save writes only what changes from now on, so that a key we changed once
+    // never goes over what another instance stores for it later.
+    changedKeys.clear();
+    savedRevision = revision;
+    return true;
 }
 
 juce::File SettingsStore::movedAsideName(const juce::File& file, juce::Time when)

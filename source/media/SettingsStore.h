@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/DecodedLengthCache.h"
 #include "media/OptionalPoint.h"
 
 #include <juce_core/juce_core.h>
@@ -15,8 +16,11 @@
 // settings key, with the attributes "name", "cue", "p1", "p2", then (only where they were ever set)
 // "fadein" and "fadeout", and the cached loudness "lufs", "truepeak" with the file's "size" and
 // "mtime" when it was measured, and the points a file may or may not have, "hot1" ... "hot8", "segue"
-// and "intro", each only while it is set (see OptionalPointAttributes). Older versions read the
-// first four and keep the rest.
+// and "intro", each only while it is set (see OptionalPointAttributes), "frames", a compressed
+// file's length found by decoding it (see DecodedLengthCache), valid for the same "size" and "mtime"
+// as the loudness, and "edited", when the
+// points were last edited (milliseconds since 1970), only once an edit was seen. Older versions read
+// the first four and keep the rest.
 //
 // Threads: message thread only (entries are created and deleted there).
 class SettingsStore
@@ -37,7 +41,12 @@ public:
             OptionalPoint::unset, OptionalPoint::unset, OptionalPoint::unset, OptionalPoint::unset};
         float segue = OptionalPoint::unset;
         float intro = OptionalPoint::unset;
+        // When the points were last edited, in milliseconds since 1970; 0 where that is not known
+        // (points written before edit times were kept, or never edited).
+        juce::int64 editedMs = 0;
     };
+    // Whether both hold the same points (the edit time is not compared).
+    static bool samePoints(const Points& a, const Points& b);
 
     // A file's measured loudness, valid for the file's size and modification time (milliseconds)
     // when it was measured.
@@ -100,7 +109,8 @@ public:
 
     // Writes "name" (the path), "cue", "p1", "p2", and "fadein", "fadeout" when a fade is not 0 or
     // the element already has them, then the hot cues, segue and intro end that are set (removing
-    // those that are not), into the key's element, appending it when missing. The key
+    // those that are not), then "edited" when points.editedMs is above 0 (an unknown time leaves the
+    // element's as it is), into the key's element, appending it when missing. The key
     // counts as changed for save only when a value differs from what the element held. Called when
     // an entry leaves the playlist, and when one is made with points a project carried for a file
     // the store has none for. Ignored by a read-only store.
@@ -112,12 +122,24 @@ public:
     // Ignored by a read-only store.
     void storeLoudness(const juce::String& key, const juce::String& path, const Loudness& loudness);
 
+    // Writes "frames" with the file's "size" and "mtime" into the key's element, appending it when
+    // missing (with "name", and without points: find still finds none). "size" and "mtime"
+    // name the version of the file that every cached figure belongs to, so a count for another
+    // version drops the loudness (and storeLoudness for another version drops "frames"). Counts the
+    // key as changed only when something changed. Ignored by a read-only store.
+    void storeDecodedLength(const juce::String& key, const juce::String& path, juce::int64 frames,
+                            juce::int64 fileSize, juce::int64 modifiedMs);
+    // Every element's "frames" with its "name", "size" and "mtime", for the length cache.
+    std::vector<DecodedLengthCache::Count> getDecodedLengths() const;
+
     // Writes the store. The file is re-read first, so that other instances sharing it keep their
-    // settings. Our first element of each key that this instance changed since load (store,
-    // storeLoudness) or appended is added at the file's end where the file has no element for the
-    // key; where it has one, a changed key's attributes are all set on it (attributes only the file
-    // has stay, except the hot cues, segue and intro end that we cleared) and an unchanged appended
-    // key leaves it as it is. A file that is missing or empty,
+    // settings. Our first element of each key that this instance changed since the last successful
+    // save (store, storeLoudness) or appended is added at the file's end where the file has no
+    // element for the key; where it has one, a changed key's attributes are all set on it
+    // (attributes only the file has stay, except the hot cues, segue and intro end that we cleared)
+    // unless the file's points were edited later than ours (see PointsPrecedence): then only our
+    // loudness and path are set there. An unchanged appended key leaves it as it is. A file that is
+    // missing or empty,
     // or damaged (moved aside first when it can be, as in load), gets our whole document. Written
     // through a temporary file; returns whether the folder could be made and the write succeeded.
     // A read-only store writes nothing and returns false.
@@ -126,6 +148,12 @@ public:
     // The MD5 of the first N bytes of the UTF-8 path, N = number of characters, as 32 lower-case
     // hex digits.
     static juce::String keyForPath(const juce::String& path);
+
+    // Counts the changes that save would write (store, storeLoudness, appended elements), so that a
+    // caller can tell when the store last changed. Message thread.
+    juce::uint64 getRevision() const { return revision; }
+    // Whether something changed since the last successful save (or the load).
+    bool hasUnsavedChanges() const { return revision != savedRevision; }
 
     const juce::XmlElement& getRoot() const;
 
@@ -136,6 +164,8 @@ private:
     std::optional<Loudness> findLoudness(const juce::String& key, juce::int64 fileSize,
                                          juce::int64 modifiedMs) const;
     juce::XmlElement* appendElement(const juce::String& key);
+    // The key's element, appended when missing, with the attributes store writes.
+    juce::XmlElement& elementWithPoints(const juce::String& key, const juce::String& path);
     // Moves the elements appended since the last call under the root, in one pass.
     void attachAppended() const;
 
@@ -155,4 +185,7 @@ private:
     // has no such element, so that an entry with untouched points never replaces the points another
     // instance stored meanwhile.
     std::unordered_set<std::string> createdKeys;
+    // See getRevision; savedRevision is the revision that the last successful save wrote.
+    juce::uint64 revision = 0;
+    juce::uint64 savedRevision = 0;
 };

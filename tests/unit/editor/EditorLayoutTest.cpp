@@ -281,6 +281,7 @@ TEST(EditorWindow, ChildrenAreStackedWithTheAboutPanelOnTop)
     expected.push_back(&editor.getTransportPanel());
     expected.push_back(&editor.getCountdownDisplay());
     expected.push_back(&editor.getOscButton());
+    expected.push_back(&editor.getRestoreProgress());
     expected.push_back(&editor.getResizeCorner());
     expected.push_back(&editor.getScanProgressWindow());
     expected.push_back(&editor.getAboutPanel());
@@ -294,6 +295,7 @@ TEST(EditorWindow, ChildrenAreStackedWithTheAboutPanelOnTop)
     EXPECT_FALSE(editor.getAboutPanel().isVisible());
     EXPECT_FALSE(editor.getScanProgressWindow().isVisible());
     EXPECT_FALSE(editor.getDamagedStoreNotice().isVisible());
+    EXPECT_FALSE(editor.getRestoreProgress().isVisible());
     EXPECT_TRUE(editor.getPlaylistTable().isVisible());
 }
 
