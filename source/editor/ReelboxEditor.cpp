@@ -3,10 +3,7 @@
 #include "editor/CountdownInputs.h"
 #include "editor/CountdownWarningSetting.h"
 #include "editor/DisplayRefreshFallback.h"
-#include "editor/HotCueCommand.h"
-#include "editor/HotCueKey.h"
 #include "editor/NativeEditorDialogs.h"
-#include "editor/StopMarkCommand.h"
 #include "engine/TransportActions.h"
 #include "media/ReelboxFormats.h"
 #include "plugin/ReelboxProcessor.h"
@@ -97,12 +94,11 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     addWaveformView();
     addCommandButtons();
 
-    // Still unparented here, so the top-level component is the editor itself.
-    getTopLevelComponent()->addKeyListener(this);
     // A click on the editor's own ground gives it the focus, so that the keys reach it.
     setWantsKeyboardFocus(true);
 
     addPlaylistTable();
+    addKeys();
 
     storeNotice = std::make_unique<DamagedStoreNotice>(reelboxProcessor.getSettingsStore());
     addChildComponent(*storeNotice);
@@ -184,6 +180,24 @@ void ReelboxEditor::addPlaylistTable()
     playlistTable->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
 }
 
+void ReelboxEditor::addKeys()
+{
+    EditorKeys::RowCommands rowCommands;
+    rowCommands.makeCurrent = [this](int row)
+    {
+        tableModel.onRowClicked(row);
+        reelboxProcessor.selectTrack(row);
+    };
+    rowCommands.deleteSelected = [this] { deleteSelectedEntry(); };
+    keys =
+        std::make_unique<EditorKeys>(reelboxProcessor, *playlistTable, *waveformView, std::move(rowCommands));
+    // The table's keys are the editor's (EditorKeys), wherever the focus is: a click on a row leaves
+    // the focus with the editor instead of giving it to the table's own key handling.
+    playlistTable->setWantsKeyboardFocus(false);
+    focusKeeper = std::make_unique<KeyboardFocusKeeper>(
+        *this, *this, reelboxProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+}
+
 void ReelboxEditor::addCountdown()
 {
     countdownDisplay.setWarningSeconds(CountdownWarningSetting::read(settings));
@@ -238,7 +252,7 @@ ReelboxEditor::~ReelboxEditor()
     stopTimer();
     // The choosers and boxes go first: nothing they could call back into may be gone before them.
     dialogs.reset();
-    removeKeyListener(this);
+    focusKeeper.reset();
     for (auto& button : commandButtons)
         button->removeListener(this);
     // The theme must not be used by anything after this; the framework's reference to it is weak.
@@ -299,56 +313,9 @@ void ReelboxEditor::showCountdown()
                           !reelboxProcessor.stopped.load());
 }
 
-TransportActions::Shortcut ReelboxEditor::shortcutOf(const juce::KeyPress& key)
-{
-    using TransportActions::Shortcut;
-    const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::spaceKey)
-        return Shortcut::space;
-    if (code == juce::KeyPress::F8Key)
-        return Shortcut::f8;
-    if (code == juce::KeyPress::F9Key)
-        return Shortcut::f9;
-    if (code == juce::KeyPress::F10Key)
-        return Shortcut::f10;
-    if (const auto hotCue = HotCueKey::of(key); hotCue.kind == HotCueKey::Kind::jump)
-        return (Shortcut)((int)Shortcut::digit1 + hotCue.number - 1);
-    // A letter with Ctrl, Alt or Command is the host's (Ctrl+S saves a project in many).
-    const auto mods = key.getModifiers();
-    if (juce::CharacterFunctions::toUpperCase((juce::juce_wchar)code) == 'S' &&
-        !(mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()))
-        return Shortcut::letterS;
-    return Shortcut::none;
-}
-
 bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    // The digits, with Shift or without, on the current track (not the selected row).
-    if (HotCueCommand::handleKey(reelboxProcessor, key))
-    {
-        waveformView->repaint();
-        return true;
-    }
-    const auto action = TransportActions::forShortcut(shortcutOf(key));
-    const auto selected = playlistTable->getSelectedRow(0);
-    if (action == JumpToCue)
-    {
-        // The selected row's entry, or the first.
-        reelboxProcessor.getEngine().performAction(action,
-                                                   reelboxProcessor.getEntry(selected >= 0 ? selected : 0));
-    }
-    else if (action == ToggleStopMark)
-    {
-        // The selected row's entry, or the current one.
-        StopMarkCommand::toggle(reelboxProcessor, reelboxProcessor.getEntry(selected));
-        playlistTable->repaint();
-        waveformView->repaint();
-    }
-    else if (action != numTransportActions)
-    {
-        reelboxProcessor.getEngine().performAction(action);
-    }
-    return true;
+    return keys->handle(key);
 }
 
 //==================================================================================================

@@ -5,8 +5,10 @@
 #include "editor/CountdownDisplay.h"
 #include "editor/DamagedStoreNotice.h"
 #include "editor/EditorDialogs.h"
+#include "editor/EditorKeys.h"
 #include "editor/HostWindowLimits.h"
 #include "editor/HoverTooltips.h"
+#include "editor/KeyboardFocusKeeper.h"
 #include "editor/OscSettingsButton.h"
 #include "editor/PlaylistFileCommands.h"
 #include "editor/PlaylistTable.h"
@@ -30,7 +32,7 @@ class ReelboxProcessor;
 // countdown strip, the transport panel and a resize corner. It owns the table's model and is the
 // buttons' listener, keeps the table selection, the waveform view and the transport panel on the
 // processor's current track with a 200 ms timer (through PlaylistViewFollower), which also updates
-// the countdown, answers Space, F9, F10 and S, and makes its theme the framework's default while it
+// the countdown, answers the keys (EditorKeys), and makes its theme the framework's default while it
 // exists. The commands that ask for a file or folder are PlaylistFileCommands, which remembers the
 // choosers' folders in the editor's ".config".
 //
@@ -92,10 +94,8 @@ public:
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 
     using juce::Component::keyPressed;
-    // Every key is reported as consumed.
+    // What EditorKeys makes of the key; every key is reported as consumed.
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
-    // The transport shortcut a key press stands for (Shortcut::none for every other key).
-    static TransportActions::Shortcut shortcutOf(const juce::KeyPress& key);
 
     // Adds dropped files and folders in the order given, through the background job that +PATH
     // uses.
@@ -129,6 +129,8 @@ private:
     void addWaveformView();
     void addCommandButtons();
     void addPlaylistTable();
+    // The keys (EditorKeys) and what brings them to the editor (KeyboardFocusKeeper).
+    void addKeys();
     void addResizeCorner();
     // The scan window and the about panel, above everything else, and the tooltips.
     void addOverlays();
@@ -156,6 +158,9 @@ private:
     PlaylistTableModel tableModel{reelboxProcessor};
     std::unique_ptr<PlaylistTable> playlistTable;
     std::unique_ptr<DamagedStoreNotice> storeNotice;
+    std::unique_ptr<EditorKeys> keys;
+    // Built after the keys, which it hangs on the window; removed first.
+    std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
     juce::ComponentBoundsConstrainer constrainer;
     // Only inside an LV2 host.
