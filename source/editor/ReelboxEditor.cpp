@@ -272,13 +272,16 @@ void ReelboxEditor::resized()
     // The notice takes its line from the table, so that everything below stays where it is.
     const auto noticeHeight = storeNotice->isVisible() ? DamagedStoreNotice::height : 0;
     storeNotice->setBounds(4, 38, w - 8, noticeHeight);
-    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, wholeRowsTableHeight(h - 310 - noticeHeight));
-    const auto columnSpace = (double)(playlistTable->getWidth() - 80 - lufsColumnWidth);
+    // The columns first: the table takes their total as the least width of its rows when its bounds
+    // change, and columns still as wide as at a larger size would bring up a horizontal scroll bar
+    // that takes the rows' space (and the vertical bar's thumb with it) at the smallest size.
+    const auto columnSpace = (double)(w - 8 - 80 - lufsColumnWidth);
     auto& header = playlistTable->getHeader();
     header.setColumnWidth(fileColumn, (int)(columnSpace * 0.5));
     header.setColumnWidth(titleColumn, (int)(columnSpace * 0.3));
     header.setColumnWidth(artistColumn, (int)(columnSpace * 0.2));
     header.setColumnWidth(lufsColumn, lufsColumnWidth);
+    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, wholeRowsTableHeight(h - 310 - noticeHeight));
 
     waveformView->setBounds(8, h - 268, w - 16, 128);
     // Between the waveform and the transport panel, as wide as the waveform.

@@ -397,3 +397,8 @@ void ZelvarLightLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& 
     g.setColour(alert.findColour(AlertWindow::outlineColourId));
     g.drawRect(alert.getLocalBounds());
 }
+
+int ZelvarLightLookAndFeel::getMinimumScrollbarThumbSize(juce::ScrollBar& bar)
+{
+    return juce::jmin(bar.getWidth(), bar.getHeight());
+}

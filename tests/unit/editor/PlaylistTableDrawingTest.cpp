@@ -286,3 +286,31 @@ TEST(PlaylistCells, MissingAndUnreadableFilesAreDimmedAndNamedInTheTitleColumn)
     EXPECT_TRUE(sameInk(paintRow(2, 2), textImage("unreadable")));
     EXPECT_TRUE(sameInk(paintRow(3, 2), textImage("Later (missing)")));
 }
+
+// A playlist longer than the table shows its scroll bar's thumb at every size, the smallest one
+// included, where the bar is only 60 pixels long.
+TEST(PlaylistTable, ShowsTheScrollBarsThumbAtEverySize)
+{
+    EditorRig rig;
+    const auto track = rig.writeTrack("a.wav");
+    for (int i = 0; i < 150; ++i)
+        rig.processor.addFile(track);
+    ASSERT_EQ(rig.processor.getNumEntries(), 150);
+    const juce::Colour thumb(0xffbbbbdd);
+
+    for (const auto& size :
+         {juce::Point<int>(700, 400), juce::Point<int>(700, 450), juce::Point<int>(1200, 900)})
+    {
+        SCOPED_TRACE(size.toString());
+        rig.editor->setSize(size.x, size.y);
+        rig.editor->timerCallback();
+        auto& table = rig.editor->getPlaylistTable();
+        auto* bar = &table.getVerticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const auto barArea = rig.editor->getLocalArea(bar, bar->getLocalBounds());
+        const auto image = rig.editor->createComponentSnapshot(rig.editor->getLocalBounds());
+        EXPECT_GT(countPixels(image, barArea, [&](juce::Colour c) { return pixels::closeTo(c, thumb, 12); }),
+                  4 * 8)
+            << "bar " << barArea.toString();
+    }
+}
