@@ -33,11 +33,17 @@ void styleKnob(juce::Slider& knob)
     knob.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0xfff7931d));
 }
 
+// The knobs' captions: their font's height and a pixel more.
+constexpr int captionHeight = 16;
+
 // The grey caption above a knob.
 void styleCaption(juce::Label& caption)
 {
     caption.setFont(juce::Font(ZelvarLightLookAndFeel::getThemeTypefaceName(), 15.0f, juce::Font::plain));
     caption.setJustificationType(juce::Justification::centred);
+    // The caption's whole height is the text's: the label's usual top and bottom border would cut
+    // the glyphs (captionHeight is the font's 15 pixels and one to spare).
+    caption.setBorderSize({0, 0, 0, 0});
     caption.setEditable(false, false, false);
     caption.setColour(juce::Label::textColourId, juce::Colour(0xff808080));
     setLabelEditorColours(caption);
@@ -315,8 +321,11 @@ void TransportPanel::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
-    volSlider->setBounds(w - 60, h - 66, 48, 60);
-    volLabel->setBounds(w - 60, h - 78, 48, 8);
+    // Each knob with its caption above it, from the panel's top edge.
+    const auto captionTop = h - 80;
+    const auto knobTop = captionTop + captionHeight;
+    volSlider->setBounds(w - 60, knobTop, 48, 60);
+    volLabel->setBounds(w - 60, captionTop, 48, captionHeight);
     playInfoLabel->setBounds(w / 2 - 48, h - 72, 96, 60);
     nextButton->setBounds(8, h - 72, 60, 30);
     prevButton->setBounds(8, h - 42, 60, 30);
@@ -327,10 +336,10 @@ void TransportPanel::resized()
     // Right of the display, which the narrowest editor leaves no room before.
     hostButton->setBounds(w - 196, h - 72, 60, 60);
     // Between the display and HOST: at the narrowest editor (700) they end 4 pixels after the display.
-    targetSlider->setBounds(w - 298, h - 66, 48, 60);
-    targetLabel->setBounds(w - 298, h - 78, 48, 8);
-    crossfadeSlider->setBounds(w - 248, h - 66, 48, 60);
-    crossfadeLabel->setBounds(w - 248, h - 78, 48, 8);
+    targetSlider->setBounds(w - 298, knobTop, 48, 60);
+    targetLabel->setBounds(w - 298, captionTop, 48, captionHeight);
+    crossfadeSlider->setBounds(w - 248, knobTop, 48, 60);
+    crossfadeLabel->setBounds(w - 248, captionTop, 48, captionHeight);
     midiLabel->setBounds(w - 128, h - 54, 60, 12);
     midiButton->setBounds(w - 128, h - 42, 60, 24);
 }

@@ -134,17 +134,62 @@ TEST_F(TransportStrip, LaysOutItsChildrenFromTheBottomAndRightEdges)
         juce::Rectangle<int> bounds;
     };
     const Case cases[] = {
-        {"volSlider", {744, 14, 48, 60}},       {"new label", {744, 2, 48, 8}},
+        {"volSlider", {744, 16, 48, 60}},       {"new label", {744, 0, 48, 16}},
         {"playInfoLabel", {354, 8, 96, 60}},    {"nextButton", {8, 8, 60, 30}},
         {"new button", {8, 38, 60, 30}},        {"playButton", {72, 8, 60, 60}},
         {"repeatButton", {136, 8, 60, 60}},     {"cueButton", {204, 8, 60, 30}},
         {"fadeStopButton", {204, 38, 60, 30}},  {"midiLabel", {676, 26, 60, 12}},
         {"midiButton", {676, 38, 60, 24}},      {"hostButton", {608, 8, 60, 60}},
-        {"targetSlider", {506, 14, 48, 60}},    {"targetLabel", {506, 2, 48, 8}},
-        {"crossfadeSlider", {556, 14, 48, 60}}, {"crossfadeLabel", {556, 2, 48, 8}},
+        {"targetSlider", {506, 16, 48, 60}},    {"targetLabel", {506, 0, 48, 16}},
+        {"crossfadeSlider", {556, 16, 48, 60}}, {"crossfadeLabel", {556, 0, 48, 16}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(child<juce::Component>(panel, c.name).getBounds(), c.bounds) << c.name;
+}
+
+// The captions over VOL, TARGET and XFADE show their text whole: as many rows of ink as the same
+// text drawn with room to spare, at the smallest and a wide panel.
+TEST_F(TransportStrip, KnobCaptionsAreNotCut)
+{
+    const editortest::ScopedDefaultTheme theme;
+    const juce::Colour navy(0xff102030);
+    const auto inkRows = [navy](const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int rows = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            rows += pixels::countPixels(image, area.withY(y).withHeight(1),
+                                        [navy](juce::Colour c) { return !pixels::closeTo(c, navy, 24); }) > 0
+                        ? 1
+                        : 0;
+        return rows;
+    };
+    for (const auto width : {704, 2564})
+    {
+        TransportPanel panel(processor);
+        panel.setSize(width, 80);
+        const auto image = panel.createComponentSnapshot(panel.getLocalBounds());
+        for (const auto* name : {"new label", "targetLabel", "crossfadeLabel"})
+        {
+            SCOPED_TRACE(juce::String(name) + " at " + juce::String(width));
+            auto& caption = child<juce::Label>(panel, name);
+            const auto textArea = caption.getBorderSize().subtractedFrom(caption.getLocalBounds());
+            EXPECT_GE((float)textArea.getHeight(), caption.getFont().getHeight());
+            EXPECT_TRUE(panel.getLocalBounds().contains(caption.getBounds()))
+                << caption.getBounds().toString();
+
+            auto roomy = juce::Image(juce::Image::ARGB, caption.getWidth(), 60, true);
+            {
+                juce::Graphics g(roomy);
+                g.fillAll(navy);
+                g.setColour(caption.findColour(juce::Label::textColourId));
+                g.setFont(caption.getFont());
+                g.drawText(caption.getText(), roomy.getBounds(), juce::Justification::centred, false);
+            }
+            const auto whole = inkRows(roomy, roomy.getBounds());
+            ASSERT_GT(whole, 8);
+            EXPECT_EQ(inkRows(image, caption.getBounds()), whole);
+        }
+    }
 }
 
 TEST_F(TransportStrip, RefreshShowsTheFiveLinesOfTheCurrentEntry)
