@@ -180,6 +180,12 @@ void TransportPanel::addTransportButtons()
     hostButton->setButtonText(TransportActions::of(ToggleFollowHost).label);
     hostButton->addListener(this);
     addAndMakeVisible(*hostButton);
+    // The standalone plays on its own clock: there is no host transport to follow.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        hostButton->setEnabled(false);
+        hostButton->setTooltip(standaloneHostTooltip);
+    }
 
     cueButton = std::make_unique<juce::TextButton>("cueButton");
     cueButton->setTooltip(TransportActions::of(JumpToCue).tooltip);
@@ -293,7 +299,8 @@ void TransportPanel::refresh()
 
     playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
     repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
-    hostButton->setToggleState(processor.followHost.load(), juce::dontSendNotification);
+    hostButton->setToggleState(hostButton->isEnabled() && processor.followHost.load(),
+                               juce::dontSendNotification);
     showMixSettings();
 
     // Read and cleared in one step, so that MIDI arriving in between is shown in the next period.
@@ -346,6 +353,9 @@ void TransportPanel::resized()
 
 void TransportPanel::buttonClicked(juce::Button* button)
 {
+    // HOST in the standalone.
+    if (!button->isEnabled())
+        return;
     const std::pair<juce::Button*, TransportAction> actionButtons[] = {
         {nextButton.get(), NextTrack},  {prevButton.get(), PreviousTrack},
         {playButton.get(), TogglePlay}, {repeatButton.get(), ToggleLoop},

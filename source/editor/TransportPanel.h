@@ -49,6 +49,9 @@ public:
     // Where the TARGET knob stands for the processor's setting; a target beyond the knob's range
     // shows at its nearest end, never as "off".
     static double targetKnobPosition(bool enabled, float targetLufs);
+    // HOST's tooltip in the standalone, where it is disabled and never lit.
+    static constexpr const char* standaloneHostTooltip =
+        "The standalone has no host transport to follow: it plays on its own.";
 
     void paint(juce::Graphics& g) override;
     void resized() override;

@@ -556,3 +556,55 @@ TEST(FadeButton, AClickFadesThePlayingTrackOutOverTheChosenLengthAndStopsWithThe
     reopened.setStateInformation(chunk.getData(), (int)chunk.getSize());
     EXPECT_FLOAT_EQ(reopened.getEngine().getShowSettings().fadeToStopSeconds.load(), 1.0f);
 }
+
+//==================================================================================================
+// The standalone has no host transport: HOST is disabled there, says why, never lights up and does
+// nothing when clicked. In a plug-in it works as ever.
+TEST(HostButton, IsDisabledInTheStandaloneOnly)
+{
+    const editortest::ScopedDefaultTheme theme;
+    struct Case
+    {
+        const char* name;
+        juce::AudioProcessor::WrapperType wrapper;
+        bool enabled;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {"standalone", juce::AudioProcessor::wrapperType_Standalone, false,
+         TransportPanel::standaloneHostTooltip},
+        {"VST3", juce::AudioProcessor::wrapperType_VST3, true, "Follow host transport"},
+        {"LV2", juce::AudioProcessor::wrapperType_LV2, true, "Follow host transport"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        juce::AudioProcessor::setTypeOfNextNewPlugin(c.wrapper);
+        ReelboxProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+        TransportPanel panel(processor);
+        panel.setSize(804, 80);
+        auto& host = child<juce::Button>(panel, "hostButton");
+        EXPECT_EQ(host.isEnabled(), c.enabled);
+        EXPECT_EQ(host.getTooltip(), juce::String(c.tooltip));
+
+        click(panel, host);
+        EXPECT_EQ(processor.followHost.load(), c.enabled);
+        // A project saved by a plug-in with HOST on, opened in the standalone: still not lit.
+        processor.followHost = true;
+        panel.refresh();
+        EXPECT_EQ(host.getToggleState(), c.enabled);
+
+        // The caption is drawn faded when disabled: none of its pixels has the text's full colour.
+        processor.followHost = false;
+        panel.refresh();
+        const auto image = panel.createComponentSnapshot(host.getBounds());
+        const auto text = host.findColour(juce::ToggleButton::textColourId);
+        const auto fullColour = countPixels(image, image.getBounds(),
+                                            [text](juce::Colour p) { return pixels::closeTo(p, text, 10); });
+        if (c.enabled)
+            EXPECT_GT(fullColour, 20);
+        else
+            EXPECT_EQ(fullColour, 0);
+    }
+}
