@@ -100,7 +100,9 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     addPlaylistTable();
     addKeys();
 
-    storeNotice = std::make_unique<DamagedStoreNotice>(reelboxProcessor.getSettingsStore());
+    storeNotice = std::make_unique<DamagedStoreNotice>(reelboxProcessor.getSettingsStore(), settings);
+    // The table takes the notice's line back.
+    storeNotice->onDismissed = [this] { resized(); };
     addChildComponent(*storeNotice);
 
     addAndMakeVisible(transportPanel);
