@@ -261,11 +261,12 @@ float TransportPanel::gainForVolume(double decibels)
 
 juce::Colour TransportPanel::midiIndicatorColour(bool midiArrived, bool learning)
 {
-    // Learning is red, lighter when a message arrives; both reds keep at least 4.5:1 against the
-    // panel's navy (the former dark red had 1.65:1).
+    // Learning is red, lighter when a message arrives; both reds and the idle grey keep at least
+    // 4.5:1 against the panel's navy (the former dark red had 1.65:1, the former mid grey 3.3:1 as
+    // drawn).
     if (midiArrived)
         return juce::Colour(learning ? 0xffff9999 : 0xff7fff00);
-    return juce::Colour(learning ? 0xffff4444 : 0xff808080);
+    return juce::Colour(learning ? 0xffff4444 : idleMidiArgb);
 }
 
 double TransportPanel::targetKnobPosition(bool enabled, float targetLufs)

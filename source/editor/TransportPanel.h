@@ -41,6 +41,8 @@ public:
     // The output gain for a VOL setting in decibels, limited to 0..3.
     static float gainForVolume(double decibels);
     static juce::Colour midiIndicatorColour(bool midiArrived, bool learning);
+    // The MIDI caption's grey while no message arrives and LEARN is off.
+    static constexpr juce::uint32 idleMidiArgb = 0xffb0b0b0;
     // The TARGET knob runs from its "off" position up through the loudness targets in LUFS.
     static constexpr double targetOffPosition = -41.0;
     static constexpr double lowestTargetLufs = -40.0;

@@ -78,9 +78,10 @@ void WaveformView::setEntry(PlaylistEntry* newEntry)
                                         : "File not found: " + file.getFullPathName();
     scrollbar.setRangeLimits(0.0, length, juce::dontSendNotification);
     startTimer(playingIntervalMs);
-    positionMarker.setVisible(true);
-    cueMarker.setVisible(true);
-    loopRegion.setVisible(true);
+    // Without a waveform the view shows why instead, and no line crosses that text.
+    positionMarker.setVisible(length > 0.0);
+    cueMarker.setVisible(length > 0.0);
+    loopRegion.setVisible(length > 0.0);
     zoom = 0.0f;
     setZoomFactor(0.0);
     repaint();
