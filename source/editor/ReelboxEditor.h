@@ -9,6 +9,7 @@
 #include "editor/HostWindowLimits.h"
 #include "editor/HoverTooltips.h"
 #include "editor/KeyboardFocusKeeper.h"
+#include "editor/OnScreenConstrainer.h"
 #include "editor/OscSettingsButton.h"
 #include "editor/PlaylistFileCommands.h"
 #include "editor/PlaylistTable.h"
@@ -162,7 +163,8 @@ private:
     // Built after the keys, which it hangs on the window; removed first.
     std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
-    juce::ComponentBoundsConstrainer constrainer;
+    // Also keeps the window inside its display's user area while the corner is dragged.
+    OnScreenConstrainer constrainer{*this};
     // Only inside an LV2 host.
     std::unique_ptr<HostWindowLimits> hostWindowLimits;
     std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;

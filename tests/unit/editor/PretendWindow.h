@@ -21,6 +21,8 @@ public:
 
     // Whether the window manager has given the window the keyboard.
     bool active = false;
+    // The window manager's decoration around the window.
+    juce::BorderSize<int> frame;
 
     void* getNativeHandle() const override { return nullptr; }
     void setVisible(bool) override {}
@@ -41,8 +43,8 @@ public:
     bool isFullScreen() const override { return false; }
     void setIcon(const juce::Image&) override {}
     bool contains(juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains(p); }
-    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return OptionalBorderSize{frame}; }
+    juce::BorderSize<int> getFrameSize() const override { return frame; }
     bool setAlwaysOnTop(bool) override { return false; }
     void toFront(bool) override {}
     void toBehind(juce::ComponentPeer*) override {}
