@@ -606,6 +606,51 @@ TEST_F(WaveformViewTest, FadesAreShadedAboveTheirCurves)
               50);
 }
 
+// Fades set while the track is paused show at once over the whole view, the shade far from where the
+// menu was as well: from the waveform's menu (its callback repaints the view), and from anywhere
+// else (the table, a remote) at the view's next look. The view is buffered to an image, so a
+// snapshot shows what was last painted until the view asks to be repainted.
+TEST_F(WaveformViewTest, FadesSetWhilePausedAreShownOverTheWholeView)
+{
+    const auto shaded = blended(darkgrey, juce::Colours::black, 0x7F);
+    for (const auto fromTheMenu : {true, false})
+    {
+        SCOPED_TRACE(fromTheMenu ? "from the menu" : "from elsewhere");
+        auto* entry = tracks.addTrack("twenty" + juce::String((int)fromTheMenu) + ".wav", 20.0);
+        juce::Component editor;
+        editor.setSize(400, 160);
+        WaveformView view(processor, formats);
+        editor.addAndMakeVisible(view);
+        view.setBounds(editor.getLocalBounds());
+        view.setBufferedToImage(true);
+        ASSERT_TRUE(processor.stopped.load());
+        // In the middle: the view shows 0 to 20 s, 20 pixels a second.
+        processor.setEntryPosition(entry, 10.0f);
+        view.setEntry(entry);
+        view.timerCallback();
+        const auto pixelAt = [&editor](int x, int y)
+        { return editor.createComponentSnapshot(editor.getLocalBounds()).getPixelAt(x, y); };
+        ASSERT_TRUE(closeTo(pixelAt(30, 20), darkgrey));
+
+        // A fade-in to 8 s from the cue at 0, and a fade-out from 12 s.
+        if (fromTheMenu)
+        {
+            view.createMenuCallback(8.0f)->modalStateFinished(WaveformPointMenu::fadeInItem);
+            view.createMenuCallback(12.0f)->modalStateFinished(WaveformPointMenu::fadeOutItem);
+        }
+        else
+        {
+            entry->setFadeIn(8.0f);
+            entry->setFadeOut(8.0f);
+            view.lookWhilePaused();
+        }
+        // 1.5 s into the fade-in and 1.5 s before the end: both shaded above their curves.
+        EXPECT_TRUE(closeTo(pixelAt(30, 20), shaded)) << pixelAt(30, 20).toString();
+        EXPECT_TRUE(closeTo(pixelAt(370, 20), shaded)) << pixelAt(370, 20).toString();
+        EXPECT_TRUE(closeTo(pixelAt(220, 20), darkgrey)) << "between the fades, clear of the play head";
+    }
+}
+
 //==================================================================================================
 // The stop mark on the waveform: a bar at the track's end with a square at its top, in the mark's
 // own colour, over the waveform and nowhere else.
