@@ -36,9 +36,12 @@ juce::String AboutPanel::getShortcutsText()
            "F9: loop on / off\n"
            "F10: jump to the CUE point\n"
            "S: stop after the selected track on / off (also in the right-click menus)\n"
-           "Right-click on the waveform: set CUE, loop point A or B\n"
+           "P: preview the selected row on outputs 3-4 on / off\n"
+           "Right-click on the waveform: set CUE, loop point A or B, fade in or fade out\n"
            "Mouse wheel on the waveform: zoom\n"
-           "Drag the waveform or its scroll bar: move in the track";
+           "Drag the waveform or its scroll bar: move in the track\n"
+           "Up / Down, Page Up / Down, Home / End: select a row\n"
+           "Return: make the selected row current; Delete: remove it";
 }
 
 void AboutPanel::paint(juce::Graphics& g)

@@ -1,5 +1,6 @@
 #include "editor/PlaylistTableModel.h"
 
+#include "editor/PathElision.h"
 #include "editor/StopMarkSymbol.h"
 #include "engine/LoudnessGain.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
@@ -48,6 +49,9 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
         const auto textLeft = columnId == table->getHeader().getColumnIdOfIndex(0, true)
                                   ? paintFirstColumnMarkers(g, row, *entry, height)
                                   : 2;
+        // A deep folder would push the file name out at the end; the full path is the cell's tooltip.
+        if (columnId == fileColumn)
+            text = PathElision::fit(text, (float)(width - textLeft - 2), g.getCurrentFont());
 
         // The selected row's light grey takes the theme's dark ground colour as text: white on it
         // had a contrast of 2.5:1.
@@ -103,6 +107,12 @@ void PlaylistTableModel::cellClicked(int row, int, const juce::MouseEvent& e)
     if (onRowClicked)
         onRowClicked(row);
     processor.selectTrack(row);
+}
+
+juce::String PlaylistTableModel::getCellTooltip(int row, int columnId)
+{
+    auto* entry = processor.getEntry(row);
+    return entry != nullptr && columnId == fileColumn ? entry->getPath() : juce::String();
 }
 
 std::unique_ptr<PlaylistRowMenu> PlaylistTableModel::createRowMenuCallback(int row)

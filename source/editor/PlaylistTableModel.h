@@ -49,6 +49,8 @@ public:
                    bool rowIsSelected) override;
     void cellClicked(int row, int columnId, const juce::MouseEvent& e) override;
     void cellDoubleClicked(int row, int columnId, const juce::MouseEvent& e) override;
+    // The file column's whole path (the cell shows it shortened to keep the file name, PathElision).
+    juce::String getCellTooltip(int row, int columnId) override;
 
     // The callback of a right-click menu opened on `row` (null without a table to open it over).
     std::unique_ptr<PlaylistRowMenu> createRowMenuCallback(int row);

@@ -3,10 +3,7 @@
 #include "editor/CountdownInputs.h"
 #include "editor/CountdownWarningSetting.h"
 #include "editor/DisplayRefreshFallback.h"
-#include "editor/HotCueCommand.h"
-#include "editor/HotCueKey.h"
 #include "editor/NativeEditorDialogs.h"
-#include "editor/StopMarkCommand.h"
 #include "engine/TransportActions.h"
 #include "media/ReelboxFormats.h"
 #include "plugin/ReelboxProcessor.h"
@@ -97,14 +94,15 @@ ReelboxEditor::ReelboxEditor(ReelboxProcessor& owner, std::unique_ptr<EditorDial
     addWaveformView();
     addCommandButtons();
 
-    // Still unparented here, so the top-level component is the editor itself.
-    getTopLevelComponent()->addKeyListener(this);
     // A click on the editor's own ground gives it the focus, so that the keys reach it.
     setWantsKeyboardFocus(true);
 
     addPlaylistTable();
+    addKeys();
 
-    storeNotice = std::make_unique<DamagedStoreNotice>(reelboxProcessor.getSettingsStore());
+    storeNotice = std::make_unique<DamagedStoreNotice>(reelboxProcessor.getSettingsStore(), settings);
+    // The table takes the notice's line back.
+    storeNotice->onDismissed = [this] { resized(); };
     addChildComponent(*storeNotice);
 
     addAndMakeVisible(transportPanel);
@@ -185,6 +183,24 @@ void ReelboxEditor::addPlaylistTable()
     playlistTable->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
 }
 
+void ReelboxEditor::addKeys()
+{
+    EditorKeys::RowCommands rowCommands;
+    rowCommands.makeCurrent = [this](int row)
+    {
+        tableModel.onRowClicked(row);
+        reelboxProcessor.selectTrack(row);
+    };
+    rowCommands.deleteSelected = [this] { deleteSelectedEntry(); };
+    keys =
+        std::make_unique<EditorKeys>(reelboxProcessor, *playlistTable, *waveformView, std::move(rowCommands));
+    // The table's keys are the editor's (EditorKeys), wherever the focus is: a click on a row leaves
+    // the focus with the editor instead of giving it to the table's own key handling.
+    playlistTable->setWantsKeyboardFocus(false);
+    focusKeeper = std::make_unique<KeyboardFocusKeeper>(
+        *this, *this, reelboxProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+}
+
 void ReelboxEditor::addCountdown()
 {
     countdownDisplay.setWarningSeconds(CountdownWarningSetting::read(settings));
@@ -239,7 +255,7 @@ ReelboxEditor::~ReelboxEditor()
     stopTimer();
     // The choosers and boxes go first: nothing they could call back into may be gone before them.
     dialogs.reset();
-    removeKeyListener(this);
+    focusKeeper.reset();
     for (auto& button : commandButtons)
         button->removeListener(this);
     // The theme must not be used by anything after this; the framework's reference to it is weak.
@@ -259,13 +275,16 @@ void ReelboxEditor::resized()
     // The notice takes its line from the table, so that everything below stays where it is.
     const auto noticeHeight = storeNotice->isVisible() ? DamagedStoreNotice::height : 0;
     storeNotice->setBounds(4, 38, w - 8, noticeHeight);
-    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, wholeRowsTableHeight(h - 310 - noticeHeight));
-    const auto columnSpace = (double)(playlistTable->getWidth() - 80 - lufsColumnWidth);
+    // The columns first: the table takes their total as the least width of its rows when its bounds
+    // change, and columns still as wide as at a larger size would bring up a horizontal scroll bar
+    // that takes the rows' space (and the vertical bar's thumb with it) at the smallest size.
+    const auto columnSpace = (double)(w - 8 - 80 - lufsColumnWidth);
     auto& header = playlistTable->getHeader();
     header.setColumnWidth(fileColumn, (int)(columnSpace * 0.5));
     header.setColumnWidth(titleColumn, (int)(columnSpace * 0.3));
     header.setColumnWidth(artistColumn, (int)(columnSpace * 0.2));
     header.setColumnWidth(lufsColumn, lufsColumnWidth);
+    playlistTable->setBounds(4, 38 + noticeHeight, w - 8, wholeRowsTableHeight(h - 310 - noticeHeight));
 
     waveformView->setBounds(8, h - 268, w - 16, 128);
     // Between the waveform and the transport panel, as wide as the waveform.
@@ -305,56 +324,9 @@ void ReelboxEditor::showCountdown()
                           !reelboxProcessor.stopped.load());
 }
 
-TransportActions::Shortcut ReelboxEditor::shortcutOf(const juce::KeyPress& key)
-{
-    using TransportActions::Shortcut;
-    const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::spaceKey)
-        return Shortcut::space;
-    if (code == juce::KeyPress::F8Key)
-        return Shortcut::f8;
-    if (code == juce::KeyPress::F9Key)
-        return Shortcut::f9;
-    if (code == juce::KeyPress::F10Key)
-        return Shortcut::f10;
-    if (const auto hotCue = HotCueKey::of(key); hotCue.kind == HotCueKey::Kind::jump)
-        return (Shortcut)((int)Shortcut::digit1 + hotCue.number - 1);
-    // A letter with Ctrl, Alt or Command is the host's (Ctrl+S saves a project in many).
-    const auto mods = key.getModifiers();
-    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
-        return Shortcut::none;
-    const auto letter = juce::CharacterFunctions::toUpperCase((juce::juce_wchar)code);
-    return letter == 'S' ? Shortcut::letterS : letter == 'P' ? Shortcut::letterP : Shortcut::none;
-}
-
 bool ReelboxEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    // The digits, with Shift or without, on the current track (not the selected row).
-    if (HotCueCommand::handleKey(reelboxProcessor, key))
-    {
-        waveformView->repaint();
-        return true;
-    }
-    const auto action = TransportActions::forShortcut(shortcutOf(key));
-    const auto selected = playlistTable->getSelectedRow(0);
-    if (action == JumpToCue)
-    {
-        // The selected row's entry, or the first.
-        reelboxProcessor.getEngine().performAction(action,
-                                                   reelboxProcessor.getEntry(selected >= 0 ? selected : 0));
-    }
-    else if (action == ToggleStopMark)
-    {
-        // The selected row's entry, or the current one.
-        StopMarkCommand::toggle(reelboxProcessor, reelboxProcessor.getEntry(selected));
-        playlistTable->repaint();
-        waveformView->repaint();
-    }
-    else if (action != numTransportActions)
-    {
-        reelboxProcessor.getEngine().performAction(action);
-    }
-    return true;
+    return keys->handle(key);
 }
 
 //==================================================================================================

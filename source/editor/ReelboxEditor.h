@@ -5,8 +5,11 @@
 #include "editor/CountdownDisplay.h"
 #include "editor/DamagedStoreNotice.h"
 #include "editor/EditorDialogs.h"
+#include "editor/EditorKeys.h"
 #include "editor/HostWindowLimits.h"
 #include "editor/HoverTooltips.h"
+#include "editor/KeyboardFocusKeeper.h"
+#include "editor/OnScreenConstrainer.h"
 #include "editor/OscSettingsButton.h"
 #include "editor/PlaylistFileCommands.h"
 #include "editor/PlaylistTable.h"
@@ -31,7 +34,7 @@ class ReelboxProcessor;
 // countdown strip, the transport panel and a resize corner. It owns the table's model and is the
 // buttons' listener, keeps the table selection, the waveform view and the transport panel on the
 // processor's current track with a 200 ms timer (through PlaylistViewFollower), which also updates
-// the countdown, answers Space, F9, F10 and S, and makes its theme the framework's default while it
+// the countdown, answers the keys (EditorKeys), and makes its theme the framework's default while it
 // exists. The commands that ask for a file or folder are PlaylistFileCommands, which remembers the
 // choosers' folders in the editor's ".config".
 //
@@ -93,10 +96,8 @@ public:
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 
     using juce::Component::keyPressed;
-    // Every key is reported as consumed.
+    // What EditorKeys makes of the key; every key is reported as consumed.
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
-    // The transport shortcut a key press stands for (Shortcut::none for every other key).
-    static TransportActions::Shortcut shortcutOf(const juce::KeyPress& key);
 
     // Adds dropped files and folders in the order given, through the background job that +PATH
     // uses.
@@ -131,6 +132,8 @@ private:
     void addWaveformView();
     void addCommandButtons();
     void addPlaylistTable();
+    // The keys (EditorKeys) and what brings them to the editor (KeyboardFocusKeeper).
+    void addKeys();
     void addResizeCorner();
     // The scan window and the about panel, above everything else, and the tooltips.
     void addOverlays();
@@ -158,8 +161,12 @@ private:
     PlaylistTableModel tableModel{reelboxProcessor};
     std::unique_ptr<PlaylistTable> playlistTable;
     std::unique_ptr<DamagedStoreNotice> storeNotice;
+    std::unique_ptr<EditorKeys> keys;
+    // Built after the keys, which it hangs on the window; removed first.
+    std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
-    juce::ComponentBoundsConstrainer constrainer;
+    // Also keeps the window inside its display's user area while the corner is dragged.
+    OnScreenConstrainer constrainer{*this};
     // Only inside an LV2 host.
     std::unique_ptr<HostWindowLimits> hostWindowLimits;
     std::array<std::unique_ptr<juce::TextButton>, numCommands> commandButtons;

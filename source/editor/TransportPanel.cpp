@@ -33,11 +33,17 @@ void styleKnob(juce::Slider& knob)
     knob.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0xfff7931d));
 }
 
+// The knobs' captions: their font's height and a pixel more.
+constexpr int captionHeight = 16;
+
 // The grey caption above a knob.
 void styleCaption(juce::Label& caption)
 {
     caption.setFont(juce::Font(ZelvarLightLookAndFeel::getThemeTypefaceName(), 15.0f, juce::Font::plain));
     caption.setJustificationType(juce::Justification::centred);
+    // The caption's whole height is the text's: the label's usual top and bottom border would cut
+    // the glyphs (captionHeight is the font's 15 pixels and one to spare).
+    caption.setBorderSize({0, 0, 0, 0});
     caption.setEditable(false, false, false);
     caption.setColour(juce::Label::textColourId, juce::Colour(0xff808080));
     setLabelEditorColours(caption);
@@ -174,6 +180,12 @@ void TransportPanel::addTransportButtons()
     hostButton->setButtonText(TransportActions::of(ToggleFollowHost).label);
     hostButton->addListener(this);
     addAndMakeVisible(*hostButton);
+    // The standalone plays on its own clock: there is no host transport to follow.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        hostButton->setEnabled(false);
+        hostButton->setTooltip(standaloneHostTooltip);
+    }
 
     cueButton = std::make_unique<juce::TextButton>("cueButton");
     cueButton->setTooltip(TransportActions::of(JumpToCue).tooltip);
@@ -272,11 +284,12 @@ float TransportPanel::gainForVolume(double decibels)
 
 juce::Colour TransportPanel::midiIndicatorColour(bool midiArrived, bool learning)
 {
-    // Learning is red, lighter when a message arrives; both reds keep at least 4.5:1 against the
-    // panel's navy (the former dark red had 1.65:1).
+    // Learning is red, lighter when a message arrives; both reds and the idle grey keep at least
+    // 4.5:1 against the panel's navy (the former dark red had 1.65:1, the former mid grey 3.3:1 as
+    // drawn).
     if (midiArrived)
         return juce::Colour(learning ? 0xffff9999 : 0xff7fff00);
-    return juce::Colour(learning ? 0xffff4444 : 0xff808080);
+    return juce::Colour(learning ? 0xffff4444 : idleMidiArgb);
 }
 
 double TransportPanel::targetKnobPosition(bool enabled, float targetLufs)
@@ -310,7 +323,8 @@ void TransportPanel::refresh()
 
     playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
     repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
-    hostButton->setToggleState(processor.followHost.load(), juce::dontSendNotification);
+    hostButton->setToggleState(hostButton->isEnabled() && processor.followHost.load(),
+                               juce::dontSendNotification);
     previewButton->refresh();
     feedbackButton->setToggleState(processor.getEngine().getMidiFeedback().isEnabled(),
                                    juce::dontSendNotification);
@@ -345,8 +359,11 @@ void TransportPanel::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
-    volSlider->setBounds(w - 60, h - 66, 48, 60);
-    volLabel->setBounds(w - 60, h - 78, 48, 8);
+    // Each knob with its caption above it, from the panel's top edge.
+    const auto captionTop = h - 80;
+    const auto knobTop = captionTop + captionHeight;
+    volSlider->setBounds(w - 60, knobTop, 48, 60);
+    volLabel->setBounds(w - 60, captionTop, 48, captionHeight);
     playInfoLabel->setBounds(w / 2 - 48, h - 72, 96, 60);
     nextButton->setBounds(8, h - 72, 60, 30);
     prevButton->setBounds(8, h - 42, 60, 30);
@@ -358,10 +375,10 @@ void TransportPanel::resized()
     hostButton->setBounds(w - 196, h - 72, 60, 30);
     previewButton->setBounds(w - 196, h - 42, 60, 30);
     // Between the display and HOST: at the narrowest editor (700) they end 4 pixels after the display.
-    targetSlider->setBounds(w - 298, h - 66, 48, 60);
-    targetLabel->setBounds(w - 298, h - 78, 48, 8);
-    crossfadeSlider->setBounds(w - 248, h - 66, 48, 60);
-    crossfadeLabel->setBounds(w - 248, h - 78, 48, 8);
+    targetSlider->setBounds(w - 298, knobTop, 48, 60);
+    targetLabel->setBounds(w - 298, captionTop, 48, captionHeight);
+    crossfadeSlider->setBounds(w - 248, knobTop, 48, 60);
+    crossfadeLabel->setBounds(w - 248, captionTop, 48, captionHeight);
     feedbackButton->setBounds(w - 128, h - 72, 60, 18);
     midiLabel->setBounds(w - 128, h - 54, 60, 12);
     midiButton->setBounds(w - 128, h - 42, 60, 24);
@@ -369,6 +386,9 @@ void TransportPanel::resized()
 
 void TransportPanel::buttonClicked(juce::Button* button)
 {
+    // HOST in the standalone.
+    if (!button->isEnabled())
+        return;
     const std::pair<juce::Button*, TransportAction> actionButtons[] = {
         {nextButton.get(), NextTrack},  {prevButton.get(), PreviousTrack},
         {playButton.get(), TogglePlay}, {repeatButton.get(), ToggleLoop},

@@ -44,6 +44,8 @@ public:
     // The output gain for a VOL setting in decibels, limited to 0..3.
     static float gainForVolume(double decibels);
     static juce::Colour midiIndicatorColour(bool midiArrived, bool learning);
+    // The MIDI caption's grey while no message arrives and LEARN is off.
+    static constexpr juce::uint32 idleMidiArgb = 0xffb0b0b0;
     // The TARGET knob runs from its "off" position up through the loudness targets in LUFS.
     static constexpr double targetOffPosition = -41.0;
     static constexpr double lowestTargetLufs = -40.0;
@@ -52,6 +54,9 @@ public:
     // Where the TARGET knob stands for the processor's setting; a target beyond the knob's range
     // shows at its nearest end, never as "off".
     static double targetKnobPosition(bool enabled, float targetLufs);
+    // HOST's tooltip in the standalone, where it is disabled and never lit.
+    static constexpr const char* standaloneHostTooltip =
+        "The standalone has no host transport to follow: it plays on its own.";
 
     void paint(juce::Graphics& g) override;
     void resized() override;

@@ -1,11 +1,11 @@
 #include "editor/WaveformView.h"
 
-#include "common/EqualPowerCurve.h"
 #include "editor/FileMarkerLayer.h"
 #include "editor/PlaylistTable.h"
 #include "editor/PreviewPosition.h"
 #include "editor/StopMarkSymbol.h"
 #include "editor/WaveformCueMarks.h"
+#include "editor/WaveformFades.h"
 #include "editor/WaveformPointMenu.h"
 #include "media/CheckedAudioFileSource.h"
 #include "plugin/ReelboxProcessor.h"
@@ -87,9 +87,10 @@ void WaveformView::setEntry(PlaylistEntry* newEntry)
                                         : "File not found: " + file.getFullPathName();
     scrollbar.setRangeLimits(0.0, length, juce::dontSendNotification);
     startTimer(playingIntervalMs);
-    positionMarker.setVisible(true);
-    cueMarker.setVisible(true);
-    loopRegion.setVisible(true);
+    // Without a waveform the view shows why instead, and no line crosses that text.
+    positionMarker.setVisible(length > 0.0);
+    cueMarker.setVisible(length > 0.0);
+    loopRegion.setVisible(length > 0.0);
     zoom = 0.0f;
     setZoomFactor(0.0);
     repaint();
@@ -174,10 +175,12 @@ void WaveformView::updateMarkers()
     // Noted when the repaint is asked for, so that a change asks once whether or not the paint
     // runs before the next look.
     const auto marks = WaveformCueMarks::fingerprint(*shown);
-    if (shown->hasStopMark() != stopMarkPainted || marks != cueMarksPainted)
+    const auto fades = WaveformFades::fingerprint(*shown);
+    if (shown->hasStopMark() != stopMarkPainted || marks != cueMarksPainted || fades != fadesPainted)
     {
         stopMarkPainted = shown->hasStopMark();
         cueMarksPainted = marks;
+        fadesPainted = fades;
         repaint();
     }
 }
@@ -231,6 +234,7 @@ void WaveformView::paint(juce::Graphics& g)
     const auto* shown = entry.get();
     stopMarkPainted = shown != nullptr && shown->hasStopMark();
     cueMarksPainted = shown != nullptr ? WaveformCueMarks::fingerprint(*shown) : 0;
+    fadesPainted = shown != nullptr ? WaveformFades::fingerprint(*shown) : 0;
     g.fillAll(juce::Colours::darkgrey);
     g.setColour(juce::Colours::lightblue);
 
@@ -255,10 +259,10 @@ void WaveformView::paint(juce::Graphics& g)
                                    juce::jmin(length, timeOf(right)), 1.0f);
         }
         const auto markArea = getLocalBounds().withTrimmedBottom(scrollbar.getHeight()).toFloat();
-        paintFades(g, markArea);
         if (shown != nullptr)
         {
             const auto xOf = [this](double time) { return timeToX(time); };
+            WaveformFades::paint(g, *shown, markArea, xOf);
             FileMarkerLayer::paint(g, shown->getFileMarkers(), shown->getSampleRate(), markArea, xOf);
             WaveformCueMarks::paint(g, *shown, markArea, xOf);
         }
@@ -268,53 +272,6 @@ void WaveformView::paint(juce::Graphics& g)
 
     g.setFont(14.0f);
     g.drawFittedText(getMessageText(), getLocalBounds().reduced(6, 0), juce::Justification::centred, 3, 0.7f);
-}
-
-void WaveformView::paintFades(juce::Graphics& g, juce::Rectangle<float> area)
-{
-    auto* shown = entry.get();
-    if (shown == nullptr)
-        return;
-
-    const auto length = (double)juce::jmax(0.0f, shown->getLength());
-    const auto cue = shownTime(shown->getCue(), shown->getLength());
-    const auto fadeIn = juce::jlimit(0.0, length, (double)shown->getFadeIn());
-    const auto fadeOut = juce::jlimit(0.0, length, (double)shown->getFadeOut());
-
-    // The gain from `from` to `to` (seconds), rising or falling, as a curve and the shade above it.
-    auto paintFade = [&](double from, double to, bool rising)
-    {
-        const auto x0 = timeToX(from);
-        const auto x1 = timeToX(to);
-        if (!(x1 > x0) || x1 < 0.0f || x0 > area.getRight())
-            return;
-        juce::Path curve, shade;
-        shade.startNewSubPath(x0, area.getY());
-        const auto steps = juce::jlimit(2, 512, (int)(x1 - x0));
-        for (int i = 0; i <= steps; ++i)
-        {
-            const auto progress = (double)i / steps;
-            const auto gain = rising ? EqualPowerCurve::rising(progress) : EqualPowerCurve::falling(progress);
-            const juce::Point<float> point(x0 + (x1 - x0) * (float)progress,
-                                           area.getBottom() - area.getHeight() * gain);
-            if (i == 0)
-                curve.startNewSubPath(point);
-            else
-                curve.lineTo(point);
-            shade.lineTo(point);
-        }
-        shade.lineTo(x1, area.getY());
-        shade.closeSubPath();
-        g.setColour(juce::Colours::black.withAlpha((juce::uint8)0x7F));
-        g.fillPath(shade);
-        g.setColour(juce::Colours::yellow);
-        g.strokePath(curve, juce::PathStrokeType(1.5f));
-    };
-
-    if (fadeIn > 0.0)
-        paintFade(cue, juce::jmin(length, cue + fadeIn), true);
-    if (fadeOut > 0.0)
-        paintFade(length - fadeOut, length, false);
 }
 
 void WaveformView::paintStopMark(juce::Graphics& g, juce::Rectangle<float> area)

@@ -102,8 +102,6 @@ private:
     // Leaves the view empty: markers hidden, timer stopped, no thumbnail source.
     void showNothing();
     void updateMarkers();
-    // Shades what each fade takes away, above its curve, within the area of the waveform.
-    void paintFades(juce::Graphics& g, juce::Rectangle<float> area);
     // The stop mark's bar at the track's end, when the entry shown has one.
     void paintStopMark(juce::Graphics& g, juce::Rectangle<float> area);
     static void moveMarker(juce::DrawableRectangle& marker, juce::Rectangle<float> area);
@@ -134,6 +132,9 @@ private:
     // The hot cues, segue and intro end the last paint drew (WaveformCueMarks::fingerprint): points
     // set elsewhere (keys, MIDI) repaint.
     juce::uint64 cueMarksPainted = 0;
+    // The fades the last paint shaded (their bits): fades set from the menu, the table or a remote
+    // are shown at the next look at the latest, over the whole view, also while paused.
+    juce::uint64 fadesPainted = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveformView)
 };

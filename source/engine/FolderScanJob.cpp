@@ -13,7 +13,7 @@ constexpr int workerStopTimeoutMs = 20000;
 } // namespace
 
 FolderScanJob::FolderScanJob(ReelboxEngine& owner)
-    : juce::Thread("Reelbox folder scan")
+    : juce::Thread("Reelbox scan")
     , engine(owner)
     , supportedWildcard(owner.getFormatManager().getWildcardForAllFormats())
 {

@@ -33,7 +33,7 @@ void LoudnessAnalyzer::request(juce::uint64 entryId, const juce::String& path)
     if (!thread.joinable())
     {
         thread = std::thread([this] { run(); });
-        pthread_setname_np(thread.native_handle(), "Reelbox loudness");
+        pthread_setname_np(thread.native_handle(), "Reelbox LUFS");
     }
     changed.notify_all();
 }

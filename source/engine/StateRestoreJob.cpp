@@ -11,7 +11,7 @@ constexpr int workerStopTimeoutMs = 20000;
 } // namespace
 
 StateRestoreJob::StateRestoreJob(juce::AudioFormatManager& formatsToUse, Apply applyToUse, Fill fillToUse)
-    : juce::Thread("Reelbox state restore")
+    : juce::Thread("Reelbox restore")
     , formats(formatsToUse)
     , apply(std::move(applyToUse))
     , fill(std::move(fillToUse))

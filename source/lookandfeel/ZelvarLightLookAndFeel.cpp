@@ -151,6 +151,12 @@ void ZelvarLightLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleBut
         g.fillRect(4.0f, 4.0f, (float)w - 8.0f, (float)h - 8.0f);
     }
 
+    // A disabled toggle (HOST in the standalone) shows its text and outline faded.
+    if (!button.isEnabled())
+    {
+        outlineColour = outlineColour.withMultipliedAlpha(0.4f);
+        textColour = textColour.withMultipliedAlpha(0.4f);
+    }
     g.setColour(outlineColour);
     g.strokePath(outline, juce::PathStrokeType(thickness));
 
@@ -396,4 +402,9 @@ void ZelvarLightLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& 
 
     g.setColour(alert.findColour(AlertWindow::outlineColourId));
     g.drawRect(alert.getLocalBounds());
+}
+
+int ZelvarLightLookAndFeel::getMinimumScrollbarThumbSize(juce::ScrollBar& bar)
+{
+    return juce::jmin(bar.getWidth(), bar.getHeight());
 }

@@ -45,6 +45,11 @@ public:
     // Where drawAlertBox puts the icon of an alert box of this size.
     static juce::Rectangle<float> getAlertIconArea(juce::Rectangle<int> alertBounds);
 
+    // A thumb at least as long as the bar is thick. The framework's minimum, twice that, also hides
+    // the thumb of a bar shorter than 32 pixels more than the minimum: the table's at the smallest
+    // editor (60 pixels) kept its space but showed no thumb.
+    int getMinimumScrollbarThumbSize(juce::ScrollBar& bar) override;
+
     int getTabButtonBestWidth(juce::TabBarButton&, int tabDepth) override;
     void drawTabButton(juce::TabBarButton&, juce::Graphics&, bool isMouseOver, bool isMouseDown) override;
     void drawTabAreaBehindFrontButton(juce::TabbedButtonBar&, juce::Graphics&, int w, int h) override;

@@ -11,8 +11,8 @@
 
 // Walks a folder tree in the order in which a scan adds files to the playlist: depth first; in
 // each folder every subfolder before every file, each group in natural order; hidden items left
-// out. Each folder is listed by a FolderListing on the scanner's worker thread, "ReelboxProcessor
-// file searcher"; the walk and every callback run on the calling thread.
+// out. Each folder is listed by a FolderListing on the scanner's worker thread, "Reelbox
+// search"; the walk and every callback run on the calling thread.
 //
 // The walk serves the folder scan's background thread (FolderScanJob), which passes a cancellation check and
 // counts the files it is given for its progress.
@@ -56,7 +56,7 @@ private:
     // True the first time a folder's real location is seen in this scan.
     bool markVisited(const juce::File& folder);
 
-    juce::TimeSliceThread searcher{"ReelboxProcessor file searcher"};
+    juce::TimeSliceThread searcher{"Reelbox search"};
     std::unordered_set<std::string> visitedFolders;
 
     JUCE_DECLARE_NON_COPYABLE(DirectoryScanner)

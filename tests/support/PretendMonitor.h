@@ -8,12 +8,15 @@
 class PretendMonitor
 {
 public:
-    PretendMonitor()
+    // A screen of `totalArea`, of which `userArea` (all of it when empty) is left to windows.
+    explicit PretendMonitor(juce::Rectangle<int> totalArea = {0, 0, 1920, 1080},
+                            juce::Rectangle<int> userArea = {})
     {
         if (displays().getPrimaryDisplay() != nullptr)
             return;
         juce::Displays::Display monitor;
-        monitor.totalArea = monitor.userArea = {0, 0, 1920, 1080};
+        monitor.totalArea = totalArea;
+        monitor.userArea = userArea.isEmpty() ? totalArea : userArea;
         monitor.scale = 1.0;
         monitor.dpi = 96.0;
         monitor.isMain = true;

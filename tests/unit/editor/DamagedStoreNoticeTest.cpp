@@ -79,3 +79,77 @@ TEST(DamagedStoreNotice, ShowsAboveTheTableWhereTheDamagedStoreWent)
     }
     store.getParentDirectory().deleteRecursively();
 }
+
+TEST(DamagedStoreNotice, IsDueForACopyNotYetDismissed)
+{
+    const juce::File copy("/home/u/.config/ZelvarLabs/Reelbox/data.damaged-20261214-120000.xml");
+    struct Case
+    {
+        const char* name;
+        juce::File movedTo;
+        juce::String dismissed;
+        bool due;
+    };
+    const Case cases[] = {
+        {"nothing moved", juce::File(), {}, false},
+        {"nothing moved, an old dismissal", juce::File(), copy.getFullPathName(), false},
+        {"moved, never dismissed", copy, {}, true},
+        {"moved, this copy dismissed", copy, copy.getFullPathName(), false},
+        {"moved, an older copy dismissed", copy,
+         "/home/u/.config/ZelvarLabs/Reelbox/data.damaged-20261101-090000.xml", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DamagedStoreNotice::isDue(c.movedTo, c.dismissed), c.due) << c.name;
+}
+
+// The user closes the notice: the table takes its line back, another window of the same session
+// does not show it again, and only a store damaged anew brings it back.
+TEST(DamagedStoreNotice, ClosedStaysClosedUntilTheStoreIsDamagedAgain)
+{
+    const auto store = PluginFolder::getSettingsStoreFile();
+    const auto damage = [&store]
+    {
+        ASSERT_TRUE(store.getParentDirectory().createDirectory());
+        ASSERT_TRUE(store.replaceWithText("<data><k cue=\"1"));
+    };
+    const juce::Colour noticeGround(DamagedStoreNotice::backgroundArgb);
+    const auto groundPixels = [&noticeGround](ReelboxEditor& editor)
+    {
+        const auto image = editor.createComponentSnapshot(editor.getLocalBounds());
+        return pixels::countPixels(image, {4, 38, editor.getWidth() - 8, DamagedStoreNotice::height},
+                                   [&](juce::Colour c) { return pixels::closeTo(c, noticeGround, 4); });
+    };
+    store.getParentDirectory().deleteRecursively();
+    damage();
+
+    {
+        EditorRig rig;
+        auto& notice = rig.editor->getDamagedStoreNotice();
+        ASSERT_TRUE(notice.isVisible());
+        auto& close = notice.getCloseButton();
+        ASSERT_TRUE(close.isVisible());
+        EXPECT_TRUE(notice.getLocalBounds().contains(close.getBounds())) << close.getBounds().toString();
+        close.triggerClick();
+        ASSERT_TRUE(windowtest::pumpMessagesUntil([&notice] { return !notice.isVisible(); }, 5000));
+        EXPECT_EQ(rig.editor->getPlaylistTable().getY(), 38);
+        EXPECT_EQ(groundPixels(*rig.editor), 0);
+
+        // Another window on the same processor, whose store still names the same copy.
+        rig.editor.reset();
+        rig.open();
+        EXPECT_FALSE(rig.editor->getDamagedStoreNotice().isVisible());
+        EXPECT_EQ(groundPixels(*rig.editor), 0);
+    }
+
+    // A new session whose store is damaged again moves another copy aside: the notice is back. (The
+    // copies are named by the second.)
+    juce::Thread::sleep(1100);
+    damage();
+    ReelboxProcessor processor;
+    ASSERT_NE(processor.getSettingsStore().getMovedAsideFile(), juce::File());
+    ReelboxEditor editor(processor, std::make_unique<windowtest::FakeEditorDialogs>(
+                                        std::make_shared<windowtest::DialogLog>()));
+    EXPECT_TRUE(editor.getDamagedStoreNotice().isVisible());
+    EXPECT_GT(groundPixels(editor), 100);
+    store.getParentDirectory().deleteRecursively();
+}

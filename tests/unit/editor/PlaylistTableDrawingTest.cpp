@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "editor/PathElision.h"
 #include "editor/StopMarkSymbol.h"
 
 #include <gtest/gtest.h>
@@ -285,4 +286,97 @@ TEST(PlaylistCells, MissingAndUnreadableFilesAreDimmedAndNamedInTheTitleColumn)
     EXPECT_TRUE(sameInk(paintRow(1, 2), textImage("missing")));
     EXPECT_TRUE(sameInk(paintRow(2, 2), textImage("unreadable")));
     EXPECT_TRUE(sameInk(paintRow(3, 2), textImage("Later (missing)")));
+}
+
+// A playlist longer than the table shows its scroll bar's thumb at every size, the smallest one
+// included, where the bar is only 60 pixels long.
+TEST(PlaylistTable, ShowsTheScrollBarsThumbAtEverySize)
+{
+    EditorRig rig;
+    const auto track = rig.writeTrack("a.wav");
+    for (int i = 0; i < 150; ++i)
+        rig.processor.addFile(track);
+    ASSERT_EQ(rig.processor.getNumEntries(), 150);
+    const juce::Colour thumb(0xffbbbbdd);
+
+    for (const auto& size :
+         {juce::Point<int>(700, 400), juce::Point<int>(700, 450), juce::Point<int>(1200, 900)})
+    {
+        SCOPED_TRACE(size.toString());
+        rig.editor->setSize(size.x, size.y);
+        rig.editor->timerCallback();
+        auto& table = rig.editor->getPlaylistTable();
+        auto* bar = &table.getVerticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const auto barArea = rig.editor->getLocalArea(bar, bar->getLocalBounds());
+        const auto image = rig.editor->createComponentSnapshot(rig.editor->getLocalBounds());
+        EXPECT_GT(countPixels(image, barArea, [&](juce::Colour c) { return pixels::closeTo(c, thumb, 12); }),
+                  4 * 8)
+            << "bar " << barArea.toString();
+    }
+}
+
+//==================================================================================================
+// Measured one unit a character: the cases read as what fits.
+TEST(PathElision, KeepsTheFileNameAndAsManyOfTheLastFoldersAsFit)
+{
+    const auto perCharacter = [](const juce::String& text) { return (float)text.length(); };
+    struct Case
+    {
+        const char* path;
+        float width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/music/show/song.wav", 40.0f, "/music/show/song.wav"},       // fits: whole
+        {"/music/show/song.wav", 20.0f, "/music/show/song.wav"},       // just fits
+        {"/music/show/song.wav", 19.0f, "\xe2\x80\xa6/show/song.wav"}, // the first folder goes
+        {"/music/show/song.wav", 10.0f, "\xe2\x80\xa6/song.wav"},      // only the name
+        {"/music/show/song.wav", 9.0f, "\xe2\x80\xa6song.wav"},        // the name's start goes
+        {"/music/show/song.wav", 4.0f, "\xe2\x80\xa6wav"},
+        {"/music/show/song.wav", 1.0f, "\xe2\x80\xa6"},
+        {"/music/show/song.wav", 0.5f, ""},
+        {"C:\\Show\\Deep\\Folder\\jingle.flac", 23.0f, "\xe2\x80\xa6\\Folder\\jingle.flac"},
+        {"song.wav", 5.0f, "\xe2\x80\xa6.wav"}, // no folder at all
+        {"/a/b/", 3.0f,
+         "\xe2\x80\xa6"
+         "b/"}, // a trailing separator stays with its name
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathElision::fit(juce::String::fromUTF8(c.path), c.width, perCharacter),
+                  juce::String::fromUTF8(c.shown))
+            << c.path << " in " << c.width;
+}
+
+// The cell draws the shortened path, which ends in the file name, and its tooltip holds the whole.
+TEST(PlaylistCells, ALongPathKeepsItsFileNameInSightAndInTheTooltip)
+{
+    EditorRig rig;
+    juce::String deep;
+    for (int i = 0; i < 12; ++i)
+        deep << "a rather long folder name " << i << "/";
+    rig.processor.addFile(rig.writeTrack(deep + "the jingle.wav"));
+    const auto path = rig.processor.getEntry(0)->getPath();
+    auto& model = rig.editor->getPlaylistTableModel();
+
+    // The first column: after the current-track marker's place (none here), text from x 2.
+    const auto drawn = paintCell(*rig.editor, 0, ReelboxEditor::fileColumn);
+    auto expected = transparentImage(cellWidth, cellHeight);
+    {
+        juce::Graphics g(expected);
+        const auto shown = PathElision::fit(path, (float)(cellWidth - 4), g.getCurrentFont());
+        EXPECT_TRUE(shown.endsWith("/the jingle.wav")) << shown;
+        g.setColour(rig.editor->getPlaylistTable().findColour(juce::ListBox::textColourId, false));
+        g.drawText(shown, 2, 0, cellWidth - 4, cellHeight, juce::Justification::centredLeft, true);
+        g.setColour(juce::Colour(0xff000000));
+        g.fillRect(cellWidth - 1, 0, 1, cellHeight);
+    }
+    int differing = 0;
+    for (int y = 0; y < cellHeight; ++y)
+        for (int x = 0; x < cellWidth; ++x)
+            differing += drawn.getPixelAt(x, y) != expected.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(model.getCellTooltip(0, ReelboxEditor::fileColumn), path);
+    EXPECT_EQ(model.getCellTooltip(0, ReelboxEditor::titleColumn), juce::String());
+    EXPECT_EQ(model.getCellTooltip(5, ReelboxEditor::fileColumn), juce::String());
 }

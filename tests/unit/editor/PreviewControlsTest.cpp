@@ -4,9 +4,9 @@
 // preview is, and the button says when no preview output is connected.
 #include "EditorTestSupport.h"
 
+#include "editor/EditorKeys.h"
 #include "editor/HotCueCommand.h"
 #include "editor/PreviewButton.h"
-#include "editor/ReelboxEditor.h"
 #include "editor/TransportPanel.h"
 #include "editor/WaveformView.h"
 #include "support/ProcessorRig.h"
@@ -103,8 +103,8 @@ TEST(PreviewControls, ThePanelsRowPlaysOnThePreviewOutputAndTheWaveformDragMoves
     EXPECT_FALSE(playing.hasHotCue(3));
 
     // P stops it: one block fades out, then silence.
-    const auto key = ReelboxEditor::shortcutOf(juce::KeyPress('p'));
-    EXPECT_EQ(ReelboxEditor::shortcutOf(juce::KeyPress('p', juce::ModifierKeys::ctrlModifier, 0)),
+    const auto key = EditorKeys::shortcutOf(juce::KeyPress('p'));
+    EXPECT_EQ(EditorKeys::shortcutOf(juce::KeyPress('p', juce::ModifierKeys::ctrlModifier, 0)),
               TransportActions::Shortcut::none)
         << "Ctrl+P is the host's";
     rig.engine.performAction(TransportActions::forShortcut(key));

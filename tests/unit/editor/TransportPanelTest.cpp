@@ -84,32 +84,35 @@ TEST(MidiIndicator, ColourShowsActivityAndLearnMode)
         juce::uint32 argb;
     };
     for (const auto& c : {Case{true, true, 0xffff9999}, Case{true, false, 0xff7fff00},
-                          Case{false, true, 0xffff4444}, Case{false, false, 0xff808080}})
+                          Case{false, true, 0xffff4444}, Case{false, false, 0xffb0b0b0}})
         EXPECT_EQ(TransportPanel::midiIndicatorColour(c.activity, c.learning), juce::Colour(c.argb))
             << c.activity << c.learning;
 }
 
-// The MIDI caption while LEARN is on, idle and lit, is readable on the panel's navy (the former
-// dark red had 1.65:1).
-TEST(MidiIndicator, LearnModeCaptionHasAContrastOfAtLeastFourAndAHalf)
+// The MIDI caption, idle and lit, with LEARN on and off, is readable on the panel's navy (the
+// former dark red of learn mode had 1.65:1, the former idle grey 3.3:1 as drawn).
+TEST(MidiIndicator, CaptionHasAContrastOfAtLeastFourAndAHalf)
 {
     const editortest::ScopedDefaultTheme theme;
     editortest::ProcessorWithTracks tracks;
-    tracks.processor.midiMap.setLearning(true);
-    TransportPanel learningPanel(tracks.processor);
-    learningPanel.setSize(800, 80);
-    auto* caption = editortest::findChildNamed(learningPanel, "midiLabel");
-    ASSERT_NE(caption, nullptr);
     const juce::Colour navy(0xff102030);
-
-    for (const auto activity : {false, true})
+    for (const auto learning : {false, true})
     {
-        SCOPED_TRACE(activity ? "message arrived" : "idle");
-        tracks.processor.midiActivity = activity;
-        learningPanel.refresh();
-        const auto image = learningPanel.createComponentSnapshot(learningPanel.getLocalBounds());
-        ASSERT_EQ(image.getPixelAt(2, 2), navy);
-        EXPECT_GE(pixels::strongestContrast(image, caption->getBounds(), navy), 4.5);
+        tracks.processor.midiMap.setLearning(learning);
+        TransportPanel panel(tracks.processor);
+        panel.setSize(800, 80);
+        auto* caption = editortest::findChildNamed(panel, "midiLabel");
+        ASSERT_NE(caption, nullptr);
+        for (const auto activity : {false, true})
+        {
+            SCOPED_TRACE(juce::String(learning ? "learning, " : "") +
+                         (activity ? "message arrived" : "idle"));
+            tracks.processor.midiActivity = activity;
+            panel.refresh();
+            const auto image = panel.createComponentSnapshot(panel.getLocalBounds());
+            ASSERT_EQ(image.getPixelAt(2, 2), navy);
+            EXPECT_GE(pixels::strongestContrast(image, caption->getBounds(), navy), 4.5);
+        }
     }
     tracks.processor.midiMap.setLearning(false);
 }
@@ -134,15 +137,15 @@ TEST_F(TransportStrip, LaysOutItsChildrenFromTheBottomAndRightEdges)
         juce::Rectangle<int> bounds;
     };
     const Case cases[] = {
-        {"volSlider", {744, 14, 48, 60}},       {"new label", {744, 2, 48, 8}},
+        {"volSlider", {744, 16, 48, 60}},       {"new label", {744, 0, 48, 16}},
         {"playInfoLabel", {354, 8, 96, 60}},    {"nextButton", {8, 8, 60, 30}},
         {"new button", {8, 38, 60, 30}},        {"playButton", {72, 8, 60, 60}},
         {"repeatButton", {136, 8, 60, 60}},     {"cueButton", {204, 8, 60, 30}},
         {"fadeStopButton", {204, 38, 60, 30}},  {"midiLabel", {676, 26, 60, 12}},
         {"midiButton", {676, 38, 60, 24}},      {"midiFeedbackButton", {676, 8, 60, 18}},
         {"hostButton", {608, 8, 60, 30}},       {"previewButton", {608, 38, 60, 30}},
-        {"targetSlider", {506, 14, 48, 60}},    {"targetLabel", {506, 2, 48, 8}},
-        {"crossfadeSlider", {556, 14, 48, 60}}, {"crossfadeLabel", {556, 2, 48, 8}},
+        {"targetSlider", {506, 16, 48, 60}},    {"targetLabel", {506, 0, 48, 16}},
+        {"crossfadeSlider", {556, 16, 48, 60}}, {"crossfadeLabel", {556, 0, 48, 16}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(child<juce::Component>(panel, c.name).getBounds(), c.bounds) << c.name;
@@ -279,7 +282,7 @@ TEST_F(TransportStrip, MidiIndicatorLightsForOnePeriodAfterActivity)
     EXPECT_FALSE(processor.midiActivity.load());
 
     panel.refresh();
-    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xff808080));
+    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xffb0b0b0));
 
     click(panel, learn);
     processor.midiActivity = true;

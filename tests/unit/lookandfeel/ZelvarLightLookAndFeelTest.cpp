@@ -129,7 +129,6 @@ TEST_F(ZelvarLightDrawing, ToggleButtonAwayFromMouseKeepsThePlainButtonColour)
 {
     juce::ToggleButton button("t");
     button.setSize(60, 60);
-    button.setEnabled(false);
 
     auto image = blankImage(60, 60);
     juce::Graphics g(image);
