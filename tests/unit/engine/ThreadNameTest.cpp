@@ -33,7 +33,9 @@ TEST(ThreadNames, TheLoudnessAnalyzersThreadGoesByItsOwnName)
 TEST(ThreadNames, TheStateRestoreWorkerGoesByItsOwnName)
 {
     juce::AudioFormatManager formats;
-    StateRestoreJob restore(formats, [](const PlaylistState&, std::vector<PlaylistEntry::FileInfo>) {});
+    StateRestoreJob restore(
+        formats, [](const PlaylistState&, std::vector<PlaylistEntry::FileInfo>) {},
+        [](size_t, std::vector<PlaylistEntry::FileInfo>) {});
     restore.request(PlaylistState());
     ASSERT_TRUE(restore.waitUntilApplied(10000));
     // The worker waits for the next restore.
