@@ -14,7 +14,7 @@ ReelboxEngine::ReelboxEngine(SettingsStore::Access storeAccess, MidiMapFile midi
     , midiMap(midiMapFile == MidiMapFile::pluginFolder ? PluginFolder::getMidiMapFile() : juce::File())
     , playlist(formatManager, *settingsStore, transport, preview, audioEpoch, streamer)
     , engine(playlist, transport, streamer, midiMap, audioEpoch, gapSeconds, mix, show, trackEvents)
-    , previewVoice(preview, transport, streamer)
+    , previewPlayer(preview, playlist, transport, streamer, audioEpoch, mix)
     , restoreJob(std::make_unique<StateRestoreJob>(
           formatManager,
           [this](const PlaylistState& state, std::vector<PlaylistEntry::FileInfo> infos)
@@ -56,43 +56,8 @@ void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuf
     const ThreadRoles::Scope role(ThreadRole::audio);
     hostFollower.follow(host.playHead, transport);
     engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load());
-    renderPreview(host);
+    previewPlayer.render(host.preview, host.sampleRate, resamplingQuality.load(), host.realtime);
     applyMidiEntryRequests();
-}
-
-void ReelboxEngine::renderPreview(const HostBlock& host)
-{
-    // Inside the audio epoch, so that the snapshot, its entries and the preview's stream stay alive.
-    const ReaderEpoch::Scope inside(audioEpoch);
-    static const PlaylistSnapshot noEntries;
-    const PlaylistSnapshot* snapshot = nullptr;
-    int index = -1;
-    // The preview finds its entry by id, so an index being moved does not matter to it.
-    playlist.read(snapshot, index);
-    const auto rampFrames = (int)(mix.seamRampSeconds.load() * host.sampleRate);
-    previewVoice.render(host.preview, {snapshot != nullptr ? *snapshot : noEntries, host.sampleRate,
-                                       resamplingQuality.load(), host.realtime, rampFrames});
-}
-
-void ReelboxEngine::togglePreview(const PlaylistEntry* entry)
-{
-    if (preview.playing.load())
-        stopPreview();
-    else if (entry != nullptr)
-        startPreview(*entry,
-                     preview.resumeSecondsFor(entry->getEntryId(), entry->getCue(), entry->getLength()));
-}
-
-void ReelboxEngine::startPreview(const PlaylistEntry& entry, float seconds)
-{
-    preview.start(entry.getEntryId(), seconds);
-    streamer.wake();
-}
-
-void ReelboxEngine::movePreview(float seconds)
-{
-    preview.moveTo(seconds);
-    streamer.wake();
 }
 
 void ReelboxEngine::writeMidiFeedback(juce::MidiBuffer& out) noexcept
@@ -216,7 +181,7 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
             fadeOutAndStop();
             break;
         case TogglePreview:
-            togglePreview(entry != nullptr ? entry : selectedOrCurrent());
+            previewPlayer.toggle(entry);
             break;
         case ToggleStopMark:
             if (entry != nullptr)
@@ -236,15 +201,6 @@ void ReelboxEngine::performAction(int action, PlaylistEntry* entry)
             jumpToHotCue(entry != nullptr ? entry : playlist.get(current), hotCueOf(action));
             break;
     }
-}
-
-const PlaylistEntry* ReelboxEngine::selectedOrCurrent() const
-{
-    const auto selected = preview.selectedEntryId.load();
-    for (int i = 0; i < playlist.size(); ++i)
-        if (const auto* entry = playlist.get(i); entry->getEntryId() == selected)
-            return entry;
-    return playlist.get(playlist.getCurrentIndex());
 }
 
 void ReelboxEngine::jumpToHotCue(PlaylistEntry* entry, int hotCue)

@@ -12,8 +12,8 @@
 #include "engine/PlaylistEntry.h"
 #include "engine/PlaylistState.h"
 #include "engine/PointsAutosave.h"
+#include "engine/PreviewPlayer.h"
 #include "engine/PreviewState.h"
-#include "engine/PreviewVoice.h"
 #include "engine/ShowSettings.h"
 #include "engine/StateRestoreJob.h"
 #include "engine/TrackEventQueue.h"
@@ -125,11 +125,11 @@ public:
     // TogglePreview without an entry previews the editor's selected row, else the current one.
     PreviewState& getPreview() { return preview; }
     const PreviewState& getPreview() const { return preview; }
-    void togglePreview(const PlaylistEntry* entry);
-    void startPreview(const PlaylistEntry& entry, float seconds);
+    void togglePreview(const PlaylistEntry* entry) { previewPlayer.toggle(entry); }
+    void startPreview(const PlaylistEntry& entry, float seconds) { previewPlayer.start(entry, seconds); }
     // A click in the waveform while the entry previews.
-    void movePreview(float seconds);
-    void stopPreview() { preview.stop(); }
+    void movePreview(float seconds) { previewPlayer.move(seconds); }
+    void stopPreview() { previewPlayer.stop(); }
 
     //==============================================================================================
     // Playlist (message thread; see Playlist).
@@ -227,10 +227,6 @@ private:
     MidiFeedbackRule::Frame captureFeedbackFrame() noexcept;
     // Message thread: moves the entry (null: nothing) to its hot cue (1 ... 8), if set.
     void jumpToHotCue(PlaylistEntry* entry, int hotCue);
-    // Message thread: the row the editor selected (PreviewState::selectedEntryId), else the current.
-    const PlaylistEntry* selectedOrCurrent() const;
-    // The playing thread, after the main output's block.
-    void renderPreview(const HostBlock& host);
     void forgetLoudnessRequestsOfRemovedEntries();
     // Message thread: hands the lengths counted by decoding since the last call to data.xml.
     void storeNewLengthCounts();
@@ -265,8 +261,7 @@ private:
     MidiFeedback midiFeedback;
     Playlist playlist;
     PlaybackEngine engine;
-    // The playing thread's.
-    PreviewVoice previewVoice;
+    PreviewPlayer previewPlayer;
     // Message thread.
     PointsAutosave pointsAutosave{playlist, *settingsStore};
     // The playing thread's; reset by prepare (before playing).
