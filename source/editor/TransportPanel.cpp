@@ -175,17 +175,8 @@ void TransportPanel::addTransportButtons()
     repeatButton->addListener(this);
     addAndMakeVisible(*repeatButton);
 
-    hostButton = std::make_unique<juce::ToggleButton>("hostButton");
-    hostButton->setTooltip(TransportActions::of(ToggleFollowHost).tooltip);
-    hostButton->setButtonText(TransportActions::of(ToggleFollowHost).label);
-    hostButton->addListener(this);
+    hostButton = std::make_unique<HostModeButton>(processor);
     addAndMakeVisible(*hostButton);
-    // The standalone plays on its own clock: there is no host transport to follow.
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
-    {
-        hostButton->setEnabled(false);
-        hostButton->setTooltip(standaloneHostTooltip);
-    }
 
     cueButton = std::make_unique<juce::TextButton>("cueButton");
     cueButton->setTooltip(TransportActions::of(JumpToCue).tooltip);
@@ -323,8 +314,7 @@ void TransportPanel::refresh()
 
     playButton->setToggleState(!processor.stopped.load(), juce::dontSendNotification);
     repeatButton->setToggleState(processor.looping.load(), juce::dontSendNotification);
-    hostButton->setToggleState(hostButton->isEnabled() && processor.followHost.load(),
-                               juce::dontSendNotification);
+    hostButton->refresh();
     previewButton->refresh();
     feedbackButton->setToggleState(processor.getEngine().getMidiFeedback().isEnabled(),
                                    juce::dontSendNotification);
@@ -389,10 +379,11 @@ void TransportPanel::buttonClicked(juce::Button* button)
     // HOST in the standalone.
     if (!button->isEnabled())
         return;
-    const std::pair<juce::Button*, TransportAction> actionButtons[] = {
-        {nextButton.get(), NextTrack},  {prevButton.get(), PreviousTrack},
-        {playButton.get(), TogglePlay}, {repeatButton.get(), ToggleLoop},
-        {cueButton.get(), JumpToCue},   {hostButton.get(), ToggleFollowHost}};
+    const std::pair<juce::Button*, TransportAction> actionButtons[] = {{nextButton.get(), NextTrack},
+                                                                       {prevButton.get(), PreviousTrack},
+                                                                       {playButton.get(), TogglePlay},
+                                                                       {repeatButton.get(), ToggleLoop},
+                                                                       {cueButton.get(), JumpToCue}};
     for (const auto& [actionButton, action] : actionButtons)
         if (button == actionButton)
         {

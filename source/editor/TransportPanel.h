@@ -2,6 +2,7 @@
 
 #include "editor/CheckedEntryPointer.h"
 #include "editor/FadeStopButton.h"
+#include "editor/HostModeButton.h"
 #include "editor/PreviewButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,8 +56,7 @@ public:
     // shows at its nearest end, never as "off".
     static double targetKnobPosition(bool enabled, float targetLufs);
     // HOST's tooltip in the standalone, where it is disabled and never lit.
-    static constexpr const char* standaloneHostTooltip =
-        "The standalone has no host transport to follow: it plays on its own.";
+    static constexpr const char* standaloneHostTooltip = HostModeButton::standaloneTooltip;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -77,7 +77,7 @@ private:
     std::unique_ptr<juce::TextButton> cueButton;
     std::unique_ptr<FadeStopButton> fadeButton;
     std::unique_ptr<PreviewButton> previewButton;
-    std::unique_ptr<juce::ToggleButton> hostButton;
+    std::unique_ptr<HostModeButton> hostButton;
     std::unique_ptr<juce::Label> midiLabel;
     std::unique_ptr<juce::ToggleButton> midiButton;
     std::unique_ptr<juce::ToggleButton> feedbackButton;

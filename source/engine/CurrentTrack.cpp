@@ -43,8 +43,17 @@ TrackStream* CurrentTrack::start(PlaylistEntry& entry, int index, const Where& w
         return nullptr;
 
     // A position the user chose before the track started is where it starts (the time the loader
-    // may have made the engine wait is not carried over to it).
-    if (entry.hasChosenStart())
+    // may have made the engine wait is not carried over to it); a locate of the host's timeline
+    // plays the layout's frame, and what the wait carried.
+    if (startOverride >= 0)
+    {
+        const auto cueFrame =
+            FrameIndex::fromSeconds(entry.getCue(), stream->getFileSampleRate(), stream->getTotalLength());
+        startFrame =
+            juce::jlimit((juce::int64)0, stream->getTotalLength(), startOverride + (startFrame - cueFrame));
+        entry.takeStartPosition();
+    }
+    else if (entry.hasChosenStart())
         startFrame = FrameIndex::fromSeconds(entry.takeStartPosition(), stream->getFileSampleRate(),
                                              stream->getTotalLength());
     else
@@ -57,6 +66,9 @@ TrackStream* CurrentTrack::start(PlaylistEntry& entry, int index, const Where& w
                              ? cue - (float)stream->getTotalLength() / fileRate
                              : 0.0f;
     state = {&entry, index, stream, entry.getEntryId(), selection, overrun};
+    state.gapFramesPlayed = startOverride >= 0 ? gapOverride : 0;
+    startOverride = -1;
+    gapOverride = 0;
     voices.startVoice(entry, *stream, startFrame, where.hostRate);
     TrackEvent started{TrackEvent::Kind::started, TrackEvent::Reason::none, index, entry.getEntryId()};
     started.frame = where.frame;

@@ -54,11 +54,22 @@ public:
     TrackStream* streamFor(PlaylistEntry& entry, int index, const Where& where, int numSamples);
     // Lets go of the playing stream, if any.
     void stop(const PlaylistSnapshot& snapshot, StreamAccess& access);
+    // The next start plays from this file frame instead of the cue, with this many frames of the
+    // gap after the track already behind it (timeline mode's locate).
+    void startNextAt(juce::int64 fileFrame, juce::int64 gapFramesPlayed) noexcept
+    {
+        startOverride = fileFrame;
+        gapOverride = gapFramesPlayed;
+    }
 
     State state;
 
 private:
     TrackStream* start(PlaylistEntry& entry, int index, const Where& where, int numSamples);
+
+    // See startNextAt (-1: none).
+    juce::int64 startOverride = -1;
+    juce::int64 gapOverride = 0;
 
     TransportState& transport;
     VoiceMix& voices;

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 // HOST: while the transport's followHost is on, the host starting playback starts the player in
 // the same block (from wherever it stands) and the host stopping pauses it. Only the host's changes
 // count, so PLAY still works while the host stands still. A first block that finds the host playing
@@ -17,7 +19,9 @@
 class HostTransportFollower
 {
 public:
-    void follow(juce::AudioPlayHead* playHead, TransportState& transport) noexcept;
+    // Returns the host's position in samples while it plays and timeline mode is on (HOST on and
+    // TransportState::followTimeline), else nothing.
+    std::optional<juce::int64> follow(juce::AudioPlayHead* playHead, TransportState& transport) noexcept;
 
     // The next block that finds the host playing counts as a start (after prepareToPlay).
     void reset() noexcept { hostWasPlaying = false; }

@@ -29,7 +29,8 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
 }
 
 void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages,
-                             float hostRate, bool realtime, ResamplingQuality quality)
+                             float hostRate, bool realtime, ResamplingQuality quality,
+                             std::optional<juce::int64> timelineSample)
 {
     REELBOX_ASSERT_THREAD(ThreadRole::audio);
     const ReaderEpoch::Scope inside(audioEpoch);
@@ -69,6 +70,11 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
         transport.currentIndex.compare_exchange_strong(index, 0);
         index = transport.currentIndex.load();
     }
+    if (timelineSample.has_value() && consistent &&
+        followTimeline(*timelineSample, buffer.getNumSamples(), block))
+        index = transport.currentIndex.load();
+    else if (!timelineSample.has_value())
+        timeline.reset();
 
     renderTracks(buffer, block, consistent, index);
 
@@ -396,6 +402,31 @@ void PlaybackEngine::advanceTo(int index, const Block& block)
         advancedSelection = serial;
         hasAdvanced = true;
     }
+}
+
+bool PlaybackEngine::followTimeline(juce::int64 hostSample, int numSamples, const Block& block)
+{
+    const TimelineLayout::Settings settings{(double)block.hostRate, (double)delay.load(),
+                                            (double)mix.crossfadeSeconds.load(), 0};
+    const auto jump = timeline.follow(hostSample, numSamples, block.snapshot, settings);
+    if (!jump.has_value())
+        return false;
+    const auto current = TrackSelection::currentOf(transport.currentIndex.load(), block.snapshot.size());
+    if (jump->index == current)
+    {
+        // The current track starts afresh at the frame: a new selection of it.
+        fadeToStop.reset();
+        if (!transport.stopped.load())
+            leaveAudibly(block);
+        track.stop(block.snapshot, block.access);
+        transport.selectionSerial.fetch_add(1);
+    }
+    else if (!select(jump->index, block, false))
+    {
+        return false;
+    }
+    track.startNextAt(jump->fileFrame, jump->gapFramesPlayed);
+    return true;
 }
 
 bool PlaybackEngine::wasAdvancedInto() const noexcept

@@ -11,6 +11,7 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
 #include "engine/ShowSettings.h"
+#include "engine/TimelineFollower.h"
 #include "engine/TrackEndRule.h"
 #include "engine/TrackEventQueue.h"
 #include "engine/TransportState.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // The block-by-block engine: MIDI, which track plays, and the loop and end rules.
@@ -55,8 +57,9 @@ public:
                    MidiLearnMap& midiMap, ReaderEpoch& audioEpoch, const std::atomic<float>& gapSeconds,
                    const MixSettings& mix, const ShowSettings& show, TrackEventQueue& events);
 
+    // `timelineSample`: the host's position while timeline mode follows it (see TimelineFollower).
     void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages, float hostRate,
-                 bool realtime, ResamplingQuality quality);
+                 bool realtime, ResamplingQuality quality, std::optional<juce::int64> timelineSample = {});
 
 private:
     // The block's view and means, passed down the calls of one block.
@@ -74,6 +77,9 @@ private:
     bool select(int index, const Block& block, bool endOfTrack, juce::uint32* newSelection = nullptr);
     // Auto-advance: like select, remembering that the engine itself (not a user) chose the track.
     void advanceTo(int index, const Block& block);
+    // Timeline mode: where the host's position is not where the last block ended, the track the
+    // layout holds there becomes current at the layout's frame. Returns whether it moved.
+    bool followTimeline(juce::int64 hostSample, int numSamples, const Block& block);
     // Whether the current selection is still the one the engine chose (auto-advance, crossfade).
     bool wasAdvancedInto() const noexcept;
     // The track the engine moved to cannot be opened: the next one follows at once (the gap was
@@ -135,6 +141,7 @@ private:
     // What is playing (after voices, which it uses).
     CurrentTrack track;
     FadeToStop fadeToStop;
+    TimelineFollower timeline;
     // The block's size, where the current part starts in it, and how far the tail and the outgoing
     // voice are mixed into it.
     int blockFrames = 0;

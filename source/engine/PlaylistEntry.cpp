@@ -74,6 +74,7 @@ PlaylistEntry::readFileInfoUnlessStopped(const juce::String& filePath, juce::Aud
     readTags(filePath, info.title, info.artist);
 
     info.sampleRate = (float)reader->sampleRate;
+    info.frames = reader->lengthInSamples;
     info.length =
         reader->sampleRate > 0 ? (float)((double)reader->lengthInSamples / reader->sampleRate) : 0.0f;
     const juce::File file(filePath);
@@ -107,6 +108,7 @@ PlaylistEntry::PlaylistEntry(const FileInfo& info, SettingsStore* store,
         artist = info.artist;
         sampleRate = info.sampleRate;
         length = info.length;
+        totalFrames = info.frames;
         fileSize = info.fileSize;
         modifiedMs = info.modifiedMs;
     }

@@ -35,6 +35,8 @@ public:
         juce::String artist;
         float length = 0.0f;
         float sampleRate = 0.0f;
+        // The file's frames, as its stream counts them (0: not known).
+        juce::int64 frames = 0;
         // The file's size and modification time, the key of its cached loudness.
         juce::int64 fileSize = -1;
         juce::int64 modifiedMs = 0;
@@ -73,6 +75,8 @@ public:
     juce::String getArtist() const { return artist; }
     float getLength() const { return length; }
     float getSampleRate() const { return sampleRate; }
+    // The file's frames (0 when it could not be read); any thread, immutable.
+    juce::int64 getTotalFrames() const { return totalFrames; }
     // False when no reader could open the file when the entry was made (missing, unreadable), and
     // while it is not checked.
     bool isReadable() const { return readable; }
@@ -212,6 +216,7 @@ private:
     SettingsStore* settingsStore;
     float length = 0.0f;
     float sampleRate = 0.0f;
+    juce::int64 totalFrames = 0;
     juce::int64 fileSize = -1;
     juce::int64 modifiedMs = 0;
     bool readable = false;

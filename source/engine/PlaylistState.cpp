@@ -79,6 +79,8 @@ void PlaylistState::writeSettings(juce::XmlElement& element) const
     element.setAttribute("looping", flagText(looping));
     element.setAttribute("quality", toText(quality));
     element.setAttribute("followHost", flagText(followHost));
+    if (followTimeline)
+        element.setAttribute("timeline", "1");
 }
 
 void PlaylistState::readSettings(const juce::XmlElement& element)
@@ -95,4 +97,5 @@ void PlaylistState::readSettings(const juce::XmlElement& element)
     looping = readFlag(element, "looping", looping);
     quality = resamplingQualityFromText(element.getStringAttribute("quality")).value_or(quality);
     followHost = readFlag(element, "followHost", followHost);
+    followTimeline = readFlag(element, "timeline", followTimeline);
 }

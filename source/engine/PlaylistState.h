@@ -44,6 +44,10 @@ struct PlaylistState
     bool looping = false;
     ResamplingQuality quality = ResamplingQuality::standard;
     bool followHost = false;
+    // HOST's third state, timeline mode (with followHost on): the attribute timeline="1", written
+    // only when on, so that a project without it keeps its bytes and a version that does not know
+    // it follows the host's play and stop as before.
+    bool followTimeline = false;
 
     std::unique_ptr<juce::XmlElement> toXml() const;
     // Null (a chunk without the element) gives the defaults.

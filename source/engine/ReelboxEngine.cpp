@@ -54,8 +54,8 @@ void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuf
                            const HostBlock& host)
 {
     const ThreadRoles::Scope role(ThreadRole::audio);
-    hostFollower.follow(host.playHead, transport);
-    engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load());
+    const auto timelineSample = hostFollower.follow(host.playHead, transport);
+    engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load(), timelineSample);
     previewPlayer.render(host.preview, host.sampleRate, resamplingQuality.load(), host.realtime);
     applyMidiEntryRequests();
 }
@@ -226,6 +226,7 @@ void ReelboxEngine::restore(PlaylistState state)
     transport.outputGain = state.volume;
     transport.looping = state.looping;
     transport.followHost = state.followHost;
+    transport.followTimeline = state.followTimeline;
     resamplingQuality = state.quality;
     restoreJob->request(std::move(state));
 }
@@ -355,6 +356,7 @@ PlaylistState ReelboxEngine::capturePlaylistState() const
     state.looping = transport.looping.load();
     state.quality = resamplingQuality.load();
     state.followHost = transport.followHost.load();
+    state.followTimeline = transport.followTimeline.load();
     return state;
 }
 

@@ -60,6 +60,25 @@ juce::int64 untilNextIsDue(const TimelineLayout::Track& track, const TimelineLay
 }
 } // namespace
 
+TimelineLayout::Placement TimelineLayout::place(const Track& track, const Track* next,
+                                                const Settings& settings, juce::int64 start,
+                                                juce::int64 overlapBefore, juce::int64& nextStart) noexcept
+{
+    Placement placement;
+    placement.start = start;
+    placement.startFrame =
+        FrameIndex::fromSeconds(track.cueSeconds, (float)track.fileRate, track.totalFrames);
+    const auto hearing =
+        TrackEndRule::framesHearingTrack((double)placement.startFrame, (double)track.totalFrames,
+                                         framesPerOutputFrame(track, settings.hostRate));
+    placement.end = start + hearing;
+    nextStart = placement.end;
+    if (next != nullptr)
+        nextStart = start + untilNextIsDue(track, *next, settings, placement.startFrame, hearing,
+                                           overlapBefore, placement.overlapAfter, placement.fadesAfter);
+    return placement;
+}
+
 std::vector<TimelineLayout::Placement> TimelineLayout::compute(const std::vector<Track>& tracks,
                                                                const Settings& settings)
 {
@@ -69,22 +88,11 @@ std::vector<TimelineLayout::Placement> TimelineLayout::compute(const std::vector
     juce::int64 overlapBefore = 0;
     for (size_t i = 0; i < tracks.size(); ++i)
     {
-        const auto& track = tracks[i];
-        Placement placement;
-        placement.start = start;
-        placement.startFrame =
-            FrameIndex::fromSeconds(track.cueSeconds, (float)track.fileRate, track.totalFrames);
-        const auto hearing =
-            TrackEndRule::framesHearingTrack((double)placement.startFrame, (double)track.totalFrames,
-                                             framesPerOutputFrame(track, settings.hostRate));
-        placement.end = start + hearing;
-        if (i + 1 < tracks.size())
-        {
-            start += untilNextIsDue(track, tracks[i + 1], settings, placement.startFrame, hearing,
-                                    overlapBefore, placement.overlapAfter, placement.fadesAfter);
-            overlapBefore = placement.overlapAfter;
-        }
-        layout.push_back(placement);
+        juce::int64 nextStart = 0;
+        layout.push_back(place(tracks[i], i + 1 < tracks.size() ? &tracks[i + 1] : nullptr, settings, start,
+                               overlapBefore, nextStart));
+        overlapBefore = layout.back().overlapAfter;
+        start = nextStart;
     }
     return layout;
 }

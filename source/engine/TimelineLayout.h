@@ -49,6 +49,45 @@ struct TimelineLayout
 
     static std::vector<Placement> compute(const std::vector<Track>& tracks, const Settings& settings);
 
+    // The placement of the track that starts at `start`, and where the next one starts (its own
+    // placement's overlapAfter tells the next how long the two overlap). `next` is null for the
+    // last track.
+    static Placement place(const Track& track, const Track* next, const Settings& settings, juce::int64 start,
+                           juce::int64 overlapBefore, juce::int64& nextStart) noexcept;
+
+    struct Location
+    {
+        // The track whose placement started last at or before the sample (-1: before the first).
+        int index = -1;
+        Placement placement;
+    };
+    // Where a host sample lies, without building the whole layout (no allocation: the audio thread
+    // asks it when the host locates). trackAt(i) gives track i of numTracks.
+    template <typename TrackAt>
+    static Location locate(int numTracks, TrackAt&& trackAt, const Settings& settings,
+                           juce::int64 sample) noexcept
+    {
+        Location location;
+        auto start = settings.startSample;
+        juce::int64 overlapBefore = 0;
+        for (int i = 0; i < numTracks && start <= sample; ++i)
+        {
+            const Track track = trackAt(i);
+            Track next;
+            if (i + 1 < numTracks)
+                next = trackAt(i + 1);
+            juce::int64 nextStart = 0;
+            location.index = i;
+            location.placement =
+                place(track, i + 1 < numTracks ? &next : nullptr, settings, start, overlapBefore, nextStart);
+            overlapBefore = location.placement.overlapAfter;
+            if (i + 1 >= numTracks)
+                break;
+            start = nextStart;
+        }
+        return location;
+    }
+
     // The placement that plays at a host sample: the last one that started at or before it (which
     // may have ended: the sample then lies in the gap after it); -1 before the first.
     static int indexAt(const std::vector<Placement>& layout, juce::int64 sample) noexcept;

@@ -27,6 +27,9 @@ public:
     // HOST: written by the editor and a state restore, read by the audio thread (see
     // HostTransportFollower).
     std::atomic<bool> followHost{false};
+    // Timeline mode, while HOST is on: the list is laid out on the host's timeline and plays what
+    // the layout holds at the host's position (TimelineFollower). Written like followHost.
+    std::atomic<bool> followTimeline{false};
     // VOL: written by the editor, read by the audio thread.
     std::atomic<float> outputGain{1.0f};
     // Counts the presses of FADE (any thread: the editor, MIDI); the audio thread follows them

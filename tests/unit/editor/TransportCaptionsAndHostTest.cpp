@@ -22,6 +22,12 @@ Type& child(TransportPanel& panel, const juce::String& name)
 // What a click does to a toggle before the listener hears of it.
 void click(TransportPanel& panel, juce::Button& button)
 {
+    // HOST takes its clicks itself (a right-click opens its menu).
+    if (auto* host = dynamic_cast<HostModeButton*>(&button))
+    {
+        host->clicked(juce::ModifierKeys());
+        return;
+    }
     if (button.getClickingTogglesState())
         button.setToggleState(!button.getToggleState(), juce::dontSendNotification);
     panel.buttonClicked(&button);
@@ -90,8 +96,8 @@ TEST(HostButton, IsDisabledInTheStandaloneOnly)
     const Case cases[] = {
         {"standalone", juce::AudioProcessor::wrapperType_Standalone, false,
          TransportPanel::standaloneHostTooltip},
-        {"VST3", juce::AudioProcessor::wrapperType_VST3, true, "Follow host transport"},
-        {"LV2", juce::AudioProcessor::wrapperType_LV2, true, "Follow host transport"},
+        {"VST3", juce::AudioProcessor::wrapperType_VST3, true, "Follow host transport. Right-click"},
+        {"LV2", juce::AudioProcessor::wrapperType_LV2, true, "Follow host transport. Right-click"},
     };
     for (const auto& c : cases)
     {
@@ -103,7 +109,7 @@ TEST(HostButton, IsDisabledInTheStandaloneOnly)
         panel.setSize(804, 80);
         auto& host = child<juce::Button>(panel, "hostButton");
         EXPECT_EQ(host.isEnabled(), c.enabled);
-        EXPECT_EQ(host.getTooltip(), juce::String(c.tooltip));
+        EXPECT_TRUE(host.getTooltip().startsWith(c.tooltip)) << host.getTooltip();
 
         click(panel, host);
         EXPECT_EQ(processor.followHost.load(), c.enabled);

@@ -234,13 +234,29 @@ TEST_F(TransportStrip, ButtonsDriveTheTransportAndArmTheirMidiBinding)
     EXPECT_TRUE(processor.looping.load());
     EXPECT_EQ(processor.midiMap.getLearnTarget(), (int)ToggleLoop);
 
-    auto& host = child<juce::Button>(panel, "hostButton");
+    auto& host = child<HostModeButton>(panel, "hostButton");
     EXPECT_EQ(host.getButtonText(), "HOST");
-    EXPECT_EQ(host.getTooltip(), "Follow host transport");
+    EXPECT_TRUE(host.getTooltip().startsWith("Follow host transport")) << host.getTooltip();
     EXPECT_FALSE(processor.followHost.load()) << "off unless asked";
-    click(panel, host);
+    host.clicked(juce::ModifierKeys());
     EXPECT_TRUE(processor.followHost.load());
     EXPECT_EQ(processor.midiMap.getLearnTarget(), (int)ToggleLoop) << "HOST has no MIDI binding";
+
+    // The right-click menu's second mode: the timeline. A click turns HOST off and on in that mode.
+    auto& transport = processor.getEngine().getTransport();
+    HostModeButton::applyMenuChoice((int)HostModeButton::Mode::timeline, transport);
+    panel.refresh();
+    EXPECT_EQ(host.getButtonText(), "TIMELINE");
+    host.clicked(juce::ModifierKeys());
+    EXPECT_FALSE(processor.followHost.load());
+    EXPECT_TRUE(transport.followTimeline.load());
+    host.clicked(juce::ModifierKeys());
+    EXPECT_TRUE(processor.followHost.load());
+    HostModeButton::applyMenuChoice(7, transport);
+    EXPECT_TRUE(transport.followTimeline.load()) << "an unknown item changes nothing";
+    HostModeButton::applyMenuChoice((int)HostModeButton::Mode::follow, transport);
+    panel.refresh();
+    EXPECT_EQ(host.getButtonText(), "HOST");
 
     // PLAY, LOOP and HOST show the processor's flags, not their own clicks.
     processor.stopped = true;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/TransportState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ReelboxProcessor;
+
+// HOST on the transport panel. A click turns following the host on or off; a right-click chooses
+// how it follows: the host's play and stop (from wherever the list stands), or the timeline (the
+// list laid out on the host's timeline from its start, played at the host's position: a locate, a
+// loop or a bounce of any range plays what lies there). Lit while on; it reads TIMELINE in timeline
+// mode. The standalone has no host transport: there it is disabled, and says why.
+//
+// Threads: message thread only; it writes the transport's followHost and followTimeline.
+class HostModeButton : public juce::ToggleButton
+{
+public:
+    enum class Mode
+    {
+        follow = 1,
+        timeline = 2
+    };
+
+    explicit HostModeButton(ReelboxProcessor& processor);
+
+    static Mode modeOf(const TransportState& transport) noexcept
+    {
+        return transport.followTimeline.load() ? Mode::timeline : Mode::follow;
+    }
+    // The menu's item ids are the modes' values; others change nothing.
+    static juce::PopupMenu createMenu(Mode current);
+    static void applyMenuChoice(int itemId, TransportState& transport) noexcept;
+    static juce::String textFor(Mode mode) { return mode == Mode::timeline ? "TIMELINE" : "HOST"; }
+
+    // Re-reads the transport (the panel's refresh).
+    void refresh();
+    void clicked(const juce::ModifierKeys& modifiers) override;
+
+    static constexpr const char* standaloneTooltip =
+        "The standalone has no host transport to follow: it plays on its own.";
+
+private:
+    ReelboxProcessor& processor;
+};

@@ -1,0 +1,174 @@
+// Timeline mode against the list played through: a bounce of any range of the host's timeline (from
+// 0, from the middle of the third track, from inside a gap), at block sizes 64, 512 and 4096, is the
+// same samples as that range of the show played through; a host loop over a track's end plays the
+// same samples on every pass.
+#include "engine/TimelineLayout.h"
+#include "support/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// A host's play head: playing, at the sample the test sets before each block.
+class TimelinePlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(true);
+        info.setTimeInSamples(sample);
+        return info;
+    }
+
+    juce::int64 sample = 0;
+};
+
+constexpr double gapSeconds = 0.25;
+
+std::unique_ptr<EngineRig> showRig(int blockSize)
+{
+    auto rig = std::make_unique<EngineRig>(blockSize);
+    rig->useHardCuts();
+    rig->engine.getGapSeconds() = (float)gapSeconds;
+    rig->addTrack(1, 30000);
+    rig->addTrack(2, 25000).setCue(0.1f);
+    rig->addTrack(3, 40000);
+    return rig;
+}
+
+std::vector<TimelineLayout::Placement> layoutOf(EngineRig& rig)
+{
+    std::vector<TimelineLayout::Track> tracks;
+    for (int i = 0; i < rig.engine.getPlaylist().size(); ++i)
+    {
+        const auto& entry = *rig.engine.getPlaylist().get(i);
+        tracks.push_back(
+            {entry.getTotalFrames(), (double)entry.getSampleRate(), entry.getCue(), entry.getSegue()});
+    }
+    return TimelineLayout::compute(tracks, {44100.0, gapSeconds, 0.0, 0});
+}
+
+void appendLeft(std::vector<float>& out, const juce::AudioBuffer<float>& block)
+{
+    out.insert(out.end(), block.getReadPointer(0), block.getReadPointer(0) + block.getNumSamples());
+}
+
+// The show played through, as a host plays it with HOST off.
+std::vector<float> playedThrough(juce::int64 length)
+{
+    auto rig = showRig(512);
+    rig->engine.togglePlay();
+    std::vector<float> out;
+    while ((juce::int64)out.size() < length)
+        appendLeft(out, rig->render());
+    return out;
+}
+
+// The host's timeline from `from`, `length` samples, in timeline mode.
+std::vector<float> bounce(int blockSize, juce::int64 from, juce::int64 length)
+{
+    auto rig = showRig(blockSize);
+    TimelinePlayHead head;
+    rig->playHead = &head;
+    rig->engine.getTransport().followHost = true;
+    rig->engine.getTransport().followTimeline = true;
+    head.sample = from;
+    std::vector<float> out;
+    while ((juce::int64)out.size() < length)
+    {
+        appendLeft(out, rig->render());
+        head.sample += blockSize;
+    }
+    out.resize((size_t)length);
+    return out;
+}
+
+// The first sample at which two runs differ, or -1.
+juce::int64 firstDifference(const std::vector<float>& a, const float* b, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return (juce::int64)i;
+    return -1;
+}
+} // namespace
+
+TEST(TimelineMode, ABounceOfAnyRangeIsThatRangeOfTheShowPlayedThrough)
+{
+    auto probe = showRig(512);
+    const auto layout = layoutOf(*probe);
+    ASSERT_EQ(layout.size(), 3u);
+    const auto total = layout.back().end;
+    const auto reference = playedThrough(total + 4096);
+
+    struct Start
+    {
+        const char* where;
+        juce::int64 sample;
+    };
+    const Start starts[] = {{"at 0", 0},
+                            {"in the middle of the third track", layout[2].start + 3001},
+                            {"inside the gap after the first track", layout[0].end + 1000}};
+    for (const int blockSize : {64, 512, 4096})
+        for (const auto& start : starts)
+        {
+            SCOPED_TRACE(std::string(start.where) + ", blocks of " + std::to_string(blockSize));
+            const auto length = std::min<juce::int64>(20000, total - start.sample);
+            const auto out = bounce(blockSize, start.sample, length);
+            const auto at = firstDifference(out, reference.data() + start.sample, (size_t)length);
+            EXPECT_EQ(at, -1) << "bounced " << (at >= 0 ? out[(size_t)at] : 0.0f) << ", played through "
+                              << (at >= 0 ? reference[(size_t)(start.sample + at)] : 0.0f);
+        }
+}
+
+TEST(TimelineMode, AHostLoopOverATracksEndPlaysTheSameSamplesOnEveryPass)
+{
+    constexpr int blockSize = 256;
+    auto rig = showRig(blockSize);
+    const auto layout = layoutOf(*rig);
+    const auto reference = playedThrough(layout.back().end);
+    TimelinePlayHead head;
+    rig->playHead = &head;
+    rig->engine.getTransport().followHost = true;
+    rig->engine.getTransport().followTimeline = true;
+
+    // From before the second track's end, over its gap, into the third track.
+    const auto loopStart = layout[1].end - 10 * blockSize;
+    const auto loopLength = (juce::int64)70 * blockSize;
+    ASSERT_GT(loopStart + loopLength, layout[2].start);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        std::vector<float> out;
+        for (head.sample = loopStart; head.sample < loopStart + loopLength; head.sample += blockSize)
+            appendLeft(out, rig->render());
+        EXPECT_EQ(firstDifference(out, reference.data() + loopStart, (size_t)loopLength), -1);
+    }
+}
+
+// Timeline mode is HOST's third state: saved with the project only when on (timeline="1" next to
+// followHost), so a project without it keeps its bytes and reads as HOST's play-and-stop, as before.
+TEST(TimelineMode, TheModeTravelsWithTheProjectAndOlderProjectsFollowPlayAndStop)
+{
+    auto rig = showRig(512);
+    auto& transport = rig->engine.getTransport();
+    transport.followHost = true;
+    const auto withoutTimeline = rig->engine.capturePlaylistState().toXml();
+    EXPECT_FALSE(withoutTimeline->hasAttribute("timeline"));
+    transport.followTimeline = true;
+    const auto withTimeline = rig->engine.capturePlaylistState().toXml();
+    EXPECT_EQ(withTimeline->getStringAttribute("timeline"), "1");
+
+    auto reopened = showRig(512);
+    reopened->engine.restore(PlaylistState::fromXml(withTimeline.get()));
+    EXPECT_TRUE(reopened->engine.getTransport().followHost.load());
+    EXPECT_TRUE(reopened->engine.getTransport().followTimeline.load());
+    reopened->engine.restore(PlaylistState::fromXml(withoutTimeline.get()));
+    EXPECT_TRUE(reopened->engine.getTransport().followHost.load());
+    EXPECT_FALSE(reopened->engine.getTransport().followTimeline.load());
+}
