@@ -38,6 +38,9 @@ juce::var JsonReport::describeTrack(const PlaylistRenderer::Track& track, int nu
     item->setProperty("start_seconds", reached ? seconds(track.startSample, sampleRate) : juce::var());
     item->setProperty("length_samples", reached ? juce::var(track.numSamples) : juce::var());
     item->setProperty("length_seconds", reached ? seconds(track.numSamples, sampleRate) : juce::var());
+    item->setProperty("timeline_start_seconds", std::isfinite(track.timelineStartSeconds)
+                                                    ? juce::var(track.timelineStartSeconds)
+                                                    : juce::var());
     // A number only for a measurement that gave one (only --normalize measures; otherwise data.xml's);
     // "loudness" says why there is none: silent, too short to measure, or not measured.
     const auto measured = track.loudnessKind == LoudnessReading::Kind::measured;

@@ -12,6 +12,7 @@
 #include "render/OutputTarget.h"
 #include "render/RenderMarker.h"
 #include "render/RenderPlot.h"
+#include "render/TimelineRange.h"
 #include "render/TrackFileCheck.h"
 
 std::atomic<int> PlaylistRenderer::stopSignal{0};
@@ -156,6 +157,9 @@ PlaylistRenderer::Result PlaylistRenderer::run(ProgressDisplay& progress)
     if (stopSignal.load() != 0)
         return stopped(result);
     prepareEngine(engine);
+    const auto timelineStarts = TimelineRange::startsOf(engine, options);
+    for (size_t i = 0; i < timelineStarts.size() && i < result.tracks.size(); ++i)
+        result.tracks[i].timelineStartSeconds = timelineStarts[i];
 
     // Written next to the target and renamed over it at the end, so that a failure leaves nothing
     // half-written behind; hidden, so that one left by a kill is not played by the next scan.
@@ -372,10 +376,13 @@ bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, PcmSampleWriter& writ
 {
     auto& playlist = engine.getPlaylist();
     // Offline: every block is exact, whatever the loader has prepared.
-    const ReelboxEngine::HostBlock host{(float)options.sampleRate, false, nullptr};
-    const auto maxSamples = options.maxSeconds.has_value()
-                                ? (juce::int64)std::llround(*options.maxSeconds * options.sampleRate)
-                                : std::numeric_limits<juce::int64>::max();
+    TimelineRange range(options);
+    range.prepare(engine);
+    const ReelboxEngine::HostBlock host{(float)options.sampleRate, false,
+                                        range.isActive() ? &range : nullptr};
+    const auto maxSamples = range.lengthWithin(
+        options.maxSeconds.has_value() ? (juce::int64)std::llround(*options.maxSeconds * options.sampleRate)
+                                       : std::numeric_limits<juce::int64>::max());
     const auto lastIndex = playlist.size() - 1;
 
     juce::AudioBuffer<float> buffer(2, options.blockSize);
@@ -394,6 +401,7 @@ bool PlaylistRenderer::renderBlocks(ReelboxEngine& engine, PcmSampleWriter& writ
         }
 
         buffer.clear();
+        range.moveTo(written);
         engine.render(buffer, midi, host);
         events.clear();
         engine.takeTrackEvents(events);

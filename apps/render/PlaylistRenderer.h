@@ -36,6 +36,8 @@ public:
         juce::int64 startSample = -1; // -1: never reached (max duration)
         juce::int64 numSamples = 0;
         double fileSampleRate = 0.0; // the file's own rate, before resampling to the output's
+        // Where the track starts on the list's timeline from 0 (see --from); NaN: not laid out.
+        double timelineStartSeconds = std::numeric_limits<double>::quiet_NaN();
         // Integrated loudness (NaN: not measured; below -70 LUFS or infinite: see loudnessKind) and
         // the gain --normalize applied, in dB.
         float loudness = std::numeric_limits<float>::quiet_NaN();

@@ -31,6 +31,10 @@ juce::String RenderOptions::parse(int argc, const char* const* argv)
         return "--loop repeats the track for ever: give --max-duration too";
     if (plot.has_value() && *plot == output)
         return "--plot and --output name the same file";
+    if (fromSeconds.has_value() && toSeconds.has_value() && *toSeconds <= *fromSeconds)
+        return "--to must lie after --from";
+    if (loop && (fromSeconds.has_value() || toSeconds.has_value()))
+        return "--from and --to render a range of the list laid out once: not with --loop";
     return {};
 }
 
@@ -130,6 +134,12 @@ std::optional<juce::String> RenderOptions::takeNumberOption(CommandLineArguments
         error = args.takeNumber(lufs, -70, 0);
         normalizeLufs = lufs;
     }
+    else if (arg == "--from" || arg == "--to")
+    {
+        double seconds = 0.0;
+        error = args.takeNumber(seconds, 0.0, 24.0 * 3600.0);
+        (arg == "--from" ? fromSeconds : toSeconds) = seconds;
+    }
     else if (arg == "--max-duration")
     {
         double seconds = 0.0;
@@ -194,6 +204,10 @@ const char* helpOptions()
                         a stop mark ends, as the player does
       --loop            loop mode: the A-B loop is active and the first track repeats
                         (needs --max-duration)
+      --from SECONDS    render from this time of the list laid out on a timeline from 0 (its
+                        tracks, gaps, crossfades and segues), as the plug-in's timeline mode
+                        plays it: the output is what a host's bounce from there holds
+      --to SECONDS      render up to this time of that timeline (with --from: that range)
       --max-duration S  stop after S seconds of output
       --json            print the track table as JSON (see below) instead of text
       --plot FILE.png   also draw the rendered output: its waveform over time, each track's

@@ -30,6 +30,10 @@ struct RenderOptions
     // Each track plays at this integrated loudness, its true peak held at -1 dBTP.
     std::optional<double> normalizeLufs;
     std::optional<double> maxSeconds;
+    // A range of the list laid out on a timeline from 0 (as the plug-in's timeline mode lays it
+    // out): the output is what a host's bounce of that range holds.
+    std::optional<double> fromSeconds;
+    std::optional<double> toSeconds;
     bool verbose = false;
     bool showHelp = false;
     bool showVersion = false;
