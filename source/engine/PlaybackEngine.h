@@ -77,8 +77,9 @@ private:
     bool select(int index, const Block& block, bool endOfTrack, juce::uint32* newSelection = nullptr);
     // Auto-advance: like select, remembering that the engine itself (not a user) chose the track.
     void advanceTo(int index, const Block& block);
-    // Timeline mode: where the host's position is not where the last block ended, the track the
-    // layout holds there becomes current at the layout's frame. Returns whether it moved.
+    // Timeline mode: where the host's position is not where the last block ended, or the list
+    // changed, the track the layout holds there becomes current at the layout's frame (the one
+    // that plays switches through the seam ramp). Returns whether it moved.
     bool followTimeline(juce::int64 hostSample, int numSamples, const Block& block);
     // Whether the current selection is still the one the engine chose (auto-advance, crossfade).
     bool wasAdvancedInto() const noexcept;
@@ -142,6 +143,8 @@ private:
     CurrentTrack track;
     FadeToStop fadeToStop;
     TimelineFollower timeline;
+    // The list the timeline was last laid out from (compared by address only).
+    const PlaylistSnapshot* timelineSnapshot = nullptr;
     // The block's size, where the current part starts in it, and how far the tail and the outgoing
     // voice are mixed into it.
     int blockFrames = 0;

@@ -172,3 +172,35 @@ TEST(TimelineMode, TheModeTravelsWithTheProjectAndOlderProjectsFollowPlayAndStop
     EXPECT_TRUE(reopened->engine.getTransport().followHost.load());
     EXPECT_FALSE(reopened->engine.getTransport().followTimeline.load());
 }
+
+// A list changed during timeline playback is laid out anew, and the host's time keeps its place:
+// what plays from then on is what the new list holds there.
+TEST(TimelineMode, AChangedListIsLaidOutAnewAtTheSameHostTime)
+{
+    constexpr int blockSize = 512;
+    auto rig = showRig(blockSize);
+    TimelinePlayHead head;
+    rig->playHead = &head;
+    rig->engine.getTransport().followHost = true;
+    rig->engine.getTransport().followTimeline = true;
+    for (int b = 0; b < 60; ++b, head.sample += blockSize)
+        rig->render();
+    // The first track leaves the list: the second and third move up the timeline.
+    rig->engine.getPlaylist().remove(0);
+
+    auto reference = std::make_unique<EngineRig>(blockSize);
+    reference->useHardCuts();
+    reference->engine.getGapSeconds() = (float)gapSeconds;
+    reference->addTrack(2, 25000).setCue(0.1f);
+    reference->addTrack(3, 40000);
+    reference->engine.togglePlay();
+    std::vector<float> newList;
+    while ((juce::int64)newList.size() < head.sample + 30 * blockSize)
+        appendLeft(newList, reference->render());
+
+    std::vector<float> out;
+    const auto from = head.sample;
+    for (int b = 0; b < 30; ++b, head.sample += blockSize)
+        appendLeft(out, rig->render());
+    EXPECT_EQ(firstDifference(out, newList.data() + from, out.size()), -1);
+}
