@@ -10,9 +10,7 @@ HostModeButton::HostModeButton(ReelboxProcessor& owner)
     setClickingTogglesState(false);
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
-    setTooltip(juce::String(TransportActions::of(ToggleFollowHost).tooltip) +
-               ". Right-click: follow its play and stop, or its timeline (the list laid out from the "
-               "timeline's start: locates, loops and bounces play what lies there)");
+    setTooltip(pluginTooltip());
     // The standalone plays on its own clock: there is no host transport to follow.
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
@@ -20,6 +18,13 @@ HostModeButton::HostModeButton(ReelboxProcessor& owner)
         setTooltip(standaloneTooltip);
     }
     refresh();
+}
+
+juce::String HostModeButton::pluginTooltip()
+{
+    return juce::String(TransportActions::of(ToggleFollowHost).tooltip) +
+           ". Right-click: follow its play and stop, or its timeline (the list laid out from the "
+           "timeline's start: locates, loops and bounces play what lies there)";
 }
 
 juce::PopupMenu HostModeButton::createMenu(Mode current)
@@ -44,6 +49,14 @@ void HostModeButton::refresh()
     const auto text = textFor(modeOf(transport));
     if (getButtonText() != text)
         setButtonText(text);
+    if (isEnabled())
+    {
+        const auto tooltip = transport.followHost.load() && transport.timelineWithoutPosition.load()
+                                 ? juce::String(noPositionTooltip)
+                                 : pluginTooltip();
+        if (getTooltip() != tooltip)
+            setTooltip(tooltip);
+    }
 }
 
 void HostModeButton::clicked(const juce::ModifierKeys& modifiers)

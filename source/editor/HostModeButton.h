@@ -37,6 +37,10 @@ public:
     void refresh();
     void clicked(const juce::ModifierKeys& modifiers) override;
 
+    static constexpr const char* noPositionTooltip =
+        "TIMELINE: this host sends no timeline position, so there is nothing to play against. Choose "
+        "\"Follow the host's play and stop\" in the right-click menu.";
+    static juce::String pluginTooltip();
     static constexpr const char* standaloneTooltip =
         "The standalone has no host transport to follow: it plays on its own.";
 

@@ -17,12 +17,18 @@ std::optional<juce::int64> HostTransportFollower::follow(juce::AudioPlayHead* pl
         return std::nullopt;
 
     const auto playing = position->getIsPlaying();
-    if (playing != hostWasPlaying)
-        transport.stopped = !playing;
+    const auto samples = position->getTimeInSamples();
+    const auto timeline = transport.followTimeline.load();
+    // Timeline mode without the host's position has nothing to lay the list against: it plays
+    // nothing, and says so.
+    const auto withoutPosition = timeline && !samples.hasValue();
+    transport.timelineWithoutPosition = withoutPosition;
+    // Once a position comes (or the mode follows play and stop again), a playing host starts it.
+    if (playing != hostWasPlaying || withoutPosition || wasWithoutPosition)
+        transport.stopped = !playing || withoutPosition;
     hostWasPlaying = playing;
-    if (!playing || !transport.followTimeline.load())
+    wasWithoutPosition = withoutPosition;
+    if (!playing || !timeline || !samples.hasValue())
         return std::nullopt;
-    if (const auto samples = position->getTimeInSamples())
-        return *samples;
-    return std::nullopt;
+    return *samples;
 }

@@ -24,8 +24,14 @@ public:
     std::optional<juce::int64> follow(juce::AudioPlayHead* playHead, TransportState& transport) noexcept;
 
     // The next block that finds the host playing counts as a start (after prepareToPlay).
-    void reset() noexcept { hostWasPlaying = false; }
+    void reset() noexcept
+    {
+        hostWasPlaying = false;
+        wasWithoutPosition = false;
+    }
 
 private:
     bool hostWasPlaying = false;
+    // The last block found timeline mode without a position (the player was kept stopped).
+    bool wasWithoutPosition = false;
 };

@@ -30,6 +30,9 @@ public:
     // Timeline mode, while HOST is on: the list is laid out on the host's timeline and plays what
     // the layout holds at the host's position (TimelineFollower). Written like followHost.
     std::atomic<bool> followTimeline{false};
+    // Set by the audio thread while timeline mode finds no position in the host's blocks (the
+    // editor says so); the player then stays stopped.
+    std::atomic<bool> timelineWithoutPosition{false};
     // VOL: written by the editor, read by the audio thread.
     std::atomic<float> outputGain{1.0f};
     // Counts the presses of FADE (any thread: the editor, MIDI); the audio thread follows them

@@ -204,3 +204,32 @@ TEST(TimelineMode, AChangedListIsLaidOutAnewAtTheSameHostTime)
         appendLeft(out, rig->render());
     EXPECT_EQ(firstDifference(out, newList.data() + from, out.size()), -1);
 }
+
+// A host that sends no position: timeline mode has nothing to play against, plays nothing and says
+// so; following the host's play and stop still plays.
+TEST(TimelineMode, WithoutTheHostsPositionItPlaysNothingAndSaysSo)
+{
+    class PlayingWithoutPosition : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying(true);
+            return info;
+        }
+    } head;
+    auto rig = showRig(512);
+    rig->playHead = &head;
+    auto& transport = rig->engine.getTransport();
+    transport.followHost = true;
+    transport.followTimeline = true;
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(rig->render().getMagnitude(0, 0, 512), 0.0f);
+    EXPECT_TRUE(transport.timelineWithoutPosition.load());
+
+    transport.followTimeline = false;
+    rig->render();
+    EXPECT_GT(rig->render().getMagnitude(0, 0, 512), 0.0f) << "play and stop need no position";
+    EXPECT_FALSE(transport.timelineWithoutPosition.load());
+}
