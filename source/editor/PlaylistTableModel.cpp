@@ -2,6 +2,7 @@
 
 #include "editor/PathElision.h"
 #include "editor/StopMarkSymbol.h"
+#include "editor/TimelineStarts.h"
 #include "engine/LoudnessGain.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
 #include "plugin/ReelboxProcessor.h"
@@ -41,6 +42,8 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
                                                  : entry->getTitle() + " (" + problem + ")";
         else if (columnId == artistColumn)
             text = entry->getArtist();
+        else if (columnId == timelineColumn && juce::isPositiveAndBelow(row, (int)timelineStarts.size()))
+            text = TimelineStarts::format(timelineStarts[(size_t)row]);
         else if (columnId == lufsColumn && entry->isLoudnessMeasured())
             text = entry->getLoudness() < LoudnessGain::silentBelowLufs
                        ? juce::String("silent")
@@ -58,8 +61,9 @@ void PlaylistTableModel::paintCell(juce::Graphics& g, int row, int columnId, int
         const auto textColour = rowIsSelected ? juce::Colour(ZelvarLightLookAndFeel::baseColourArgb)
                                               : table->findColour(juce::ListBox::textColourId, false);
         g.setColour(problem.isEmpty() ? textColour : textColour.withMultipliedAlpha(dimmedAlpha));
-        const auto justification =
-            columnId == lufsColumn ? juce::Justification::centredRight : juce::Justification::centredLeft;
+        const auto justification = columnId == lufsColumn || columnId == timelineColumn
+                                       ? juce::Justification::centredRight
+                                       : juce::Justification::centredLeft;
         g.drawText(text, textLeft, 0, width - textLeft - 2, height, justification, true);
     }
 

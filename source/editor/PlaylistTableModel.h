@@ -27,7 +27,9 @@ public:
         titleColumn = 2,
         artistColumn = 3,
         // The file's integrated loudness once measured (blank before, "silent" below R128's gate).
-        lufsColumn = 4
+        lufsColumn = 4,
+        // Timeline mode: where the row starts on the host's timeline (hidden in the other modes).
+        timelineColumn = 5
     };
 
     explicit PlaylistTableModel(ReelboxProcessor& processor);
@@ -55,6 +57,10 @@ public:
     // The callback of a right-click menu opened on `row` (null without a table to open it over).
     std::unique_ptr<PlaylistRowMenu> createRowMenuCallback(int row);
 
+    // The rows' starts on the timeline (TimelineStarts), which the START column shows.
+    void setTimelineStarts(std::vector<double> starts) { timelineStarts = std::move(starts); }
+    const std::vector<double>& getTimelineStarts() const { return timelineStarts; }
+
     // How much of the text colour's alpha a row of a file that cannot be played keeps.
     static constexpr float dimmedAlpha = 0.5f;
 
@@ -66,6 +72,8 @@ private:
     EntryAvailability::State availabilityOf(int row, const PlaylistEntry& entry, bool fresh);
 
     ReelboxProcessor& processor;
+    // Message thread; see setTimelineStarts.
+    std::vector<double> timelineStarts;
     juce::TableListBox* table = nullptr;
     int availabilityRow = -1;
     EntryAvailability::State rowAvailability = EntryAvailability::State::readable;

@@ -1,5 +1,7 @@
 #include "editor/PlaylistViewFollower.h"
 
+#include "editor/PlaylistTableModel.h"
+#include "editor/TimelineStarts.h"
 #include "plugin/ReelboxProcessor.h"
 
 PlaylistViewFollower::PlaylistViewFollower(ReelboxProcessor& processorToUse, PlaylistTable& tableToUse,
@@ -53,6 +55,7 @@ void PlaylistViewFollower::look()
 
     followAvailability(index);
     followStopMark(index);
+    followTimeline();
 
     transportPanel.refresh();
     waveformView.lookWhilePaused();
@@ -77,6 +80,29 @@ void PlaylistViewFollower::followCurrentTrack(int index, bool replaced)
         table.repaint();
     }
     lastStopped = stopped;
+}
+
+void PlaylistViewFollower::followTimeline()
+{
+    auto& transport = processor.getEngine().getTransport();
+    const auto on = transport.followHost.load() && transport.followTimeline.load();
+    auto& header = table.getHeader();
+    if (header.isColumnVisible(PlaylistTableModel::timelineColumn) != on)
+    {
+        header.setColumnVisible(PlaylistTableModel::timelineColumn, on);
+        // The other columns make room for it, or take its room back.
+        if (auto* editor = table.getParentComponent())
+            editor->resized();
+    }
+    auto* model = dynamic_cast<PlaylistTableModel*>(table.getModel());
+    if (!on || model == nullptr)
+        return;
+    auto starts = TimelineStarts::of(processor);
+    if (starts != model->getTimelineStarts())
+    {
+        model->setTimelineStarts(std::move(starts));
+        table.repaint();
+    }
 }
 
 void PlaylistViewFollower::followAvailability(int index)

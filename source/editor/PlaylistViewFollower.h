@@ -41,6 +41,8 @@ private:
     void followAvailability(int index);
     // MIDI toggles the current track's stop mark on the audio thread.
     void followStopMark(int index);
+    // Timeline mode shows the START column, with the rows' starts on the host's timeline.
+    void followTimeline();
 
     ReelboxProcessor& processor;
     PlaylistTable& table;

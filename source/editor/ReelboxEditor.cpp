@@ -179,6 +179,9 @@ void ReelboxEditor::addPlaylistTable()
     addColumn(header, "title", titleColumn, 200, 100);
     addColumn(header, "artist", artistColumn, 200, 100);
     addColumn(header, "LUFS", lufsColumn, lufsColumnWidth, lufsColumnWidth);
+    // Shown in timeline mode only (PlaylistViewFollower).
+    addColumn(header, "START", timelineColumn, lufsColumnWidth, lufsColumnWidth);
+    header.setColumnVisible(timelineColumn, false);
     playlistTable->setSupportedWildcard(reelboxProcessor.getFormatManager().getWildcardForAllFormats());
     playlistTable->onFilesDropped = [this](const juce::StringArray& paths) { addDroppedItems(paths); };
 }
@@ -278,12 +281,14 @@ void ReelboxEditor::resized()
     // The columns first: the table takes their total as the least width of its rows when its bounds
     // change, and columns still as wide as at a larger size would bring up a horizontal scroll bar
     // that takes the rows' space (and the vertical bar's thumb with it) at the smallest size.
-    const auto columnSpace = (double)(w - 8 - 80 - lufsColumnWidth);
     auto& header = playlistTable->getHeader();
+    const auto startWidth = header.isColumnVisible(timelineColumn) ? lufsColumnWidth : 0;
+    const auto columnSpace = (double)(w - 8 - 80 - lufsColumnWidth - startWidth);
     header.setColumnWidth(fileColumn, (int)(columnSpace * 0.5));
     header.setColumnWidth(titleColumn, (int)(columnSpace * 0.3));
     header.setColumnWidth(artistColumn, (int)(columnSpace * 0.2));
     header.setColumnWidth(lufsColumn, lufsColumnWidth);
+    header.setColumnWidth(timelineColumn, lufsColumnWidth);
     playlistTable->setBounds(4, 38 + noticeHeight, w - 8, wholeRowsTableHeight(h - 310 - noticeHeight));
 
     waveformView->setBounds(8, h - 268, w - 16, 128);

@@ -81,6 +81,7 @@ public:
     static constexpr int titleColumn = PlaylistTableModel::titleColumn;
     static constexpr int artistColumn = PlaylistTableModel::artistColumn;
     static constexpr int lufsColumn = PlaylistTableModel::lufsColumn;
+    static constexpr int timelineColumn = PlaylistTableModel::timelineColumn;
     // The LUFS column keeps its width; the others share what is left.
     static constexpr int lufsColumnWidth = 56;
 

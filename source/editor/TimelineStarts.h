@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class ReelboxProcessor;
+
+// Where each row of the list starts on the host's timeline in timeline mode, in seconds, laid out
+// as the engine lays it out (TimelineLayout) at the host's rate, and how the table writes it.
+//
+// Threads: message thread only.
+namespace TimelineStarts
+{
+std::vector<double> of(ReelboxProcessor& processor);
+// "m:ss.s", hours counted in minutes, as the table's START column shows it.
+juce::String format(double seconds);
+} // namespace TimelineStarts
