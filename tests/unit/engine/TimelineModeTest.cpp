@@ -233,3 +233,45 @@ TEST(TimelineMode, WithoutTheHostsPositionItPlaysNothingAndSaysSo)
     EXPECT_GT(rig->render().getMagnitude(0, 0, 512), 0.0f) << "play and stop need no position";
     EXPECT_FALSE(transport.timelineWithoutPosition.load());
 }
+
+// In real time a locate plays only what the loader has prepared: the track the layout holds there is
+// silent until its stream is open, then plays from where the host's time has got to, so that it
+// keeps its place on the timeline.
+TEST(TimelineMode, InRealTimeALocateKeepsTheTimelinesPlaceOnceTheLoaderHasTheTrack)
+{
+    constexpr int blockSize = 512;
+    auto probe = showRig(blockSize);
+    const auto layout = layoutOf(*probe);
+    const auto reference = playedThrough(layout.back().end);
+
+    auto rig = std::make_unique<EngineRig>(blockSize, 44100.0, true);
+    rig->useHardCuts();
+    rig->engine.getGapSeconds() = (float)gapSeconds;
+    rig->addTrack(1, 30000);
+    rig->addTrack(2, 25000).setCue(0.1f);
+    rig->addTrack(3, 40000);
+    TimelinePlayHead head;
+    rig->playHead = &head;
+    rig->engine.getTransport().followHost = true;
+    rig->engine.getTransport().followTimeline = true;
+    rig->waitForStreaming();
+
+    // Into the third track, which the loader does not keep ready until it is current.
+    head.sample = layout[2].start + 2000;
+    std::vector<float> out;
+    for (int b = 0; b < 20; ++b, head.sample += blockSize)
+    {
+        appendLeft(out, rig->render());
+        rig->waitForStreaming();
+    }
+    const auto from = layout[2].start + 2000;
+    // Once it sounds, it is the show at the host's time, sample for sample.
+    size_t firstHeard = 0;
+    while (firstHeard < out.size() && out[firstHeard] == 0.0f)
+        ++firstHeard;
+    ASSERT_LT(firstHeard, out.size()) << "the track never sounded";
+    EXPECT_LE(firstHeard, (size_t)4 * blockSize) << "it waited too long for the loader";
+    EXPECT_EQ(firstDifference(std::vector<float>(out.begin() + (long)firstHeard, out.end()),
+                              reference.data() + from + (juce::int64)firstHeard, out.size() - firstHeard),
+              -1);
+}
