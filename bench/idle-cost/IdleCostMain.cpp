@@ -104,16 +104,21 @@ public:
     {
         countedNanos = 0;
         countedBlocks = 0;
+        audibleBlocks = 0;
         counting = true;
     }
     void stopCounting() { counting = false; }
     long long getCountedNanos() const { return countedNanos.load(); }
     long long getCountedBlocks() const { return countedBlocks.load(); }
+    // Instance blocks whose left channel was not silent.
+    long long getAudibleBlocks() const { return audibleBlocks.load(); }
 
 private:
     void run()
     {
-        juce::AudioBuffer<float> buffer(numChannels, blockSize);
+        // One buffer per instance, looked at after the timed part.
+        std::vector<juce::AudioBuffer<float>> buffers(processors.size(),
+                                                      juce::AudioBuffer<float>(numChannels, blockSize));
         juce::MidiBuffer midi;
         midi.ensureSize(2048);
         const auto period = std::chrono::nanoseconds((long long)(1e9 * blockSize / hostRate));
@@ -121,16 +126,19 @@ private:
         while (running.load())
         {
             const auto before = threadCpuNanos();
-            for (auto& processor : processors)
+            for (size_t i = 0; i < processors.size(); ++i)
             {
-                buffer.clear();
+                buffers[i].clear();
                 midi.clear();
-                processor->processBlock(buffer, midi);
+                processors[i]->processBlock(buffers[i], midi);
             }
             if (counting.load())
             {
                 countedNanos += threadCpuNanos() - before;
                 ++countedBlocks;
+                for (const auto& buffer : buffers)
+                    if (buffer.getMagnitude(0, 0, blockSize) > 0.0f)
+                        ++audibleBlocks;
             }
             next += period;
             std::this_thread::sleep_until(next);
@@ -142,6 +150,7 @@ private:
     std::atomic<bool> counting{false};
     std::atomic<long long> countedNanos{0};
     std::atomic<long long> countedBlocks{0};
+    std::atomic<long long> audibleBlocks{0};
     std::thread thread;
 };
 
@@ -167,6 +176,15 @@ void runMessageLoopFor(double seconds)
     juce::Timer::callAfterDelay((int)(seconds * 1000), [done] { *done = true; });
     while (!done->load())
         juce::dispatchNextMessageOnSystemQueue(false);
+}
+
+bool allMeasured(const std::vector<std::unique_ptr<ReelboxProcessor>>& processors)
+{
+    for (const auto& processor : processors)
+        for (int i = 0; i < processor->getNumEntries(); ++i)
+            if (!processor->getEntry(i)->isLoudnessMeasured())
+                return false;
+    return true;
 }
 
 struct Cost
@@ -215,6 +233,9 @@ int main(int argc, char** argv)
         processors.push_back(std::move(processor));
     }
     writeFiles(folder, options, processors);
+    // The analyzers measure every new file once; what is measured here is what follows.
+    for (int i = 0; i < 600 && !allMeasured(processors); ++i)
+        runMessageLoopFor(0.1);
 
     {
         HostAudioThread audio(processors);
@@ -262,10 +283,12 @@ int main(int argc, char** argv)
                         (1e9 * blockSize / hostRate));
         std::printf("resident: %lld kB before instances, %lld kB after, %.0f kB per instance\n", rssBefore,
                     rssAfter, (double)(rssAfter - rssBefore) / options.instances);
+        long long missing = 0;
         for (auto& processor : processors)
-            if (options.play && processor->getEngine().getStreamingStatistics().missingFrames > 0)
-                std::printf("missing frames: %lld\n",
-                            (long long)processor->getEngine().getStreamingStatistics().missingFrames);
+            missing += (long long)processor->getEngine().getStreamingStatistics().missingFrames;
+        std::printf("audible instance blocks: %.1f %%\n",
+                    100.0 * (double)audio.getAudibleBlocks() / (double)blocks / options.instances);
+        std::printf("frames missing (all instances, whole run): %lld\n", missing);
     }
     processors.clear();
     return 0;
