@@ -5,8 +5,9 @@
 // is one wake-up) and time on a CPU from /proc/self/task, the process's resident memory, and the
 // audio thread's CPU time per block.
 //
-//   reelbox_idle_cost [--instances N] [--files K] [--seconds S] [--warmup S] [--play]
+//   reelbox_idle_cost [--instances N] [--files K] [--seconds S] [--warmup S] [--play] [--osc]
 //
+// --osc turns each instance's OSC remote on (listening on 127.0.0.1, no subscriber).
 // --files 0 is an empty list. The message thread is this program's main thread, so the processor's
 // timer runs as in a host.
 #include "ThreadCounters.h"
@@ -51,6 +52,7 @@ struct Options
     double warmup = 3.0;
     double fileSeconds = 20.0;
     bool play = false;
+    bool osc = false;
 };
 
 Options parse(int argc, char** argv)
@@ -72,6 +74,8 @@ Options parse(int argc, char** argv)
             options.fileSeconds = next();
         else if (arg == "--play")
             options.play = true;
+        else if (arg == "--osc")
+            options.osc = true;
     }
     return options;
 }
@@ -230,6 +234,13 @@ int main(int argc, char** argv)
         processor->getEngine().setResamplingQuality(ResamplingQuality::high);
         processor->setRateAndBufferSizeDetails(hostRate, blockSize);
         processor->prepareToPlay(hostRate, blockSize);
+        if (options.osc)
+        {
+            OscSettings osc;
+            osc.enabled = true;
+            osc.port = 0; // the system's choice: every instance listens on a port of its own
+            processor->getOscRemote().setSettings(osc);
+        }
         processors.push_back(std::move(processor));
     }
     writeFiles(folder, options, processors);
@@ -257,8 +268,9 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
         const auto rssAfter = ThreadCounters::residentKb();
 
-        std::printf("instances %d, files each %d, %s, %.1f s at %.0f Hz / %d frames\n", options.instances,
-                    options.files, options.play ? "playing" : "paused", seconds, hostRate, blockSize);
+        std::printf("instances %d, files each %d, %s%s, %.1f s at %.0f Hz / %d frames\n", options.instances,
+                    options.files, options.play ? "playing" : "paused", options.osc ? ", OSC on" : "",
+                    seconds, hostRate, blockSize);
         std::printf("%-28s %7s %12s %10s\n", "thread", "count", "wakeups/s", "cpu %");
         double pluginWakeups = 0.0, pluginCpu = 0.0;
         for (const auto& [name, cost] : costByName(before, after))

@@ -70,7 +70,7 @@ void OscRemote::applySettings()
     engine.takeTrackEvents(stale);
     status =
         "listening on " + OscPeer::fromNumeric(settings.bindAddress.toRawUTF8(), server.getPort()).toString();
-    startTimer(reportIntervalMs);
+    startTimer(unsubscribedIntervalMs);
 }
 
 void OscRemote::runCommand(const OscCommand& command)
@@ -80,10 +80,18 @@ void OscRemote::runCommand(const OscCommand& command)
     const auto peer = command.peer.withPort(port);
     if (command.kind == OscCommand::Kind::subscribe)
     {
-        // A new subscriber learns the whole state at once.
+        // A new subscriber learns the whole state at once; the first one starts the reports from it.
+        const bool wasAlone = subscribers.empty();
         if (subscribers.subscribe(peer, now) == OscSubscribers::Outcome::added)
-            for (const auto& message : OscStateReport::changes(nullptr, OscPlayerView::of(engine)))
+        {
+            const auto view = OscPlayerView::of(engine);
+            for (const auto& message : OscStateReport::changes(nullptr, view))
                 server.send(peer, message.getData(), message.getSize());
+            if (wasAlone)
+                reported = view;
+        }
+        if (getTimerInterval() != reportIntervalMs)
+            startTimer(reportIntervalMs);
         return;
     }
     if (command.kind == OscCommand::Kind::unsubscribe)
@@ -102,6 +110,10 @@ void OscRemote::timerCallback()
     const auto now = OscPlayerView::of(engine);
     sendToAll(OscStateReport::changes(reported ? &*reported : nullptr, now));
     reported = now;
+    ++reportTicks;
+    if (const auto interval = subscribers.empty() ? unsubscribedIntervalMs : reportIntervalMs;
+        interval != getTimerInterval())
+        startTimer(interval);
 }
 
 void OscRemote::reportStops()

@@ -28,6 +28,9 @@ class OscRemote : private juce::AsyncUpdater, private juce::Timer
 {
 public:
     static constexpr int reportIntervalMs = 100;
+    // With nobody subscribed there is nobody to report to: the timer only drains the engine's track
+    // events, and wakes the message thread this seldom.
+    static constexpr int unsubscribedIntervalMs = 1000;
 
     explicit OscRemote(ReelboxEngine& engine);
     ~OscRemote() override;
@@ -45,6 +48,8 @@ public:
     int getPort() const { return server.getPort(); }
     const OscServer::Counters& getCounters() const { return server.getCounters(); }
     int getNumSubscribers() const { return subscribers.size(); }
+    // How often the report timer has run.
+    int getNumReportTicks() const { return reportTicks; }
 
 private:
     void handleAsyncUpdate() override;
@@ -59,6 +64,7 @@ private:
     OscSubscribers subscribers;
     // What the subscribers were last told; empty until the first report.
     std::optional<OscPlayerView> reported;
+    int reportTicks = 0;
     juce::String status = "off";
     // The settings running, and the ones asked for (under the lock; any thread).
     OscSettings running;

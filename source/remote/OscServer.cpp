@@ -27,6 +27,7 @@ bool OscServer::start(const juce::String& bindAddress, int port, juce::String& e
 void OscServer::stop()
 {
     running = false;
+    socket.wake();
     if (thread.joinable())
         thread.join();
     socket.close();
@@ -46,7 +47,8 @@ void OscServer::run()
     {
         OscPeer from;
         std::size_t size = 0;
-        const auto received = socket.receive(buffer.data(), buffer.size(), 50, from, size);
+        // Asleep until a datagram comes or stop() wakes it.
+        const auto received = socket.receive(buffer.data(), buffer.size(), -1, from, size);
         if (received == OscSocket::Received::closed)
             break;
         if (received == OscSocket::Received::datagram)

@@ -9,7 +9,7 @@
 
 // The OSC thread: receives datagrams on its socket, decodes them (OscDecoder) and queues the
 // commands for the message thread, counting what it ignores. It never waits on anyone: a full queue
-// drops the command, and the thread looks at its stop flag at least every 50 ms.
+// drops the command. It sleeps until a datagram comes; stop() wakes it to look at its stop flag.
 //
 // Threads: start, stop, takeCommand and send on the owner's thread (the message thread); the
 // counters are atomics for any thread; `commandArrived` is called on the OSC thread.

@@ -4,8 +4,29 @@
 #include <cstring>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdint>
+
+OscSocket::OscSocket()
+    : wakeDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+OscSocket::~OscSocket()
+{
+    close();
+    if (wakeDescriptor >= 0)
+        ::close(wakeDescriptor);
+}
+
+void OscSocket::wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeDescriptor, &one, sizeof(one));
+}
 
 bool OscSocket::open(const juce::String& bindAddress, int port, juce::String& error)
 {
@@ -53,10 +74,16 @@ OscSocket::Received OscSocket::receive(void* buffer, std::size_t capacity, int t
 {
     if (descriptor < 0)
         return Received::closed;
-    pollfd waiting{descriptor, POLLIN, 0};
-    const auto ready = ::poll(&waiting, 1, timeoutMs);
+    pollfd waiting[] = {{descriptor, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
+    const auto ready = ::poll(waiting, 2, timeoutMs);
     if (ready <= 0)
         return ready < 0 && errno != EINTR ? Received::closed : Received::nothing;
+    if (waiting[1].revents != 0)
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(wakeDescriptor, &count, sizeof(count));
+        return Received::nothing;
+    }
     from.length = sizeof(from.address);
     const auto got = ::recvfrom(descriptor, buffer, capacity, MSG_TRUNC,
                                 reinterpret_cast<sockaddr*>(&from.address), &from.length);

@@ -9,13 +9,13 @@
 // A UDP socket bound to one address and port: what the OSC server listens on and answers from.
 //
 // Threads: open and close on the thread that owns the server (the message thread), while no other
-// thread uses the socket; receive on the OSC thread; send on the message thread (sending and
-// receiving on one UDP socket from two threads is safe).
+// thread uses the socket; receive on the OSC thread; send and wake on the message thread (sending
+// and receiving on one UDP socket from two threads is safe).
 class OscSocket
 {
 public:
-    OscSocket() = default;
-    ~OscSocket() { close(); }
+    OscSocket();
+    ~OscSocket();
     OscSocket(const OscSocket&) = delete;
     OscSocket& operator=(const OscSocket&) = delete;
 
@@ -33,13 +33,17 @@ public:
         datagram,
         closed
     };
-    // Waits up to timeoutMs for one datagram and puts its size in `size`. A larger one is cut to
-    // `capacity`, and `size` says how large it was (more than `capacity`).
+    // Waits up to timeoutMs (negative: no limit) for one datagram, or until woken, and puts its size
+    // in `size`. A larger one is cut to `capacity`, and `size` says how large it was (more than
+    // `capacity`).
     Received receive(void* buffer, std::size_t capacity, int timeoutMs, OscPeer& from, std::size_t& size);
+    // Ends the wait of a receive under way, or the next one's, with nothing received.
+    void wake();
     // Never waits: a datagram the system cannot take now is lost, as UDP allows.
     bool send(const OscPeer& to, const void* data, std::size_t size);
 
 private:
     int descriptor = -1;
+    const int wakeDescriptor; // an eventfd, for the life of the object
     int boundPort = 0;
 };

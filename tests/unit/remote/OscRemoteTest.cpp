@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <string>
 
 // A running engine driven from outside by liblo's oscsend, as a controller would: every address
 // reaches the engine and changes its state, wrong messages are counted and change nothing, and a
@@ -145,6 +147,68 @@ TEST_F(OscRemoteRig, GotoTwoThenPlayRendersTheSecondTrack)
     const auto heard = rig.renderBlocks(20);
     EXPECT_TRUE(isRun(heard, 0, heard.size(), 2, 0))
         << "first heard: track " << heard[0].track << " sample " << heard[0].index;
+}
+
+// The report timer wakes the message thread ten times a second only while someone listens.
+TEST_F(OscRemoteRig, TheReportsRunTenTimesASecondOnlyWhileSomeoneIsSubscribed)
+{
+    const auto ticksPerSecond = [this]
+    {
+        const auto before = remote.getNumReportTicks();
+        osctest::pumpMessagesFor(2000);
+        return (remote.getNumReportTicks() - before) / 2.0;
+    };
+    osctest::pumpMessagesFor(1100);
+    EXPECT_LE(ticksPerSecond(), 1.5) << "nobody subscribed";
+
+    osctest::OscDump dump;
+    ASSERT_TRUE(send({"/reelbox/subscribe", "i", juce::String(dump.port)}));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return remote.getNumSubscribers() == 1; }));
+    EXPECT_GE(ticksPerSecond(), 7.0) << "subscribed";
+
+    ASSERT_TRUE(send({"/reelbox/unsubscribe", "i", juce::String(dump.port)}));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return remote.getNumSubscribers() == 0; }));
+    osctest::pumpMessagesFor(200);
+    EXPECT_LE(ticksPerSecond(), 1.5) << "the last one left";
+}
+
+// The OSC thread sleeps until a datagram comes, and turning the remote off still ends it at once.
+TEST_F(OscRemoteRig, TheOscThreadSleepsUntilADatagramComesAndEndsAtOnceWhenTurnedOff)
+{
+    // /proc's files report no size, so they are read as streams.
+    const auto oscThreadSwitches = []
+    {
+        long long switches = -1;
+        for (const auto& task :
+             juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+        {
+            std::ifstream comm(task.getChildFile("comm").getFullPathName().toStdString());
+            std::string name;
+            std::getline(comm, name);
+            if (name != "Reelbox OSC")
+                continue;
+            std::ifstream status(task.getChildFile("status").getFullPathName().toStdString());
+            switches = 0;
+            for (std::string line; std::getline(status, line);)
+                if (line.find("ctxt_switches:") != std::string::npos)
+                    switches += std::stoll(line.substr(line.find(':') + 1));
+        }
+        return switches;
+    };
+    juce::Thread::sleep(100); // the thread names itself as it starts
+    const auto before = oscThreadSwitches();
+    ASSERT_GE(before, 0) << "no thread named Reelbox OSC";
+    juce::Thread::sleep(1000);
+    // One that looked at its stop flag every 50 ms would have switched about twenty times.
+    EXPECT_LE(oscThreadSwitches() - before, 3);
+
+    ASSERT_TRUE(send({"/reelbox/loop"}));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return transport().looping.load(); })) << "a datagram wakes it";
+
+    const auto from = juce::Time::getMillisecondCounterHiRes();
+    remote.setSettings({}); // off, handled at once on the message thread
+    EXPECT_FALSE(remote.isListening());
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - from, 100.0);
 }
 
 TEST_F(OscRemoteRig, ASubscriberHearsTheStateAndThePositionUntilItLeaves)
