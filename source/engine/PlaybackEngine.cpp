@@ -408,19 +408,10 @@ bool PlaybackEngine::followTimeline(juce::int64 hostSample, int numSamples, cons
 {
     const TimelineLayout::Settings settings{(double)block.hostRate, (double)delay.load(),
                                             (double)mix.crossfadeSeconds.load(), 0};
-    // A changed list is laid out anew: what lies at the host's position may have changed.
-    const auto listChanged = &block.snapshot != timelineSnapshot;
-    if (listChanged)
-        timeline.reset();
-    timelineSnapshot = &block.snapshot;
-    const auto jump = timeline.follow(hostSample, numSamples, block.snapshot, settings);
-    if (!jump.has_value())
-        return false;
     const auto current = TrackSelection::currentOf(transport.currentIndex.load(), block.snapshot.size());
-    // Where the track that plays is already at the frame, it plays on untouched.
-    if (listChanged && jump->index == current && track.state.stream != nullptr &&
-        jump->gapFramesPlayed == 0 &&
-        (juce::int64)std::llround(track.state.stream->getNextHeardFrame()) == jump->fileFrame)
+    const auto jump =
+        timeline.followList(hostSample, numSamples, block.snapshot, settings, current, track.state.stream);
+    if (!jump.has_value())
         return false;
     if (jump->index == current)
     {

@@ -143,8 +143,6 @@ private:
     CurrentTrack track;
     FadeToStop fadeToStop;
     TimelineFollower timeline;
-    // The list the timeline was last laid out from (compared by address only).
-    const PlaylistSnapshot* timelineSnapshot = nullptr;
     // The block's size, where the current part starts in it, and how far the tail and the outgoing
     // voice are mixed into it.
     int blockFrames = 0;

@@ -15,6 +15,25 @@ TimelineFollower::follow(juce::int64 hostSample, int numSamples, const PlaylistS
     return locate(hostSample, snapshot, settings);
 }
 
+std::optional<TimelineFollower::Jump> TimelineFollower::followList(juce::int64 hostSample, int numSamples,
+                                                                   const PlaylistSnapshot& snapshot,
+                                                                   const TimelineLayout::Settings& settings,
+                                                                   int playingIndex,
+                                                                   const TrackStream* playing) noexcept
+{
+    const auto listChanged = &snapshot != laidOut;
+    laidOut = &snapshot;
+    if (listChanged)
+        reset();
+    const auto jump = follow(hostSample, numSamples, snapshot, settings);
+    // Where the track that plays is already at the frame, it plays on untouched.
+    if (jump.has_value() && listChanged && jump->index == playingIndex && playing != nullptr &&
+        jump->gapFramesPlayed == 0 &&
+        (juce::int64)std::llround(playing->getNextHeardFrame()) == jump->fileFrame)
+        return std::nullopt;
+    return jump;
+}
+
 std::optional<TimelineFollower::Jump>
 TimelineFollower::locate(juce::int64 hostSample, const PlaylistSnapshot& snapshot,
                          const TimelineLayout::Settings& settings) noexcept

@@ -2,6 +2,7 @@
 
 #include "engine/PlaylistSnapshot.h"
 #include "engine/TimelineLayout.h"
+#include "streaming/TrackStream.h"
 
 #include <optional>
 
@@ -28,6 +29,11 @@ public:
     // ended (and for the first block), else nothing.
     std::optional<Jump> follow(juce::int64 hostSample, int numSamples, const PlaylistSnapshot& snapshot,
                                const TimelineLayout::Settings& settings) noexcept;
+    // The same, and also when the list changed since the last block (it is laid out anew) unless
+    // the track that plays (`playingIndex`, on `playing`) is already at the layout's frame.
+    std::optional<Jump> followList(juce::int64 hostSample, int numSamples, const PlaylistSnapshot& snapshot,
+                                   const TimelineLayout::Settings& settings, int playingIndex,
+                                   const TrackStream* playing) noexcept;
     // The next block counts as a jump (the host stopped, or timeline mode was turned on).
     void reset() noexcept { expectedSample = -1; }
 
@@ -37,4 +43,6 @@ public:
 
 private:
     juce::int64 expectedSample = -1;
+    // The list the layout was last made from (compared by address only).
+    const PlaylistSnapshot* laidOut = nullptr;
 };

@@ -21,45 +21,16 @@ vst3_bundle=$(realpath -e "$1") || exit 2
 renderer=$(realpath -e "$2") || exit 2
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 readonly vst3_bundle renderer script_dir
-readonly ardour_lib=/usr/lib/ardour7
-# VST + the plug-in code + the name, as the plug-in's VST3 class ID (see check_plugin_hosts.sh).
-readonly class_id=565354726C62787265656C626F780000
-readonly export_seconds=6
+source "$script_dir/session_recall_common.sh"
+# Longer than the other checks' exports: the preview plays on from before the export begins.
+readonly preview_export_seconds=6
 
-missing=()
-for tool in ardour7-lua "$ardour_lib/ardour-vst3-scanner" sox python3 timeout oscsend; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-    echo "missing tools: ${missing[*]} (Debian packages: ardour sox python3 liblo-tools)" >&2
-    exit 1
-fi
-
-sandbox=$(mktemp -d "${TMPDIR:-/tmp}/reelbox-preview.XXXXXX")
-[[ -n "${REELBOX_KEEP_SANDBOX:-}" ]] || trap 'rm -rf "$sandbox"' EXIT
-export HOME="$sandbox/home"
-export XDG_CONFIG_HOME="$sandbox/config"
-export XDG_CACHE_HOME="$sandbox/cache"
-export XDG_DATA_HOME="$sandbox/data"
+recall_check_tools || exit 1
+command -v oscsend >/dev/null 2>&1 || { echo "missing tool: oscsend (Debian package: liblo-tools)" >&2; exit 1; }
+recall_sandbox "${TMPDIR:-/tmp}/reelbox-preview.XXXXXX" || exit 1
+[[ -n "${REELBOX_KEEP_SANDBOX:-}" ]] && trap - EXIT
 export REELBOX_SESSION_DIR="$sandbox/session" REELBOX_EXPORT_DIR="$sandbox/export"
-export REELBOX_EXPORT_SECONDS=$export_seconds
-unset VST3_PATH LV2_PATH VST_PATH LXVST_PATH
-mkdir -p "$HOME/.vst3" "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" \
-    "$sandbox/music" "$sandbox/export"
-cp -r "$vst3_bundle" "$HOME/.vst3/Reelbox.vst3"
-# Ardour takes a cache written in the same second as the module for stale.
-touch -d "-10 seconds" "$HOME/.vst3/Reelbox.vst3" "$HOME/.vst3/Reelbox.vst3/Contents/x86_64-linux/Reelbox.so"
-
-cat >"$XDG_CONFIG_HOME/ardour7/export/reelbox-recall.preset" <<'PRESET'
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="6f1e2d0a-5b7c-4c1e-9a55-2f6f0c1d7e31" name="Reelbox recall test">
-  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
-  <ExportFilename>
-    <Folder relative="1" path="export"/>
-    <Field name="timespan" enabled="1"/>
-  </ExportFilename>
-</ExportPreset>
-PRESET
+export REELBOX_EXPORT_SECONDS=$preview_export_seconds
 
 # A sweep, so that every frame of the first file is told from every other; float samples, so that
 # half of each is exact.
@@ -69,19 +40,7 @@ two="$sandbox/music/two.wav"
 sox -n -r 48000 -c 2 -b 32 -e floating-point "$one" synth 30.0 sine 300-3000 gain -6 || exit 1
 sox -n -r 48000 -c 2 -b 32 -e floating-point "$two" synth 1.5 sine 660 gain -9 || exit 1
 
-LD_LIBRARY_PATH="$ardour_lib" timeout 120 "$ardour_lib/ardour-vst3-scanner" -f "$HOME/.vst3/Reelbox.vst3" \
-    >"$sandbox/scan.log" 2>&1 || { cat "$sandbox/scan.log"; exit 1; }
-
-# Ardour's first run in a fresh configuration may not list the plug-in its scanner just cached.
-created=0
-for attempt in 1 2 3 4 5; do
-    rm -rf "$sandbox/session"
-    timeout 300 ardour7-lua "$script_dir/preview_bus_create.lua" >"$sandbox/create.log" 2>&1
-    grep -q "^session saved$" "$sandbox/create.log" && { created=1; break; }
-    echo "create: attempt $attempt did not save the session"
-    grep -v "midnam\|patchfile\|^\^\|^$" "$sandbox/create.log" | tail -n 3 | sed 's/^/  | /'
-done
-((created)) || exit 1
+run_ardour create "$script_dir/preview_bus_create.lua" "session saved" || exit 1
 grep "^outputs" "$sandbox/create.log"
 
 port=$((20000 + RANDOM % 20000))
@@ -113,7 +72,7 @@ for attempt in 1 2 3; do
 done
 ((exported)) || exit 1
 block=$(sed -n 's/^block \([0-9]*\)$/\1/p' "$sandbox/export.log" | head -n 1)
-echo "Ardour exported $export_seconds s of four channels in blocks of $block samples"
+echo "Ardour exported $preview_export_seconds s of four channels in blocks of $block samples"
 
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<playlist><file name="%s"/><file name="%s"/></playlist>\n' \
     "$one" "$two" >"$sandbox/list.xml"

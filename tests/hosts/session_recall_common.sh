@@ -1,4 +1,5 @@
-# Shared by the Ardour session checks (check_session_recall.sh, check_old_session.sh and the maker of
+# Shared by the Ardour session checks (check_session_recall.sh, check_old_session.sh,
+# check_timeline_bounce.sh, check_preview_bus.sh and the maker of
 # their fixture): a throw-away HOME with the plug-in installed and scanned, an export preset, the two
 # test tracks, ardour7-lua runs that survive its teardown aborts, and the renderer's reference.
 # Source it after setting vst3_bundle, renderer (may be empty) and script_dir.
