@@ -7,7 +7,7 @@
 
 namespace TimelineStarts
 {
-std::vector<double> of(ReelboxProcessor& processor)
+std::vector<Span> spansOf(ReelboxProcessor& processor)
 {
     std::vector<TimelineLayout::Track> tracks;
     for (int i = 0; i < processor.getNumEntries(); ++i)
@@ -19,11 +19,20 @@ std::vector<double> of(ReelboxProcessor& processor)
     // Before a host has prepared the plug-in, a common rate: the times differ by less than a frame.
     const auto rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
     auto& engine = processor.getEngine();
-    const TimelineLayout::Settings settings{rate, (double)engine.getGapSeconds().load(),
-                                            (double)engine.getMixSettings().crossfadeSeconds.load(), 0};
-    std::vector<double> starts;
+    const auto settings = TimelineLayout::settingsAt(rate, (double)engine.getGapSeconds().load(),
+                                                     (double)engine.getMixSettings().crossfadeSeconds.load(),
+                                                     engine.getTransport().timelineStartSeconds.load());
+    std::vector<Span> spans;
     for (const auto& placement : TimelineLayout::compute(tracks, settings))
-        starts.push_back((double)placement.start / rate);
+        spans.push_back({(double)placement.start / rate, (double)placement.end / rate});
+    return spans;
+}
+
+std::vector<double> of(ReelboxProcessor& processor)
+{
+    std::vector<double> starts;
+    for (const auto& span : spansOf(processor))
+        starts.push_back(span.start);
     return starts;
 }
 

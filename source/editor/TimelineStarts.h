@@ -12,6 +12,13 @@ class ReelboxProcessor;
 // Threads: message thread only.
 namespace TimelineStarts
 {
+// Where a row is heard on the timeline, from its first second to the one after its last.
+struct Span
+{
+    double start = 0.0;
+    double end = 0.0;
+};
+std::vector<Span> spansOf(ReelboxProcessor& processor);
 std::vector<double> of(ReelboxProcessor& processor);
 // "m:ss.s", hours counted in minutes, as the table's START column shows it.
 juce::String format(double seconds);

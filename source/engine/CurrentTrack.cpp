@@ -51,14 +51,14 @@ TrackStream* CurrentTrack::start(PlaylistEntry& entry, int index, const Where& w
             FrameIndex::fromSeconds(entry.getCue(), stream->getFileSampleRate(), stream->getTotalLength());
         startFrame =
             juce::jlimit((juce::int64)0, stream->getTotalLength(), startOverride + (startFrame - cueFrame));
-        entry.takeStartPosition();
     }
     else if (entry.hasChosenStart())
-        startFrame = FrameIndex::fromSeconds(entry.takeStartPosition(), stream->getFileSampleRate(),
+        startFrame = FrameIndex::fromSeconds(entry.getPosition(), stream->getFileSampleRate(),
                                              stream->getTotalLength());
-    else
-        entry.takeStartPosition();
     stream->restartAt(startFrame);
+    // Taken only once the stream stands there: until then the loader keeps the chosen start's pad,
+    // and after it the stream's read-ahead covers it.
+    entry.takeStartPosition();
     entry.attachSource(*stream);
     const auto fileRate = stream->getFileSampleRate();
     const auto cue = entry.getCue();

@@ -18,6 +18,8 @@ std::optional<juce::int64> HostTransportFollower::follow(juce::AudioPlayHead* pl
 
     const auto playing = position->getIsPlaying();
     const auto samples = position->getTimeInSamples();
+    if (samples.hasValue())
+        transport.lastHostSample = *samples;
     const auto timeline = transport.followTimeline.load();
     // Timeline mode without the host's position has nothing to lay the list against: it plays
     // nothing, and says so.

@@ -8,11 +8,11 @@ OutgoingVoice::OutgoingVoice(TrackStreamer& streamerToUse)
 {
 }
 
-void OutgoingVoice::begin(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope,
-                          int frames) noexcept
+void OutgoingVoice::begin(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope, int frames,
+                          int alreadyDone) noexcept
 {
     take(playingStream, playingEnvelope);
-    envelope.rampOut(frames);
+    envelope.rampOut(frames, alreadyDone);
 }
 
 void OutgoingVoice::beginPlayingToEnd(TrackStream& playingStream,

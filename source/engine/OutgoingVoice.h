@@ -24,10 +24,11 @@ public:
     bool isSounding() const noexcept { return stream != nullptr; }
     // Output frames until the voice is over (0 when none sounds).
     juce::int64 framesLeft() const noexcept;
-    // Takes over the playing stream, as the envelope had it, fading out over `frames` output frames.
-    // The loader is told before the playing slot is cleared, so that one of the two names always
-    // covers the stream.
-    void begin(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope, int frames) noexcept;
+    // Takes over the playing stream, as the envelope had it, fading out over `frames` output frames
+    // (`alreadyDone` of them behind it). The loader is told before the playing slot is cleared, so
+    // that one of the two names always covers the stream.
+    void begin(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope, int frames,
+               int alreadyDone = 0) noexcept;
     // Takes over the playing stream, which plays on as it is until its end (an overlap without fades).
     void beginPlayingToEnd(TrackStream& playingStream, const VoiceEnvelope& playingEnvelope) noexcept;
     // Something cut in (a seam, a pause, another track): fades out within `frames`, once.

@@ -38,6 +38,9 @@ struct PartPlan
         juce::int64 framesBeforeSegue = -1;
         juce::int64 outgoingFramesLeft = 0;
         juce::int64 gapFramesPlayed = 0;
+        // Output frames of the overlap at the track's end already behind it: a timeline locate
+        // joined the overlap in the middle, so it began that long ago.
+        juce::int64 overlapDone = 0;
         int numFrames = 0;
     };
 
@@ -71,7 +74,7 @@ struct PartPlan
         }
         // Only two voices sound at once: an overlap that would begin while the last one still
         // sounds (the user moved close to the end) gives way, and the track plays to its end.
-        if (in.outgoingFramesLeft > in.framesHearing - overlapFrames)
+        if (in.outgoingFramesLeft > in.framesHearing - overlapFrames + in.overlapDone)
             overlapFrames = 0;
         plan.framesUntilDue =
             TrackEndRule::framesUntilDue(in.framesHearing, gapFrames, in.gapFramesPlayed, overlapFrames);

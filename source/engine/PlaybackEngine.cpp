@@ -70,10 +70,31 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
         transport.currentIndex.compare_exchange_strong(index, 0);
         index = transport.currentIndex.load();
     }
-    if (timelineSample.has_value() && consistent &&
-        followTimeline(*timelineSample, buffer.getNumSamples(), block))
-        index = transport.currentIndex.load();
-    else if (!timelineSample.has_value())
+    if (timelineSample.has_value() && consistent)
+    {
+        // Before the list's start on the timeline nothing plays; the track that starts there
+        // starts on its sample, inside the block if that is where it lies.
+        const auto startSample = (juce::int64)std::llround(transport.timelineStartSeconds.load() * hostRate);
+        const auto silentFrames =
+            juce::jlimit((juce::int64)0, (juce::int64)buffer.getNumSamples(), startSample - *timelineSample);
+        if (silentFrames > 0)
+        {
+            waitForTimelineStart(block);
+            juce::AudioBuffer<float> silent(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0,
+                                            (int)silentFrames);
+            voices.mixOthers(silent, block.access);
+        }
+        if (silentFrames == buffer.getNumSamples())
+            return;
+        juce::AudioBuffer<float> rest(buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                      (int)silentFrames, buffer.getNumSamples() - (int)silentFrames);
+        if (followTimeline(*timelineSample + silentFrames, rest.getNumSamples(), block))
+            index = transport.currentIndex.load();
+        renderTracks(rest, block, consistent, index);
+        rest.applyGain(transport.outputGain.load());
+        return;
+    }
+    if (!timelineSample.has_value())
         timeline.reset();
 
     renderTracks(buffer, block, consistent, index);
@@ -201,6 +222,8 @@ PartPlan PlaybackEngine::planPart(const PlaylistEntry& entry, const TrackStream&
     if (in.framesHearing > 0)
         track.state.gapFramesPlayed = 0;
     in.gapFramesPlayed = track.state.gapFramesPlayed;
+    if (overlapEntry.pending && overlapEntry.selection == transport.selectionSerial.load())
+        in.overlapDone = overlapEntry.done;
     in.numFrames = numFrames;
     return PartPlan::make(in);
 }
@@ -347,7 +370,10 @@ void PlaybackEngine::startOverlap(const Block& block, Overlap overlap)
     const auto current = transport.currentIndex.load();
     const auto selection = TrackSelection::resolve(current + 1, current, block.snapshot.size());
     auto* stream = track.state.stream;
-    voices.beginOverlap(*stream, overlap.frames, overlap.fades);
+    const auto entered = overlapEntry.pending && overlapEntry.selection == transport.selectionSerial.load();
+    overlapEntry.pending = false;
+    voices.beginOverlap(*stream, overlap.frames, overlap.fades,
+                        entered ? (int)juce::jmin((juce::int64)INT32_MAX, overlapEntry.done) : 0);
     tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, track.state.entryId});
     if (block.snapshot.contains(track.state.entry, track.state.indexHint))
         track.state.entry->detachSource(stream);
@@ -359,6 +385,8 @@ void PlaybackEngine::startOverlap(const Block& block, Overlap overlap)
     {
         advancedSelection = transport.selectionSerial.fetch_add(1) + 1;
         hasAdvanced = true;
+        if (entered)
+            track.startNextAt(overlapEntry.nextFileFrame, 0);
     }
 }
 
@@ -406,8 +434,9 @@ void PlaybackEngine::advanceTo(int index, const Block& block)
 
 bool PlaybackEngine::followTimeline(juce::int64 hostSample, int numSamples, const Block& block)
 {
-    const TimelineLayout::Settings settings{(double)block.hostRate, (double)delay.load(),
-                                            (double)mix.crossfadeSeconds.load(), 0};
+    const auto settings = TimelineLayout::settingsAt((double)block.hostRate, (double)delay.load(),
+                                                     (double)mix.crossfadeSeconds.load(),
+                                                     transport.timelineStartSeconds.load());
     const auto current = TrackSelection::currentOf(transport.currentIndex.load(), block.snapshot.size());
     const auto jump =
         timeline.followList(hostSample, numSamples, block.snapshot, settings, current, track.state.stream);
@@ -427,7 +456,20 @@ bool PlaybackEngine::followTimeline(juce::int64 hostSample, int numSamples, cons
         return false;
     }
     track.startNextAt(jump->fileFrame, jump->gapFramesPlayed);
+    overlapEntry = {transport.selectionSerial.load(), jump->inOverlap, jump->overlapDone,
+                    jump->nextFileFrame};
     return true;
+}
+
+void PlaybackEngine::waitForTimelineStart(const Block& block)
+{
+    // The next block that reaches the start locates afresh.
+    timeline.reset();
+    if (track.state.stream == nullptr)
+        return;
+    leaveAudibly(block);
+    track.stop(block.snapshot, block.access);
+    transport.selectionSerial.fetch_add(1);
 }
 
 bool PlaybackEngine::wasAdvancedInto() const noexcept

@@ -81,6 +81,8 @@ private:
     // changed, the track the layout holds there becomes current at the layout's frame (the one
     // that plays switches through the seam ramp). Returns whether it moved.
     bool followTimeline(juce::int64 hostSample, int numSamples, const Block& block);
+    // Timeline mode before the list's start: what plays is left (with its seam), and nothing starts.
+    void waitForTimelineStart(const Block& block);
     // Whether the current selection is still the one the engine chose (auto-advance, crossfade).
     bool wasAdvancedInto() const noexcept;
     // The track the engine moved to cannot be opened: the next one follows at once (the gap was
@@ -143,6 +145,17 @@ private:
     CurrentTrack track;
     FadeToStop fadeToStop;
     TimelineFollower timeline;
+    // A timeline locate into the overlap of two tracks: the earlier plays from its frame, and the
+    // overlap it begins at once is joined `done` frames in, the later track at `nextFileFrame`.
+    // Valid while the locate's selection holds.
+    struct OverlapEntry
+    {
+        juce::uint32 selection = 0;
+        bool pending = false;
+        juce::int64 done = 0;
+        juce::int64 nextFileFrame = 0;
+    };
+    OverlapEntry overlapEntry;
     // The block's size, where the current part starts in it, and how far the tail and the outgoing
     // voice are mixed into it.
     int blockFrames = 0;

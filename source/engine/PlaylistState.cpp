@@ -1,7 +1,9 @@
 #include "engine/PlaylistState.h"
 
 #include "common/NumberText.h"
+
 #include "media/OptionalPointAttributes.h"
+#include <cmath>
 
 namespace
 {
@@ -81,6 +83,8 @@ void PlaylistState::writeSettings(juce::XmlElement& element) const
     element.setAttribute("followHost", flagText(followHost));
     if (followTimeline)
         element.setAttribute("timeline", "1");
+    if (timelineStartSeconds > 0.0)
+        element.setAttribute("timelineStart", NumberText::format(timelineStartSeconds));
 }
 
 void PlaylistState::readSettings(const juce::XmlElement& element)
@@ -98,4 +102,10 @@ void PlaylistState::readSettings(const juce::XmlElement& element)
     quality = resamplingQualityFromText(element.getStringAttribute("quality")).value_or(quality);
     followHost = readFlag(element, "followHost", followHost);
     followTimeline = readFlag(element, "timeline", followTimeline);
+    // A damaged number starts the list at 0, as a project without one does.
+    if (element.hasAttribute("timelineStart"))
+    {
+        const auto start = NumberText::parse(element.getStringAttribute("timelineStart"));
+        timelineStartSeconds = std::isfinite(start) && start > 0.0 ? start : 0.0;
+    }
 }

@@ -48,6 +48,9 @@ struct PlaylistState
     // only when on, so that a project without it keeps its bytes and a version that does not know
     // it follows the host's play and stop as before.
     bool followTimeline = false;
+    // Where timeline mode starts the list on the host's timeline: timelineStart (seconds), written
+    // only when it is not 0.
+    double timelineStartSeconds = 0.0;
 
     std::unique_ptr<juce::XmlElement> toXml() const;
     // Null (a chunk without the element) gives the defaults.

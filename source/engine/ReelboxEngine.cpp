@@ -227,6 +227,7 @@ void ReelboxEngine::restore(PlaylistState state)
     transport.looping = state.looping;
     transport.followHost = state.followHost;
     transport.followTimeline = state.followTimeline;
+    transport.timelineStartSeconds = state.timelineStartSeconds;
     resamplingQuality = state.quality;
     restoreJob->request(std::move(state));
 }
@@ -357,6 +358,7 @@ PlaylistState ReelboxEngine::capturePlaylistState() const
     state.quality = resamplingQuality.load();
     state.followHost = transport.followHost.load();
     state.followTimeline = transport.followTimeline.load();
+    state.timelineStartSeconds = transport.timelineStartSeconds.load();
     return state;
 }
 

@@ -206,6 +206,7 @@ public:
 
     // Tests and benchmarks: waits until the loader has prepared everything it currently wants.
     bool waitForStreaming(int timeoutMs = 5000) { return streamer.waitUntilSettled(timeoutMs); }
+    bool isStreamingIdle() const noexcept { return streamer.isIdle(); }
     TrackStreamer::Statistics getStreamingStatistics() { return streamer.getStatistics(); }
 
 private:

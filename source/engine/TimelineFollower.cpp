@@ -26,10 +26,13 @@ std::optional<TimelineFollower::Jump> TimelineFollower::followList(juce::int64 h
     if (listChanged)
         reset();
     const auto jump = follow(hostSample, numSamples, snapshot, settings);
-    // Where the track that plays is already at the frame, it plays on untouched.
-    if (jump.has_value() && listChanged && jump->index == playingIndex && playing != nullptr &&
-        jump->gapFramesPlayed == 0 &&
-        (juce::int64)std::llround(playing->getNextHeardFrame()) == jump->fileFrame)
+    if (!jump.has_value() || !listChanged || playing == nullptr || jump->gapFramesPlayed != 0)
+        return jump;
+    // Where the track that plays is already at the frame, it plays on untouched (inside an overlap,
+    // the later of the two plays).
+    const auto index = jump->inOverlap ? jump->index + 1 : jump->index;
+    const auto frame = jump->inOverlap ? jump->nextFileFrame : jump->fileFrame;
+    if (index == playingIndex && (juce::int64)std::llround(playing->getNextHeardFrame()) == frame)
         return std::nullopt;
     return jump;
 }
@@ -57,15 +60,32 @@ TimelineFollower::locate(juce::int64 hostSample, const PlaylistSnapshot& snapsho
         juce::int64 unused = 0;
         return Jump{0, TimelineLayout::place(trackAt(0), nullptr, settings, 0, 0, unused).startFrame, 0};
     }
+    const auto fileFrameAt =
+        [&settings](const TimelineLayout::Placement& placement, double fileRate, juce::int64 sample)
+    {
+        const auto ratio = settings.hostRate > 0.0 ? fileRate / settings.hostRate : 1.0;
+        return placement.startFrame +
+               (juce::int64)std::floor((double)(sample - placement.start) * ratio + 1.0e-9);
+    };
     const auto& placement = location.placement;
+    // Where the two tracks of an overlap both sound, the earlier one plays on from its frame and the
+    // later one joins as far into the overlap as the position lies, as in a play-through.
+    if (location.index > 0 && hostSample < location.previous.end)
+    {
+        Jump jump;
+        jump.index = location.index - 1;
+        jump.fileFrame = fileFrameAt(location.previous, trackAt(jump.index).fileRate, hostSample);
+        jump.inOverlap = true;
+        jump.overlapDone = hostSample - placement.start;
+        jump.nextFileFrame = fileFrameAt(placement, trackAt(location.index).fileRate, hostSample);
+        return jump;
+    }
     const auto track = trackAt(location.index);
     Jump jump;
     jump.index = location.index;
     if (hostSample < placement.end)
     {
-        const auto ratio = settings.hostRate > 0.0 ? track.fileRate / settings.hostRate : 1.0;
-        jump.fileFrame = placement.startFrame +
-                         (juce::int64)std::floor((double)(hostSample - placement.start) * ratio + 1.0e-9);
+        jump.fileFrame = fileFrameAt(placement, track.fileRate, hostSample);
     }
     else
     {

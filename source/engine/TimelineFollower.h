@@ -23,6 +23,11 @@ public:
         juce::int64 fileFrame = 0;
         // Output frames of that gap already behind the position.
         juce::int64 gapFramesPlayed = 0;
+        // Inside the overlap at the track's end: how far into it the position lies (output frames),
+        // and the file frame the next track then plays from.
+        bool inOverlap = false;
+        juce::int64 overlapDone = 0;
+        juce::int64 nextFileFrame = 0;
     };
 
     // The host plays `numSamples` from `hostSample`: a jump when that is not where the last block

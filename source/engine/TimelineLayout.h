@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -49,6 +50,13 @@ struct TimelineLayout
 
     static std::vector<Placement> compute(const std::vector<Track>& tracks, const Settings& settings);
 
+    // The settings at a host's rate, with the list's start given in seconds.
+    static Settings settingsAt(double hostRate, double gapSeconds, double crossfadeSeconds,
+                               double startSeconds) noexcept
+    {
+        return {hostRate, gapSeconds, crossfadeSeconds, (juce::int64)std::llround(startSeconds * hostRate)};
+    }
+
     // The placement of the track that starts at `start`, and where the next one starts (its own
     // placement's overlapAfter tells the next how long the two overlap). `next` is null for the
     // last track.
@@ -60,6 +68,8 @@ struct TimelineLayout
         // The track whose placement started last at or before the sample (-1: before the first).
         int index = -1;
         Placement placement;
+        // The track before it (valid when index > 0): the sample may still lie in its overlap.
+        Placement previous;
     };
     // Where a host sample lies, without building the whole layout (no allocation: the audio thread
     // asks it when the host locates). trackAt(i) gives track i of numTracks.
@@ -78,6 +88,7 @@ struct TimelineLayout
                 next = trackAt(i + 1);
             juce::int64 nextStart = 0;
             location.index = i;
+            location.previous = location.placement;
             location.placement =
                 place(track, i + 1 < numTracks ? &next : nullptr, settings, start, overlapBefore, nextStart);
             overlapBefore = location.placement.overlapAfter;

@@ -33,6 +33,12 @@ public:
     // Set by the audio thread while timeline mode finds no position in the host's blocks (the
     // editor says so); the player then stays stopped.
     std::atomic<bool> timelineWithoutPosition{false};
+    // Where the list starts on the host's timeline, in seconds (0 or more): written by the editor
+    // and a state restore, read by the audio thread.
+    std::atomic<double> timelineStartSeconds{0.0};
+    // The host's position at the last block that gave one while HOST was on (-1: none yet), for
+    // "start at the host's current position": written by the audio thread, read by the editor.
+    std::atomic<juce::int64> lastHostSample{-1};
     // VOL: written by the editor, read by the audio thread.
     std::atomic<float> outputGain{1.0f};
     // Counts the presses of FADE (any thread: the editor, MIDI); the audio thread follows them

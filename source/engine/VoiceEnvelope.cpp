@@ -18,20 +18,20 @@ void VoiceEnvelope::jump(double frame) noexcept
     fadeInActive = false;
 }
 
-void VoiceEnvelope::rampIn(int numFrames) noexcept
+void VoiceEnvelope::rampIn(int numFrames, int alreadyDone) noexcept
 {
     rampingOut = false;
     rampLength = juce::jmax(0, numFrames);
-    rampDone = 0;
+    rampDone = juce::jlimit(0, rampLength, alreadyDone);
 }
 
-void VoiceEnvelope::rampOut(int numFrames) noexcept
+void VoiceEnvelope::rampOut(int numFrames, int alreadyDone) noexcept
 {
     // From the level heard now, so that a ramp out in the middle of another ramp has no step.
     rampOutFrom = rampAt(rampDone);
     rampingOut = true;
     rampLength = juce::jmax(1, numFrames);
-    rampDone = 0;
+    rampDone = juce::jlimit(0, rampLength, alreadyDone);
 }
 
 float VoiceEnvelope::rampAt(int done) const noexcept

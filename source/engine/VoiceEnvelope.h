@@ -32,11 +32,12 @@ public:
     void start(const Shape& newShape, double heardFrame) noexcept;
     // The heard position moves (a seam, a jump): the fade-in no longer applies.
     void jump(double heardFrame) noexcept;
-    // The voice rises from silence over the next numFrames output frames (equal-power).
-    void rampIn(int numFrames) noexcept;
-    // The voice falls from where it is to silence over the next numFrames output frames and stays
-    // silent after (equal-power).
-    void rampOut(int numFrames) noexcept;
+    // The voice rises from silence over numFrames output frames (equal-power), `alreadyDone` of them
+    // behind it (a crossfade joined in the middle).
+    void rampIn(int numFrames, int alreadyDone = 0) noexcept;
+    // The voice falls from where it is to silence over numFrames output frames, `alreadyDone` of
+    // them behind it, and stays silent after (equal-power).
+    void rampOut(int numFrames, int alreadyDone = 0) noexcept;
     // Off while an A-B loop plays: its seam has a ramp of its own.
     void setFadeOutEnabled(bool enabled) noexcept { fadeOutEnabled = enabled; }
 

@@ -36,10 +36,11 @@ void VoiceMix::startVoice(const PlaylistEntry& entry, const TrackStream& stream,
     envelope.start(shape, (double)start);
 
     if (crossfadeNextStart > 0)
-        envelope.rampIn(crossfadeNextStart);
+        envelope.rampIn(crossfadeNextStart, crossfadeNextDone);
     else if (rampNextStart)
         envelope.rampIn(rampFrames(hostRate));
     crossfadeNextStart = 0;
+    crossfadeNextDone = 0;
     rampNextStart = false;
 }
 
@@ -107,17 +108,19 @@ bool VoiceMix::pause(TrackStream* playing, bool audible, StreamAccess& access, f
     return true;
 }
 
-void VoiceMix::beginOverlap(TrackStream& playing, int frames, bool fades)
+void VoiceMix::beginOverlap(TrackStream& playing, int frames, bool fades, int alreadyDone)
 {
     // The loader keeps the outgoing stream (and reads ahead on it) from now on; it no longer is the
     // playing one, so that a next track that cannot be read does not keep it open after its end.
     frames = juce::jmax(1, frames);
+    alreadyDone = juce::jmax(0, alreadyDone);
     if (fades)
-        outgoing.begin(playing, envelope, frames);
+        outgoing.begin(playing, envelope, frames + alreadyDone, alreadyDone);
     else
         outgoing.beginPlayingToEnd(playing, envelope);
     rampNextStart = false;
-    crossfadeNextStart = fades ? frames : 0;
+    crossfadeNextStart = fades ? frames + alreadyDone : 0;
+    crossfadeNextDone = fades ? alreadyDone : 0;
 }
 
 void VoiceMix::cutOutgoingShort(float hostRate)

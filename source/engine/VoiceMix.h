@@ -63,7 +63,8 @@ public:
     // The playing stream becomes the outgoing voice under the next track for the last `frames` of
     // it: with `fades`, a crossfade (it fades out and the next voice to start fades in over them),
     // else it plays on to its end as it is and the next voice starts as it would after a gap.
-    void beginOverlap(TrackStream& playing, int frames, bool fades);
+    // `alreadyDone`: output frames of the overlap already behind it (a timeline's locate into it).
+    void beginOverlap(TrackStream& playing, int frames, bool fades, int alreadyDone = 0);
     // Mixes what sounds besides the playing voice: the seam tail and the outgoing voice.
     void mixOthers(juce::AudioBuffer<float>& buffer, StreamAccess& access);
 
@@ -77,4 +78,5 @@ private:
     // The next voice to start follows audible audio: it ramps in (a seam) or fades in (crossfade).
     bool rampNextStart = false;
     int crossfadeNextStart = 0;
+    int crossfadeNextDone = 0;
 };

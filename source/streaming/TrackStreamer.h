@@ -110,6 +110,11 @@ public:
     void wake() noexcept { wakeSignal.signal(); }
     // Tests and benchmarks: waits until a pass that started after this call found nothing to do.
     bool waitUntilSettled(int timeoutMs);
+    // Tests: the loader sleeps after a pass that found nothing to do, and nothing has woken it since.
+    bool isIdle() const noexcept
+    {
+        return !wakeSignal.isPending() && lastIdlePass.load() == passesStarted.load();
+    }
 
     struct Statistics
     {

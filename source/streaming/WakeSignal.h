@@ -21,6 +21,8 @@ public:
     // Sleeps until signalled or until the time is up (negative: no limit). Whatever was signalled
     // before this returns is seen by what the caller does next.
     void wait(int timeoutMs) noexcept;
+    // A signal has come that the sleeper has not woken for yet.
+    bool isPending() const noexcept { return pending.load(); }
 
 private:
     sem_t semaphore;

@@ -1,7 +1,7 @@
 // Timeline mode against the list played through: a bounce of any range of the host's timeline (from
-// 0, from the middle of the third track, from inside a gap), at block sizes 64, 512 and 4096, is the
-// same samples as that range of the show played through; a host loop over a track's end plays the
-// same samples on every pass.
+// 0, from the middle of the third track, from inside a gap, from inside a crossfade or an overlap),
+// at block sizes 64, 512 and 4096, is the same samples as that range of the show played through; a
+// host loop over a track's end plays the same samples on every pass.
 #include "engine/TimelineLayout.h"
 #include "support/EngineRig.h"
 
@@ -30,18 +30,27 @@ public:
 
 constexpr double gapSeconds = 0.25;
 
-std::unique_ptr<EngineRig> showRig(int blockSize)
+// How the tracks of the show join: the gap of most tests, or two tracks sounding at once.
+struct Join
+{
+    double gapSeconds = 0.0;
+    double crossfadeSeconds = 0.0;
+};
+constexpr Join withGap{gapSeconds, 0.0};
+
+std::unique_ptr<EngineRig> showRig(int blockSize, Join join = withGap)
 {
     auto rig = std::make_unique<EngineRig>(blockSize);
     rig->useHardCuts();
-    rig->engine.getGapSeconds() = (float)gapSeconds;
+    rig->engine.getGapSeconds() = (float)join.gapSeconds;
+    rig->engine.getMixSettings().crossfadeSeconds = (float)join.crossfadeSeconds;
     rig->addTrack(1, 30000);
     rig->addTrack(2, 25000).setCue(0.1f);
     rig->addTrack(3, 40000);
     return rig;
 }
 
-std::vector<TimelineLayout::Placement> layoutOf(EngineRig& rig)
+std::vector<TimelineLayout::Placement> layoutOf(EngineRig& rig, Join join = withGap)
 {
     std::vector<TimelineLayout::Track> tracks;
     for (int i = 0; i < rig.engine.getPlaylist().size(); ++i)
@@ -50,7 +59,7 @@ std::vector<TimelineLayout::Placement> layoutOf(EngineRig& rig)
         tracks.push_back(
             {entry.getTotalFrames(), (double)entry.getSampleRate(), entry.getCue(), entry.getSegue()});
     }
-    return TimelineLayout::compute(tracks, {44100.0, gapSeconds, 0.0, 0});
+    return TimelineLayout::compute(tracks, {44100.0, join.gapSeconds, join.crossfadeSeconds, 0});
 }
 
 void appendLeft(std::vector<float>& out, const juce::AudioBuffer<float>& block)
@@ -59,9 +68,9 @@ void appendLeft(std::vector<float>& out, const juce::AudioBuffer<float>& block)
 }
 
 // The show played through, as a host plays it with HOST off.
-std::vector<float> playedThrough(juce::int64 length)
+std::vector<float> playedThrough(juce::int64 length, Join join = withGap)
 {
-    auto rig = showRig(512);
+    auto rig = showRig(512, join);
     rig->engine.togglePlay();
     std::vector<float> out;
     while ((juce::int64)out.size() < length)
@@ -70,9 +79,9 @@ std::vector<float> playedThrough(juce::int64 length)
 }
 
 // The host's timeline from `from`, `length` samples, in timeline mode.
-std::vector<float> bounce(int blockSize, juce::int64 from, juce::int64 length)
+std::vector<float> bounce(int blockSize, juce::int64 from, juce::int64 length, Join join = withGap)
 {
-    auto rig = showRig(blockSize);
+    auto rig = showRig(blockSize, join);
     TimelinePlayHead head;
     rig->playHead = &head;
     rig->engine.getTransport().followHost = true;
@@ -126,6 +135,76 @@ TEST(TimelineMode, ABounceOfAnyRangeIsThatRangeOfTheShowPlayedThrough)
         }
 }
 
+// The list may start later on the host's timeline (a voice-over first, a count-in): before the start
+// the plug-in is silent, and the first track starts on the start's sample, wherever that falls in a
+// host's block; from there on it is the show, sample for sample.
+TEST(TimelineMode, AListStartedLaterOnTheTimelineIsSilentUntilItsStartThenPlaysTheShow)
+{
+    const auto reference = playedThrough(40000);
+    constexpr double startSeconds = 0.1; // 4410 samples at 44.1 kHz
+    constexpr juce::int64 startSample = 4410;
+    for (const int blockSize : {64, 512, 4096})
+        for (const juce::int64 from : {(juce::int64)0, (juce::int64)1000, startSample + 777})
+        {
+            SCOPED_TRACE("from " + std::to_string(from) + ", blocks of " + std::to_string(blockSize));
+            auto rig = showRig(blockSize);
+            TimelinePlayHead head;
+            rig->playHead = &head;
+            auto& transport = rig->engine.getTransport();
+            transport.followHost = true;
+            transport.followTimeline = true;
+            transport.timelineStartSeconds = startSeconds;
+            head.sample = from;
+            std::vector<float> out;
+            while ((juce::int64)out.size() < 30000)
+            {
+                appendLeft(out, rig->render());
+                head.sample += blockSize;
+            }
+            const auto silent = (size_t)juce::jmax((juce::int64)0, startSample - from);
+            for (size_t i = 0; i < silent; ++i)
+                ASSERT_EQ(out[i], 0.0f) << "sample " << i << " plays before the list's start";
+            const auto at = firstDifference(std::vector<float>(out.begin() + (long)silent, out.end()),
+                                            reference.data() + (from + (juce::int64)silent - startSample),
+                                            out.size() - silent);
+            EXPECT_EQ(at, -1);
+        }
+}
+
+// Where two tracks sound at once, a bounce that starts there hears both: the earlier one fading
+// out (or playing on to its end) and the later one fading in, each as far into the overlap as a
+// play-through is at that sample.
+TEST(TimelineMode, ABounceFromInsideAnOverlapHearsBothTracksAsAPlayThroughDoes)
+{
+    struct Case
+    {
+        const char* join;
+        Join settings;
+    };
+    const Case cases[] = {{"a crossfade of 0.2 s", {0.0, 0.2}}, {"a gap of -0.15 s", {-0.15, 0.0}}};
+    for (const auto& c : cases)
+    {
+        auto probe = showRig(512, c.settings);
+        const auto layout = layoutOf(*probe, c.settings);
+        ASSERT_GT(layout[0].overlapAfter, 0) << c.join;
+        const auto reference = playedThrough(layout.back().end + 4096, c.settings);
+        const auto overlapStart = layout[1].start;
+        const juce::int64 starts[] = {overlapStart, overlapStart + 1,
+                                      overlapStart + layout[0].overlapAfter / 2, layout[0].end - 1};
+        for (const int blockSize : {64, 512, 4096})
+            for (const auto from : starts)
+            {
+                SCOPED_TRACE(std::string(c.join) + ", " + std::to_string(from - overlapStart) +
+                             " samples into the overlap, blocks of " + std::to_string(blockSize));
+                const auto length = layout[1].end - from + 2000;
+                const auto out = bounce(blockSize, from, length, c.settings);
+                const auto at = firstDifference(out, reference.data() + from, (size_t)length);
+                EXPECT_EQ(at, -1) << "bounced " << (at >= 0 ? out[(size_t)at] : 0.0f) << ", played through "
+                                  << (at >= 0 ? reference[(size_t)(from + at)] : 0.0f);
+            }
+    }
+}
+
 TEST(TimelineMode, AHostLoopOverATracksEndPlaysTheSameSamplesOnEveryPass)
 {
     constexpr int blockSize = 256;
@@ -161,16 +240,29 @@ TEST(TimelineMode, TheModeTravelsWithTheProjectAndOlderProjectsFollowPlayAndStop
     const auto withoutTimeline = rig->engine.capturePlaylistState().toXml();
     EXPECT_FALSE(withoutTimeline->hasAttribute("timeline"));
     transport.followTimeline = true;
+    transport.timelineStartSeconds = 12.5;
     const auto withTimeline = rig->engine.capturePlaylistState().toXml();
     EXPECT_EQ(withTimeline->getStringAttribute("timeline"), "1");
+    EXPECT_EQ(withTimeline->getStringAttribute("timelineStart"), "12.5");
 
     auto reopened = showRig(512);
     reopened->engine.restore(PlaylistState::fromXml(withTimeline.get()));
     EXPECT_TRUE(reopened->engine.getTransport().followHost.load());
     EXPECT_TRUE(reopened->engine.getTransport().followTimeline.load());
+    EXPECT_EQ(reopened->engine.getTransport().timelineStartSeconds.load(), 12.5);
     reopened->engine.restore(PlaylistState::fromXml(withoutTimeline.get()));
     EXPECT_TRUE(reopened->engine.getTransport().followHost.load());
     EXPECT_FALSE(reopened->engine.getTransport().followTimeline.load());
+    EXPECT_EQ(reopened->engine.getTransport().timelineStartSeconds.load(), 0.0);
+
+    // A damaged start reads as 0, as a project without one does.
+    for (const char* damaged : {"-3", "nan", "inf", "x"})
+    {
+        auto element = std::make_unique<juce::XmlElement>(*withTimeline);
+        element->setAttribute("timelineStart", damaged);
+        reopened->engine.restore(PlaylistState::fromXml(element.get()));
+        EXPECT_EQ(reopened->engine.getTransport().timelineStartSeconds.load(), 0.0) << damaged;
+    }
 }
 
 // A list changed during timeline playback is laid out anew, and the host's time keeps its place:

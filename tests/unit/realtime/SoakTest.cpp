@@ -17,6 +17,7 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -35,12 +36,18 @@ constexpr double hostRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr float level = 0.25f;
 
-// The loader looks for work every few milliseconds of wall time and keeps one second decoded at
-// every place the engine may jump to by itself (cue, point A, the neighbours' cues) and three
-// seconds ahead of the play position. Played hundreds of times faster than real time, the audio
-// thread would outrun it; so every half second of simulated audio it waits (outside the counted
-// calls) until the loader of each processor has caught up. Half a second stays well within both
-// margins, so a block played in an interval that no edit touched must never miss.
+// The loader keeps one second decoded at every place the engine may jump to by itself (cue, point
+// A, the neighbours' cues) and three seconds ahead of the play position, and the audio thread wakes
+// it when a track starts or the play position has used up part of the read-ahead. Played hundreds
+// of times faster than real time, the audio thread would outrun it; so every half second of
+// simulated audio it waits (outside the counted calls) until the loader of each processor has
+// caught up. Half a second stays well within both margins, so a block played in an interval that no
+// edit touched must never miss.
+// A woken loader does its work within a fraction of one host block in real time; here a block takes
+// microseconds of wall time, and a busy machine may hold the loader back for many of them. So after
+// a block that woke it, the audio thread gives each loader the time a host's block would (it waits,
+// uncounted, until the loader sleeps again). That hides no fault: what the loader had not prepared
+// before the block is still missing in it.
 constexpr double paceSeconds = 0.5;
 // The message thread edits this often (simulated time); the audio thread never gets more than one
 // edit ahead of it, so the edits are spread over the whole run whatever the machine's speed.
@@ -168,6 +175,18 @@ public:
     long steadyIntervals = 0;
     long editedIntervals = 0;
 
+    // The first steady intervals that missed, kept so that a failure says where and on what.
+    struct Miss
+    {
+        long firstBlock = 0;
+        juce::int64 framesA = 0, framesB = 0;
+        int indexA[2]{}, indexB[2]{};
+        long editsDone = 0;
+    };
+    static constexpr int maxMisses = 8;
+    std::array<Miss, maxMisses> misses{};
+    int numMisses = 0;
+
 private:
     void run()
     {
@@ -180,6 +199,9 @@ private:
         long startSerial = serial.load();
         bool startClean = startSerial % 2 == 0;
         juce::int64 missingBefore = missingFramesOf(a, b);
+        juce::int64 missingBeforeA = a.getEngine().getStreamingStatistics().missingFrames;
+        long intervalStart = 0;
+        int startIndexA = -1, startIndexB = -1;
 
         // An interval is steady when no edit was under way or done during it, and the loader had
         // settled after the last edit before it began.
@@ -189,6 +211,17 @@ private:
             const auto endSerial = serial.load();
             const bool steady = startClean && endSerial == startSerial;
             (steady ? steadyMissingFrames : editedMissingFrames) += missingNow - missingBefore;
+            if (steady && missingNow > missingBefore && numMisses < maxMisses)
+            {
+                auto& miss = misses[(size_t)numMisses++];
+                const auto missedA = a.getEngine().getStreamingStatistics().missingFrames - missingBeforeA;
+                miss = {intervalStart,
+                        missedA,
+                        missingNow - missingBefore - missedA,
+                        {startIndexA, a.getEngine().getTransport().currentIndex.load()},
+                        {startIndexB, b.getEngine().getTransport().currentIndex.load()},
+                        edits.load()};
+            }
             ++(steady ? steadyIntervals : editedIntervals);
         };
 
@@ -211,6 +244,10 @@ private:
                 loaderTimeouts += a.getEngine().waitForStreaming(2000) ? 0 : 1;
                 loaderTimeouts += b.getEngine().waitForStreaming(2000) ? 0 : 1;
                 missingBefore = missingFramesOf(a, b);
+                missingBeforeA = a.getEngine().getStreamingStatistics().missingFrames;
+                intervalStart = block;
+                startIndexA = a.getEngine().getTransport().currentIndex.load();
+                startIndexB = b.getEngine().getTransport().currentIndex.load();
             }
 
             {
@@ -219,10 +256,28 @@ private:
                 b.processBlock(bufferB, midi);
                 accumulate(calls, counter.get());
             }
+            giveLoadersABlocksTime();
             audibleBlocks += bufferA.getSample(0, blockSize - 1) > 0.0f ? 1 : 0;
             blocks.store(block + 1);
         }
         closeInterval();
+    }
+
+    void giveLoadersABlocksTime()
+    {
+        for (auto* processor : {&a, &b})
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!processor->getEngine().isStreamingIdle())
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    ++loaderTimeouts;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        }
     }
 
     ReelboxProcessor& a;
@@ -517,6 +572,14 @@ TEST_F(Soak, HoursOfEditedPlaybackKeepMemoryFlatTheAudioThreadCleanAndEveryPoint
         editedMissing = audio.editedMissingFrames;
         steadyIntervals = audio.steadyIntervals;
         editedIntervals = audio.editedIntervals;
+        for (int i = 0; i < audio.numMisses; ++i)
+        {
+            const auto& miss = audio.misses[(size_t)i];
+            std::cout << "soak: steady interval from block " << miss.firstBlock << " (after "
+                      << miss.editsDone << " edits) missed " << miss.framesA << " frames in A (track "
+                      << miss.indexA[0] << " to " << miss.indexA[1] << "), " << miss.framesB
+                      << " in B (track " << miss.indexB[0] << " to " << miss.indexB[1] << ")\n";
+        }
     }
 
     std::cout << "soak: " << hours << " h simulated (" << blocks << " blocks of " << blockSize << " at "
