@@ -44,4 +44,28 @@ juce::String format(double seconds)
     return juce::String(minutes) + ":" + juce::String(rest / 10).paddedLeft('0', 2) + "." +
            juce::String(rest % 10);
 }
+std::optional<double> parse(const juce::String& text)
+{
+    const auto fields = juce::StringArray::fromTokens(text.trim(), ":", "");
+    if (fields.isEmpty() || fields.size() > 3)
+        return std::nullopt;
+    double seconds = 0.0;
+    for (int i = 0; i < fields.size(); ++i)
+    {
+        const auto field = fields[i].trim();
+        const bool last = i == fields.size() - 1;
+        // Digits, and a decimal point in the seconds only.
+        if (field.isEmpty() || !field.containsOnly(last ? "0123456789." : "0123456789") ||
+            field.indexOfChar('.') != field.lastIndexOfChar('.') || field == ".")
+            return std::nullopt;
+        const auto value = field.getDoubleValue();
+        // Minutes and seconds after another field stay below 60.
+        if (i > 0 && value >= 60.0)
+            return std::nullopt;
+        seconds = seconds * 60.0 + value;
+    }
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return seconds;
+}
 } // namespace TimelineStarts

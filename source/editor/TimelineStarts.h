@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 class ReelboxProcessor;
@@ -22,4 +23,7 @@ std::vector<Span> spansOf(ReelboxProcessor& processor);
 std::vector<double> of(ReelboxProcessor& processor);
 // "m:ss.s", hours counted in minutes, as the table's START column shows it.
 juce::String format(double seconds);
+// A time the user typed: seconds ("83.5"), "m:ss.s" or "h:mm:ss.s"; nothing for text that is not
+// a time of 0 or more (a field past 59, a sign, letters, an empty field).
+std::optional<double> parse(const juce::String& text);
 } // namespace TimelineStarts

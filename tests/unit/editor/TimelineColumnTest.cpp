@@ -2,6 +2,7 @@
 // the host's timeline (drawn, by its pixels), and goes again in the other modes.
 #include "WindowTestSupport.h"
 
+#include "editor/HostModeButton.h"
 #include "editor/TimelineStarts.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,58 @@ TEST(TimelineStarts, AreWrittenInMinutesSecondsAndTenths)
         {0.0, "0:00.0"}, {1.25, "0:01.2"}, {61.99, "1:01.9"}, {3600.0, "60:00.0"}, {-3.0, "0:00.0"}};
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(TimelineStarts::format(seconds), text) << seconds;
+}
+
+TEST(TimelineStarts, ReadTheTimesAUserTypesAndRefuseWhatIsNoTime)
+{
+    const std::pair<const char*, double> times[] = {
+        {"0", 0.0},      {"12.5", 12.5}, {" 1:30 ", 90.0}, {"1:02:03.5", 3723.5},
+        {"0:00.0", 0.0}, {"90", 90.0},   {"10:00", 600.0}, {"2:5", 125.0}};
+    for (const auto& [text, seconds] : times)
+    {
+        const auto parsed = TimelineStarts::parse(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_DOUBLE_EQ(*parsed, seconds) << text;
+    }
+    for (const char* notATime :
+         {"", " ", "-5", "+5", "1:60", "1:2:3:4", "abc", "1e3", "1..5", ".", "1:", ":30", "1.5:30", "1,5"})
+        EXPECT_FALSE(TimelineStarts::parse(notATime).has_value()) << notATime;
+}
+
+// HOST's menu starts the list where the host stands; the START column follows.
+TEST(TimelineColumn, StartsTheListWhereTheHostStandsFromHostsMenu)
+{
+    EditorRig rig;
+    rig.editor->setSize(900, 600);
+    rig.addTrack("a.wav", 1.0);
+    rig.addTrack("b.wav", 2.0);
+    rig.processor.getEngine().getGapSeconds() = 0.5f;
+    auto& transport = rig.processor.getEngine().getTransport();
+    transport.followHost = true;
+    transport.followTimeline = true;
+    constexpr double rate = 48000.0;
+
+    const auto before = HostModeButton::createMenu(transport, rate);
+    juce::PopupMenu::MenuItemIterator items(before);
+    bool offered = true;
+    while (items.next())
+        if (items.getItem().itemID == HostModeButton::startAtHostPositionItem)
+            offered = items.getItem().isEnabled;
+    EXPECT_FALSE(offered) << "no host position has come yet";
+
+    // The host stood at 1:05 at its last block.
+    transport.lastHostSample = (juce::int64)(65.0 * rate);
+    HostModeButton::applyMenuChoice(HostModeButton::startAtHostPositionItem, transport, rate);
+    EXPECT_DOUBLE_EQ(transport.timelineStartSeconds.load(), 65.0);
+    rig.editor->timerCallback();
+    const auto& starts = rig.editor->getPlaylistTableModel().getTimelineStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[0], 65.0, 1.0e-3);
+    EXPECT_NEAR(starts[1], 66.5, 1.0e-3);
+
+    HostModeButton::applyMenuChoice(HostModeButton::startAtZeroItem, transport, rate);
+    rig.editor->timerCallback();
+    EXPECT_NEAR(rig.editor->getPlaylistTableModel().getTimelineStarts()[1], 1.5, 1.0e-3);
 }
 
 TEST(TimelineColumn, ShowsWhereEachRowStartsOnTheTimelineInTimelineModeOnly)

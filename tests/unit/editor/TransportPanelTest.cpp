@@ -244,7 +244,7 @@ TEST_F(TransportStrip, ButtonsDriveTheTransportAndArmTheirMidiBinding)
 
     // The right-click menu's second mode: the timeline. A click turns HOST off and on in that mode.
     auto& transport = processor.getEngine().getTransport();
-    HostModeButton::applyMenuChoice((int)HostModeButton::Mode::timeline, transport);
+    HostModeButton::applyMenuChoice((int)HostModeButton::Mode::timeline, transport, 48000.0);
     panel.refresh();
     EXPECT_EQ(host.getButtonText(), "TIMELINE");
     host.clicked(juce::ModifierKeys());
@@ -252,9 +252,9 @@ TEST_F(TransportStrip, ButtonsDriveTheTransportAndArmTheirMidiBinding)
     EXPECT_TRUE(transport.followTimeline.load());
     host.clicked(juce::ModifierKeys());
     EXPECT_TRUE(processor.followHost.load());
-    HostModeButton::applyMenuChoice(7, transport);
+    HostModeButton::applyMenuChoice(7, transport, 48000.0);
     EXPECT_TRUE(transport.followTimeline.load()) << "an unknown item changes nothing";
-    HostModeButton::applyMenuChoice((int)HostModeButton::Mode::follow, transport);
+    HostModeButton::applyMenuChoice((int)HostModeButton::Mode::follow, transport, 48000.0);
     panel.refresh();
     EXPECT_EQ(host.getButtonText(), "HOST");
 
