@@ -96,13 +96,26 @@ void PlaylistViewFollower::followTimeline()
     }
     auto* model = dynamic_cast<PlaylistTableModel*>(table.getModel());
     if (!on || model == nullptr)
+    {
+        waveformView.showTimelinePlace(std::nullopt);
         return;
-    auto starts = TimelineStarts::of(processor);
+    }
+    const auto spans = TimelineStarts::spansOf(processor);
+    std::vector<double> starts;
+    for (const auto& span : spans)
+        starts.push_back(span.start);
     if (starts != model->getTimelineStarts())
     {
         model->setTimelineStarts(std::move(starts));
         table.repaint();
     }
+    // The waveform's track, wherever it stands in the list.
+    std::optional<TimelineStarts::Span> shown;
+    if (const auto* entry = waveformView.getEntry())
+        for (size_t i = 0; i < spans.size() && (int)i < processor.getNumEntries(); ++i)
+            if (processor.getEntry((int)i) == entry)
+                shown = spans[i];
+    waveformView.showTimelinePlace(shown);
 }
 
 void PlaylistViewFollower::followAvailability(int index)

@@ -51,6 +51,7 @@ WaveformView::WaveformView(ReelboxProcessor& owner, juce::AudioFormatManager& fo
     addChildComponent(positionMarker);
     addChildComponent(cueMarker);
     addChildComponent(loopRegion);
+    addChildComponent(timelinePlace);
 }
 
 WaveformView::~WaveformView()

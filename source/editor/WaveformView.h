@@ -2,6 +2,7 @@
 
 #include "editor/CheckedEntryPointer.h"
 #include "editor/WaveformPointMenu.h"
+#include "editor/WaveformTimelinePlace.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,6 +65,10 @@ public:
     // empty view's), or empty while a waveform is shown.
     juce::String getMessageText() const;
 
+    // In timeline mode, where the track shown is heard on the host's timeline (nothing hides it).
+    void showTimelinePlace(std::optional<TimelineStarts::Span> span) { timelinePlace.show(span); }
+    const WaveformTimelinePlace& getTimelinePlace() const { return timelinePlace; }
+
     // Receives files and folders dropped on the view, in the order of the drop.
     std::function<void(const juce::StringArray& paths)> onFilesDropped;
     // The file name patterns that a drop is taken for (folders always are).
@@ -118,6 +123,7 @@ private:
     juce::DrawableRectangle positionMarker;
     juce::DrawableRectangle cueMarker;
     juce::DrawableRectangle loopRegion;
+    WaveformTimelinePlace timelinePlace;
     float zoom = 0.0f;
     juce::String supportedWildcard{"*"};
     // Why the entry shown has no waveform (empty when it has one), set with the entry.

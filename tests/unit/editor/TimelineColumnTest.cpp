@@ -4,6 +4,7 @@
 
 #include "editor/HostModeButton.h"
 #include "editor/TimelineStarts.h"
+#include "editor/WaveformView.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,48 @@ TEST(TimelineColumn, ShowsWhereEachRowStartsOnTheTimelineInTimelineModeOnly)
     transport.followTimeline = false;
     rig.editor->timerCallback();
     EXPECT_FALSE(header.isColumnVisible(PlaylistTableModel::timelineColumn));
+}
+
+// The waveform says where its track is heard on the timeline, drawn in its top right corner, in
+// timeline mode only.
+TEST(TimelineColumn, TheWaveformWritesWhereItsTrackSitsOnTheTimeline)
+{
+    EditorRig rig;
+    rig.editor->setSize(900, 600);
+    rig.addTrack("a.wav", 1.0);
+    rig.addTrack("b.wav", 2.0);
+    rig.processor.getEngine().getGapSeconds() = 0.5f;
+    auto& transport = rig.processor.getEngine().getTransport();
+    auto& waveform = rig.editor->getWaveformView();
+    waveform.setEntry(rig.processor.getEntry(1));
+    rig.editor->timerCallback();
+    const auto snapshot = [&waveform] { return waveform.createComponentSnapshot(waveform.getLocalBounds()); };
+    EXPECT_FALSE(waveform.getTimelinePlace().isVisible());
+    const auto without = snapshot();
+
+    transport.followHost = true;
+    transport.followTimeline = true;
+    transport.timelineStartSeconds = 60.0;
+    rig.editor->timerCallback();
+    const auto& place = waveform.getTimelinePlace();
+    ASSERT_TRUE(place.isVisible());
+    EXPECT_EQ(place.getText(), "TIMELINE 1:01.5 - 1:03.5");
+    const auto area = place.getBounds();
+    EXPECT_TRUE(waveform.getLocalBounds().contains(area));
+    // Drawn: its panel covers the waveform there, and the text stands out of the panel.
+    const auto with = snapshot();
+    int changed = 0, text = 0;
+    const auto panel = with.getPixelAt(area.getX() + 1, area.getCentreY());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            changed += with.getPixelAt(x, y) != without.getPixelAt(x, y) ? 1 : 0;
+            text += std::abs(with.getPixelAt(x, y).getBrightness() - panel.getBrightness()) > 0.4f ? 1 : 0;
+        }
+    EXPECT_GT(changed, area.getWidth() * area.getHeight() / 2);
+    EXPECT_GT(text, 40) << "the text is drawn";
+
+    transport.followTimeline = false;
+    rig.editor->timerCallback();
+    EXPECT_FALSE(waveform.getTimelinePlace().isVisible());
 }
