@@ -1,7 +1,7 @@
 #include "engine/HostTransportFollower.h"
 
 std::optional<juce::int64> HostTransportFollower::follow(juce::AudioPlayHead* playHead,
-                                                         TransportState& transport) noexcept
+                                                         TransportState& transport, int numSamples) noexcept
 {
     if (!transport.followHost.load())
     {
@@ -13,14 +13,23 @@ std::optional<juce::int64> HostTransportFollower::follow(juce::AudioPlayHead* pl
         return std::nullopt;
 
     const auto position = playHead->getPosition();
+    const auto timeline = transport.followTimeline.load();
     if (!position.hasValue())
-        return std::nullopt;
+    {
+        if (!hadPosition)
+            transport.timelineWithoutPosition = timeline;
+        if (!timeline || !hostWasPlaying || expectedSample < 0)
+            return std::nullopt;
+        const auto sample = expectedSample;
+        expectedSample += numSamples;
+        return sample;
+    }
+    hadPosition = true;
 
     const auto playing = position->getIsPlaying();
     const auto samples = position->getTimeInSamples();
     if (samples.hasValue())
         transport.lastHostSample = *samples;
-    const auto timeline = transport.followTimeline.load();
     // Timeline mode without the host's position has nothing to lay the list against: it plays
     // nothing, and says so.
     const auto withoutPosition = timeline && !samples.hasValue();
@@ -31,6 +40,10 @@ std::optional<juce::int64> HostTransportFollower::follow(juce::AudioPlayHead* pl
     hostWasPlaying = playing;
     wasWithoutPosition = withoutPosition;
     if (!playing || !timeline || !samples.hasValue())
+    {
+        expectedSample = -1;
         return std::nullopt;
+    }
+    expectedSample = *samples + numSamples;
     return *samples;
 }

@@ -54,7 +54,7 @@ void ReelboxEngine::render(juce::AudioBuffer<float>& buffer, const juce::MidiBuf
                            const HostBlock& host)
 {
     const ThreadRoles::Scope role(ThreadRole::audio);
-    const auto timelineSample = hostFollower.follow(host.playHead, transport);
+    const auto timelineSample = hostFollower.follow(host.playHead, transport, buffer.getNumSamples());
     engine.process(buffer, midi, host.sampleRate, host.realtime, resamplingQuality.load(), timelineSample);
     previewPlayer.render(host.preview, host.sampleRate, resamplingQuality.load(), host.realtime);
     applyMidiEntryRequests();

@@ -38,10 +38,11 @@ struct Join
 };
 constexpr Join withGap{gapSeconds, 0.0};
 
-std::unique_ptr<EngineRig> showRig(int blockSize, Join join = withGap)
+std::unique_ptr<EngineRig> showRig(int blockSize, Join join = withGap, bool hardCuts = true)
 {
     auto rig = std::make_unique<EngineRig>(blockSize);
-    rig->useHardCuts();
+    if (hardCuts)
+        rig->useHardCuts();
     rig->engine.getGapSeconds() = (float)join.gapSeconds;
     rig->engine.getMixSettings().crossfadeSeconds = (float)join.crossfadeSeconds;
     rig->addTrack(1, 30000);
@@ -324,6 +325,66 @@ TEST(TimelineMode, WithoutTheHostsPositionItPlaysNothingAndSaysSo)
     rig->render();
     EXPECT_GT(rig->render().getMagnitude(0, 0, 512), 0.0f) << "play and stop need no position";
     EXPECT_FALSE(transport.timelineWithoutPosition.load());
+}
+
+// An LV2 host sends time:Position only when its place changes (a start, a locate, a loop) and
+// nothing in the blocks between: timeline mode plays on from the last message, a message that only
+// repeats where the show already is (a tempo change) is no jump, and a locate is.
+TEST(TimelineMode, AHostThatSaysWhereItIsOnlyWhenThatChangesPlaysTheLayoutBetweenItsMessages)
+{
+    class MessagesOnly : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (!message.has_value())
+                return {};
+            PositionInfo info;
+            info.setIsPlaying(true);
+            info.setTimeInSamples(*message);
+            return info;
+        }
+        std::optional<juce::int64> message;
+    } head;
+
+    constexpr int blockSize = 512;
+    // Seam ramps on: a needless relocation would be heard as one.
+    auto rig = showRig(blockSize, withGap, false);
+    const auto layout = layoutOf(*rig);
+    const auto reference = playedThrough(layout.back().end);
+    rig->playHead = &head;
+    rig->engine.getTransport().followHost = true;
+    rig->engine.getTransport().followTimeline = true;
+
+    const auto locateTo = layout[2].start + 3001;
+    std::vector<float> out;
+    for (int b = 0; b < 40; ++b)
+    {
+        head.message.reset();
+        if (b == 0)
+            head.message = 0;
+        else if (b == 10)
+            head.message = (juce::int64)10 * blockSize;
+        else if (b == 20)
+            head.message = locateTo;
+        appendLeft(out, rig->render());
+    }
+    EXPECT_EQ(firstDifference(out, reference.data(), (size_t)20 * blockSize), -1)
+        << "from the start to the locate, the show as it plays through";
+    // After the locate's seam ramp, the show at the place it moved to.
+    const size_t afterRamp = (size_t)20 * blockSize + 2048;
+    EXPECT_EQ(firstDifference(std::vector<float>(out.begin() + (long)afterRamp, out.end()),
+                              reference.data() + locateTo + 2048, out.size() - afterRamp),
+              -1);
+
+    // A host that never says where it is: timeline mode says so.
+    auto silentHost = showRig(blockSize);
+    head.message.reset();
+    silentHost->playHead = &head;
+    silentHost->engine.getTransport().followHost = true;
+    silentHost->engine.getTransport().followTimeline = true;
+    silentHost->render();
+    EXPECT_TRUE(silentHost->engine.getTransport().timelineWithoutPosition.load());
 }
 
 // In real time a locate plays only what the loader has prepared: the track the layout holds there is
