@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -423,6 +424,8 @@ TEST(TimelineMode, InRealTimeALocateKeepsTheTimelinesPlaceOnceTheLoaderHasTheTra
     while (firstHeard < out.size() && out[firstHeard] == 0.0f)
         ++firstHeard;
     ASSERT_LT(firstHeard, out.size()) << "the track never sounded";
+    std::cout << "timeline locate in real time: sound resumed " << firstHeard << " samples ("
+              << (double)firstHeard / 44.1 << " ms) after the locate, blocks of " << blockSize << "\n";
     EXPECT_LE(firstHeard, (size_t)4 * blockSize) << "it waited too long for the loader";
     EXPECT_EQ(firstDifference(std::vector<float>(out.begin() + (long)firstHeard, out.end()),
                               reference.data() + from + (juce::int64)firstHeard, out.size() - firstHeard),

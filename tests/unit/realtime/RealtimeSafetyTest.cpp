@@ -554,6 +554,57 @@ TEST_F(RealtimeSafety, APreviewPlayingMovingAndSwitchingFilesMakesNoForbiddenCal
     expectNoForbiddenCall(totals);
 }
 
+// Timeline mode with the host locating every few blocks, into every track, a gap and back: the
+// audio thread plays what the loader prepared, and waits for nothing.
+TEST_F(RealtimeSafety, TimelineLocatesEveryFewBlocksMakeNoForbiddenCall)
+{
+    // A host's play head that moves on a block per call, and jumps where the test puts it.
+    class LocatingHost : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying(true);
+            info.setTimeInSamples(next.fetch_add(blockSize));
+            return info;
+        }
+        mutable std::atomic<juce::int64> next{0};
+    } host;
+
+    ReelboxProcessor processor;
+    processor.setRateAndBufferSizeDetails(hostRate, blockSize);
+    processor.setNonRealtime(false);
+    processor.prepareToPlay(hostRate, blockSize);
+    ASSERT_TRUE(processor.isRealtimeRun());
+    processor.setPlayHead(&host);
+    processor.setParameterValue(ReelboxProcessor::delayParameterIndex, 0.0f);
+    for (int track = 0; track < 3; ++track)
+        processor.addFile(writeTrack(track, track == 2 ? 48000.0 : hostRate, 2.0));
+    auto& transport = processor.getEngine().getTransport();
+    transport.followHost = true;
+    transport.followTimeline = true;
+
+    AudioThread audio(processor);
+    ASSERT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 0; }));
+    // Two seconds a track and no gap: the tracks start at 0, 2 and 4 s.
+    const double places[] = {4.5, 0.3, 2.7, 1.9, 5.2, 0.0, 3.3, 7.0, 2.1, 4.9};
+    for (int round = 0; round < 5; ++round)
+        for (const auto seconds : places)
+        {
+            host.next = (juce::int64)(seconds * hostRate);
+            audio.waitBlocks(4);
+        }
+    // The last locate lands in the third track: it is heard once the loader has it.
+    host.next = (juce::int64)(4.5 * hostRate);
+    EXPECT_TRUE(audio.waitFor([&] { return audio.lastHeardTrack() == 2; }));
+
+    audio.stop();
+    const auto totals = audio.totals();
+    std::cout << "timeline locates, " << audio.blockCount() << " blocks: " << totals << "\n";
+    expectNoForbiddenCall(totals);
+}
+
 // High and Very high quality: the audio thread only copies the runs that the loader made with
 // libsoxr. Loop jumps, CUE presses, drags to places nobody foresaw (the loader must make a run there
 // while the audio thread waits) and track changes, with tracks converted up and down.
