@@ -37,19 +37,7 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
     StreamAccess& access = realtime ? static_cast<StreamAccess&>(realtimeAccess) : exactAccess;
     streamer.publishHostFormat(hostRate, buffer.getNumSamples(), quality);
 
-    const PlaylistSnapshot* snapshot = nullptr;
-    int index = -1;
-    if (playlist.read(snapshot, index))
-    {
-        const Block block{*snapshot, access, hostRate, quality};
-        const auto perform = [this, &block](int action) { performTrackAction(action, block); };
-        midiInput.performDeferred(perform);
-        midiInput.handle(midiMessages, framesRendered, hostRate, true, perform);
-    }
-    else
-    {
-        midiInput.handle(midiMessages, framesRendered, hostRate, false, [](int) {});
-    }
+    followMidi(midiMessages, access, hostRate, quality);
     framesRendered += buffer.getNumSamples();
     fadeToStop.followPresses(
         track.state.stream != nullptr && track.state.audible && !transport.stopped.load(), hostRate);
@@ -58,6 +46,8 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
     buffer.clear();
 
     // Which track, if any, plays (read again: MIDI may have moved the index).
+    const PlaylistSnapshot* snapshot = nullptr;
+    int index = -1;
     const bool consistent = playlist.read(snapshot, index);
     const Block block{*snapshot, access, hostRate, quality};
     const auto n = snapshot->size();
@@ -72,35 +62,62 @@ void PlaybackEngine::process(juce::AudioBuffer<float>& buffer, const juce::MidiB
     }
     if (timelineSample.has_value() && consistent)
     {
-        // Before the list's start on the timeline nothing plays; the track that starts there
-        // starts on its sample, inside the block if that is where it lies.
-        const auto startSample = (juce::int64)std::llround(transport.timelineStartSeconds.load() * hostRate);
-        const auto silentFrames =
-            juce::jlimit((juce::int64)0, (juce::int64)buffer.getNumSamples(), startSample - *timelineSample);
-        if (silentFrames > 0)
-        {
-            waitForTimelineStart(block);
-            juce::AudioBuffer<float> silent(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0,
-                                            (int)silentFrames);
-            voices.mixOthers(silent, block.access);
-        }
-        if (silentFrames == buffer.getNumSamples())
-            return;
-        juce::AudioBuffer<float> rest(buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
-                                      (int)silentFrames, buffer.getNumSamples() - (int)silentFrames);
-        if (followTimeline(*timelineSample + silentFrames, rest.getNumSamples(), block))
-            index = transport.currentIndex.load();
-        renderTracks(rest, block, consistent, index);
-        rest.applyGain(transport.outputGain.load());
-        return;
+        renderOnTimeline(buffer, block, *timelineSample, index);
     }
-    if (!timelineSample.has_value())
-        timeline.reset();
-
-    renderTracks(buffer, block, consistent, index);
+    else
+    {
+        if (!timelineSample.has_value())
+            timeline.reset();
+        renderTracks(buffer, block, consistent, index);
+    }
 
     // VOL: exactly 1.0 leaves the samples untouched.
     buffer.applyGain(transport.outputGain.load());
+}
+
+void PlaybackEngine::followMidi(const juce::MidiBuffer& midiMessages, StreamAccess& access, float hostRate,
+                                ResamplingQuality quality)
+{
+    const PlaylistSnapshot* snapshot = nullptr;
+    int index = -1;
+    if (playlist.read(snapshot, index))
+    {
+        const Block block{*snapshot, access, hostRate, quality};
+        const auto perform = [this, &block](int action) { performTrackAction(action, block); };
+        midiInput.performDeferred(perform);
+        midiInput.handle(midiMessages, framesRendered, hostRate, true, perform);
+    }
+    else
+    {
+        midiInput.handle(midiMessages, framesRendered, hostRate, false, [](int) {});
+    }
+}
+
+void PlaybackEngine::renderOnTimeline(juce::AudioBuffer<float>& buffer, const Block& block,
+                                      juce::int64 hostSample, int index)
+{
+    // Before the list's start on the timeline nothing plays; the track that starts there starts on
+    // its sample, inside the block if that is where it lies.
+    const auto startSample =
+        (juce::int64)std::llround(transport.timelineStartSeconds.load() * (double)block.hostRate);
+    const auto numFrames = buffer.getNumSamples();
+    const auto silentFrames =
+        (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, startSample - hostSample);
+    if (silentFrames > 0)
+    {
+        waitForTimelineStart(block);
+        // What was left fades out over the silence.
+        juce::AudioBuffer<float> silent(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0,
+                                        silentFrames);
+        voices.mixOthers(silent, block.access);
+    }
+    if (silentFrames == numFrames)
+        return;
+    juce::AudioBuffer<float> rest(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), silentFrames,
+                                  numFrames - silentFrames);
+    if (followTimeline(hostSample + silentFrames, rest.getNumSamples(), block))
+        index = transport.currentIndex.load();
+    renderTracks(rest, block, true, index);
 }
 
 void PlaybackEngine::renderTracks(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent,

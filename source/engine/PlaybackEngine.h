@@ -71,6 +71,13 @@ private:
         ResamplingQuality quality;
     };
 
+    // MIDI's transport actions for this block (those held back from the last one first).
+    void followMidi(const juce::MidiBuffer& midiMessages, StreamAccess& access, float hostRate,
+                    ResamplingQuality quality);
+    // Timeline mode's block: silence before the list's start, then what the layout holds at the
+    // host's position.
+    void renderOnTimeline(juce::AudioBuffer<float>& buffer, const Block& block, juce::int64 hostSample,
+                          int index);
     void performTrackAction(int action, const Block& block);
     // endOfTrack: the track ended by itself; nothing sounds any more, so nothing ramps. Returns
     // whether `index` became current; `newSelection` then receives its selection serial.
