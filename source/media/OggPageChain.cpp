@@ -6,17 +6,25 @@ namespace
 {
 constexpr int headerSize = 27;
 
-std::array<juce::uint32, 256> makeChecksumTable()
+// Eight tables, so that the checksum takes eight bytes a step: the walk checks every byte of the
+// file, and at one byte a step that would be most of an hour-long file's opening time. Table k
+// gives a byte's effect on the checksum k bytes further on.
+using ChecksumTables = std::array<std::array<juce::uint32, 256>, 8>;
+
+ChecksumTables makeChecksumTables()
 {
-    std::array<juce::uint32, 256> table{};
+    ChecksumTables tables{};
     for (juce::uint32 i = 0; i < 256; ++i)
     {
         auto value = i << 24;
         for (int bit = 0; bit < 8; ++bit)
             value = (value & 0x80000000u) != 0 ? (value << 1) ^ 0x04c11db7u : value << 1;
-        table[i] = value;
+        tables[0][i] = value;
     }
-    return table;
+    for (size_t k = 1; k < tables.size(); ++k)
+        for (size_t i = 0; i < 256; ++i)
+            tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
+    return tables;
 }
 
 juce::uint32 readLittleEndian32(const juce::uint8* bytes)
@@ -69,9 +77,18 @@ std::optional<Page> readPage(juce::InputStream& stream, juce::MemoryBlock& buffe
 
 juce::uint32 OggPageChain::checksum(const juce::uint8* bytes, size_t size, juce::uint32 running)
 {
-    static const auto table = makeChecksumTable();
-    for (size_t i = 0; i < size; ++i)
-        running = (running << 8) ^ table[((running >> 24) ^ bytes[i]) & 0xff];
+    static const auto tables = makeChecksumTables();
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+    {
+        const auto first = running ^ (((juce::uint32)bytes[i] << 24) | ((juce::uint32)bytes[i + 1] << 16) |
+                                      ((juce::uint32)bytes[i + 2] << 8) | (juce::uint32)bytes[i + 3]);
+        running = tables[7][first >> 24] ^ tables[6][(first >> 16) & 0xff] ^ tables[5][(first >> 8) & 0xff] ^
+                  tables[4][first & 0xff] ^ tables[3][bytes[i + 4]] ^ tables[2][bytes[i + 5]] ^
+                  tables[1][bytes[i + 6]] ^ tables[0][bytes[i + 7]];
+    }
+    for (; i < size; ++i)
+        running = (running << 8) ^ tables[0][((running >> 24) ^ bytes[i]) & 0xff];
     return running;
 }
 

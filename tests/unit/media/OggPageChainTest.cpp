@@ -95,3 +95,26 @@ TEST(OggPageChain, OnlyAWholeStreamGivesItsLastGranule)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(OggPageChain, ChecksumIsOggsWhateverTheLengthAndHowTheBytesAreSplit)
+{
+    const juce::String text = "123456789";
+    const auto* bytes = reinterpret_cast<const juce::uint8*>(text.toRawUTF8());
+    // Polynomial 0x04c11db7, no reflection, starting at zero, nothing xored at the end.
+    EXPECT_EQ(OggPageChain::checksum(bytes, 9), 0x89a1897fu);
+
+    juce::Random random(3);
+    juce::MemoryBlock block(257);
+    for (size_t i = 0; i < block.getSize(); ++i)
+        block[i] = (char)random.nextInt(256);
+    const auto* data = static_cast<const juce::uint8*>(block.getData());
+    const auto whole = OggPageChain::checksum(data, block.getSize());
+    for (size_t split : {0, 1, 7, 8, 9, 100, 256, 257})
+        EXPECT_EQ(OggPageChain::checksum(data + split, block.getSize() - split,
+                                         OggPageChain::checksum(data, split)),
+                  whole)
+            << split;
+}
+} // namespace
