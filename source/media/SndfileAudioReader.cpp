@@ -149,29 +149,15 @@ SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream, const StopChec
 
     seekGrid = seekGridFor(sampleRate);
 
-    // FLAC is counted: libFLAC stops at a damaged frame while its seeks reach past it, so even a
-    // header length whose last frame decodes can be longer than what plays.
-    const auto* file = dynamic_cast<RegularFileInputStream*>(input);
-    const auto known = file != nullptr ? DecodedLengthCache::shared().find(file->getFile()) : std::nullopt;
-    const auto recorded = known || seeksExactly ? std::nullopt : confirmedDeclaredFrames();
-    if (recorded)
-    {
-        lengthInSamples = *recorded;
-        if (!restart())
-            closeHandle();
-        return;
-    }
-    const auto counted = known ? known : countDecodedFrames(shouldStop);
-    if (!counted)
+    const auto length = learnLength(shouldStop);
+    if (!length)
     {
         // Stopped: the frames decoded so far are not the file's length, so neither the cache nor
         // the caller ever sees them.
         closeHandle();
         return;
     }
-    lengthInSamples = *counted;
-    if (file != nullptr && !known)
-        DecodedLengthCache::shared().store(file->getFile(), lengthInSamples);
+    lengthInSamples = *length;
 
     if (!restart())
         closeHandle();
@@ -239,6 +225,25 @@ std::optional<int64> SndfileAudioReader::countDecodedFrames(const StopCheck& sho
         if (shouldStop && shouldStop())
             return std::nullopt;
     return decoderPosition;
+}
+
+std::optional<int64> SndfileAudioReader::learnLength(const StopCheck& shouldStop)
+{
+    const auto* file = dynamic_cast<RegularFileInputStream*>(input);
+    if (file != nullptr)
+        if (const auto known = DecodedLengthCache::shared().find(file->getFile()))
+            return known;
+
+    // FLAC is counted: libFLAC stops at a damaged frame while its seeks reach past it, so even a
+    // header length whose last frame decodes can be longer than what plays.
+    auto length = seeksExactly ? std::nullopt : confirmedDeclaredFrames();
+    if (!length)
+        length = countDecodedFrames(shouldStop);
+    // A recorded length that the file's end confirmed is as sure as a count, and is kept the same
+    // way: the playlist entry, the loader and the thumbnail each open the file.
+    if (length && file != nullptr)
+        DecodedLengthCache::shared().store(file->getFile(), *length);
+    return length;
 }
 
 LossySeekPlan::Grid SndfileAudioReader::seekGridFor(double rate)

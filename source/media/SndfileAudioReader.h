@@ -67,6 +67,9 @@ private:
     bool seekTo(juce::int64 frame);
     // Decodes up to `frames` frames into the scratch buffer; what it got.
     int decodeChunk(int frames);
+    // The length from DecodedLengthCache, the file's records or a count; nothing when `shouldStop`
+    // abandoned the count.
+    std::optional<juce::int64> learnLength(const StopCheck& shouldStop);
     // Reads what it needs of the file (an MP3's first frame) to place seeks.
     LossySeekPlan::Grid seekGridFor(double rate);
     // The declared frames when the decode of the file's last stretch ends exactly there.

@@ -92,8 +92,8 @@ TEST(RecordedLength, WellFormedFilesOpenWithoutACountAndOthersAreCountedAsBefore
         const auto reader = AudioFileGuard::createCheckedReader(formats, file);
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(reader->lengthInSamples, fullDecode);
-        // A count is kept for the next opening; a recorded length needs none.
-        EXPECT_EQ(DecodedLengthCache::shared().find(file).has_value(), !c.recorded);
+        // Kept for the next opening, however it was learned.
+        EXPECT_EQ(DecodedLengthCache::shared().find(file), std::optional<int64>(fullDecode));
     }
 }
 } // namespace
