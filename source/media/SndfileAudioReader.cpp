@@ -3,6 +3,7 @@
 #include "common/RegularFileInputStream.h"
 #include "media/AudioFileGuard.h"
 #include "media/DecodedLengthCache.h"
+#include "media/FlacFrameChain.h"
 #include "media/LossySeekPlan.h"
 #include "media/Mp3InfoFrame.h"
 #include "media/OggPageChain.h"
@@ -234,9 +235,7 @@ std::optional<int64> SndfileAudioReader::learnLength(const StopCheck& shouldStop
         if (const auto known = DecodedLengthCache::shared().find(file->getFile()))
             return known;
 
-    // FLAC is counted: libFLAC stops at a damaged frame while its seeks reach past it, so even a
-    // header length whose last frame decodes can be longer than what plays.
-    auto length = seeksExactly ? std::nullopt : confirmedDeclaredFrames();
+    auto length = confirmedDeclaredFrames();
     if (!length)
         length = countDecodedFrames(shouldStop);
     // A recorded length that the file's end confirmed is as sure as a count, and is kept the same
@@ -275,6 +274,10 @@ std::optional<int64> SndfileAudioReader::confirmedDeclaredFrames()
     if (declaredFrames <= 0)
         return std::nullopt;
     if (isOgg() && !OggPageChain::lastGranuleOfWholeStream(*input))
+        return std::nullopt;
+    // libFLAC stops at a damaged frame while its seeks reach past it, so even a STREAMINFO length
+    // whose last frame decodes can be longer than what plays.
+    if (seeksExactly && FlacFrameChain::totalSamplesOfWholeStream(*input) != declaredFrames)
         return std::nullopt;
     if (mp3Info && mp3Info->gaplessLength() && *mp3Info->gaplessLength() != declaredFrames)
         return std::nullopt;

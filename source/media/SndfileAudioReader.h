@@ -16,14 +16,15 @@
 //
 // Two things of libsndfile are not taken on trust. Its frame count comes from the file's headers
 // (an estimate when an MP3 has no Xing header, unknown or too long when a file was cut or damaged).
-// For Ogg Vorbis, Opus and MP3 the reader seeks to the last stretch of the declared length and
-// decodes it: when the decode ends exactly there, that is the length. Otherwise, and for FLAC, it
-// counts the frames by decoding the file once when it opens (DecodedLengthCache keeps the count for
-// the next opening): the length is what really decodes. And libsndfile's seeks in the lossy formats
-// do not always give the samples a continuous decode yields (the decoder's state differs right
-// after one); the reader seeks a little before the target and decodes forward (LossySeekPlan), so
-// every read gives exactly the samples a decode from the start gives. FLAC is lossless and its
-// seeks are exact.
+// When the file is whole by what it records without decoding (FLAC's frame checksums and
+// STREAMINFO, Ogg's page checksums and sequence, an MP3's LAME frame) the reader seeks to the last
+// stretch of the declared length and decodes it: when the decode ends exactly there, that is the
+// length. Otherwise it counts the frames by decoding the file once when it opens. Either way
+// DecodedLengthCache keeps the length for the next opening: the length is what really decodes. And
+// libsndfile's seeks in the lossy formats do not always give the samples a continuous decode yields (the
+// decoder's state differs right after one); the reader seeks a little before the target and decodes forward
+// (LossySeekPlan), so every read gives exactly the samples a decode from the start gives. FLAC is lossless
+// and its seeks are exact.
 //
 // Counting an hour of audio takes seconds, so whoever opens a file may pass a stop check: it is
 // asked every few thousand frames, and a stop abandons the count and the opening. A count cut short

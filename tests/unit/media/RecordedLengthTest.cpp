@@ -55,8 +55,8 @@ TEST(RecordedLength, WellFormedFilesOpenWithoutACountAndOthersAreCountedAsBefore
         {"cbr.mp3", 44100.0, Bitrate::constant, false, true},
         {"vbr.mp3", 44100.0, Bitrate::variable, false, true},
         {"mpeg2.mp3", 22050.0, Bitrate::variable, false, true},
-        // libFLAC stops at a damaged frame that its seeks pass: FLAC is always counted.
-        {"lossless.flac", 44100.0, Bitrate::libraryDefault, false, false},
+        {"lossless.flac", 44100.0, Bitrate::libraryDefault, false, true},
+        {"cut lossless.flac", 44100.0, Bitrate::libraryDefault, true, false},
         {"cut vorbis.ogg", 44100.0, Bitrate::libraryDefault, true, false},
         {"cut opus.opus", 48000.0, Bitrate::libraryDefault, true, false},
         {"cut vbr.mp3", 44100.0, Bitrate::variable, true, false},
