@@ -77,6 +77,22 @@ std::optional<StreamInfo> readMetadata(juce::InputStream& stream)
     info.firstFrame = stream.getPosition();
     return info;
 }
+// Copies the 16 bytes at `position` (the window's byte `next` on) into `ahead`, from the window
+// or, across its end, from the stream, which is left where it was; how many there were.
+size_t peek(juce::InputStream& stream, const std::vector<juce::uint8>& window, size_t next,
+            juce::int64 position, juce::uint8 (&ahead)[16])
+{
+    if (next + sizeof(ahead) <= window.size())
+    {
+        std::memcpy(ahead, window.data() + next, sizeof(ahead));
+        return sizeof(ahead);
+    }
+    const auto resume = stream.getPosition();
+    stream.setPosition(position);
+    const auto got = (size_t)juce::jmax(0, stream.read(ahead, (int)sizeof(ahead)));
+    stream.setPosition(resume);
+    return got;
+}
 } // namespace
 
 std::optional<int> FlacFrameChain::blockSizeOfHeader(const juce::uint8* bytes, size_t size)
@@ -159,20 +175,8 @@ std::optional<juce::int64> FlacFrameChain::totalSamplesOfWholeStream(juce::Input
             continue;
         // A frame may end here: the end of the file, or a valid header next.
         juce::uint8 ahead[16] = {};
-        size_t aheadBytes = 0;
         const auto position = buffered.getPosition() - (juce::int64)(window.size() - next);
-        if (next + sizeof(ahead) <= window.size())
-        {
-            std::memcpy(ahead, window.data() + next, sizeof(ahead));
-            aheadBytes = sizeof(ahead);
-        }
-        else
-        {
-            const auto resume = buffered.getPosition();
-            buffered.setPosition(position);
-            aheadBytes = (size_t)juce::jmax(0, buffered.read(ahead, (int)sizeof(ahead)));
-            buffered.setPosition(resume);
-        }
+        const auto aheadBytes = peek(buffered, window, next, position, ahead);
         if (position == buffered.getTotalLength())
             return samples + *blockSize == info->totalSamples ? std::optional<juce::int64>(info->totalSamples)
                                                               : std::nullopt;
