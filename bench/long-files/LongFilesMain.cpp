@@ -1,8 +1,7 @@
 // What opening a three-hour compressed file and jumping around in it costs the loader: writes a
 // three-hour mono MP3 (44.1 kHz), Ogg Vorbis (22.05 kHz) and Opus (24 kHz) file once (they stay in
 // the folder), then for each opens a reader as the loader does (nothing known of the file yet) and
-// reads one loader block
-// at each of N random positions, in a random order.
+// reads one loader block at each of N random positions, in a random order.
 //
 //   reelbox_long_files <folder> [jumps]     (jumps: 100 when left out)
 //
