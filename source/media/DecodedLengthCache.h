@@ -8,8 +8,9 @@
 
 #include <vector>
 
-// Frame counts that SndfileAudioReader found by decoding whole files. The playlist entry, the track
-// loader and the thumbnail each open a file in turn; with this they decode it to count once. A
+// Lengths that SndfileAudioReader learned by decoding whole files, or from a file's records once
+// decoding its end confirmed them. The playlist entry, the track loader and the thumbnail each open
+// a file in turn; with this they learn its length once. A
 // file is known by its path, size and modification time, so a file rewritten in place is counted
 // anew. The counts outlive the process in data.xml: the engine hands it the new ones (takeNewCounts)
 // and gives back what it holds when it starts (remember), so that reopening a list of compressed

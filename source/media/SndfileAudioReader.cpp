@@ -3,6 +3,11 @@
 #include "common/RegularFileInputStream.h"
 #include "media/AudioFileGuard.h"
 #include "media/DecodedLengthCache.h"
+#include "media/FlacFrameChain.h"
+#include "media/LossySeekPlan.h"
+#include "media/Mp3InfoFrame.h"
+#include "media/OggPageChain.h"
+#include "media/ReadAheadStream.h"
 
 #include <mutex>
 
@@ -143,21 +148,17 @@ SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream, const StopChec
     seeksExactly = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
     declaredFrames = info.frames > 0 && info.frames < SF_COUNT_MAX ? (int64)info.frames : -1;
 
-    // Every format is counted, FLAC too: libFLAC stops at a damaged frame while its seeks reach
-    // past it, so even a header length whose last frame decodes can be longer than what plays.
-    const auto* file = dynamic_cast<RegularFileInputStream*>(input);
-    const auto known = file != nullptr ? DecodedLengthCache::shared().find(file->getFile()) : std::nullopt;
-    const auto counted = known ? known : countDecodedFrames(shouldStop);
-    if (!counted)
+    seekGrid = seekGridFor(sampleRate);
+
+    const auto length = learnLength(shouldStop);
+    if (!length)
     {
         // Stopped: the frames decoded so far are not the file's length, so neither the cache nor
         // the caller ever sees them.
         closeHandle();
         return;
     }
-    lengthInSamples = *counted;
-    if (file != nullptr && !known)
-        DecodedLengthCache::shared().store(file->getFile(), lengthInSamples);
+    lengthInSamples = *length;
 
     if (!restart())
         closeHandle();
@@ -172,7 +173,9 @@ bool SndfileAudioReader::openHandle()
 {
     closeHandle();
     decoderPosition = 0;
-    handle = openOn(*input, info);
+    if (readAhead == nullptr)
+        readAhead = std::make_unique<ReadAheadStream>(*input);
+    handle = openOn(*readAhead, info);
     if (handle == nullptr)
         return false;
     if (!isOurFormat(info) || !hasPlayableShape(info))
@@ -209,6 +212,7 @@ int SndfileAudioReader::decodeChunk(int frames)
     if (got <= 0)
         return 0;
     decoderPosition += got;
+    framesDecoded += got;
     return got;
 }
 
@@ -222,6 +226,75 @@ std::optional<int64> SndfileAudioReader::countDecodedFrames(const StopCheck& sho
         if (shouldStop && shouldStop())
             return std::nullopt;
     return decoderPosition;
+}
+
+std::optional<int64> SndfileAudioReader::learnLength(const StopCheck& shouldStop)
+{
+    const auto* file = dynamic_cast<RegularFileInputStream*>(input);
+    if (file != nullptr)
+        if (const auto known = DecodedLengthCache::shared().find(file->getFile()))
+            return known;
+
+    auto length = confirmedDeclaredFrames();
+    if (!length)
+        length = countDecodedFrames(shouldStop);
+    // A recorded length that the file's end confirmed is as sure as a count, and is kept the same
+    // way: the playlist entry, the loader and the thumbnail each open the file.
+    if (length && file != nullptr)
+        DecodedLengthCache::shared().store(file->getFile(), *length);
+    return length;
+}
+
+LossySeekPlan::Grid SndfileAudioReader::seekGridFor(double rate)
+{
+    LossySeekPlan::Grid grid;
+    grid.preRoll = LossySeekPlan::preRollFor(rate);
+    if (!isMp3())
+        return grid;
+    mp3Info = Mp3InfoFrame::read(*input);
+    if (!mp3Info)
+    {
+        grid.seeks = false;
+        return grid;
+    }
+    // mpg123 starts a gapless decode this many samples into the first frame after the information
+    // frame: the encoder's delay and its own. In MPEG-2 streams (one granule a frame) the grid is
+    // one frame later, as measured with mpg123 1.31. Without the encoder's delay the grid is not
+    // known, and neither are mono MPEG-2 streams': those decode from the start.
+    constexpr int mpg123Delay = 529;
+    const auto& frame = *mp3Info;
+    grid.period = 2 * frame.samplesPerFrame;
+    grid.offset = frame.encoderDelay + mpg123Delay + (frame.mpegVersion == 2 ? frame.samplesPerFrame : 0);
+    grid.seeks = frame.encoderDelay >= 0 && !(frame.mpegVersion == 2 && frame.channels == 1);
+    return grid;
+}
+
+std::optional<int64> SndfileAudioReader::confirmedDeclaredFrames()
+{
+    if (declaredFrames <= 0)
+        return std::nullopt;
+    if (isOgg() && !OggPageChain::lastGranuleOfWholeStream(*input))
+        return std::nullopt;
+    // libFLAC stops at a damaged frame while its seeks reach past it, so even a STREAMINFO length
+    // whose last frame decodes can be longer than what plays.
+    if (seeksExactly && FlacFrameChain::totalSamplesOfWholeStream(*input) != declaredFrames)
+        return std::nullopt;
+    if (mp3Info && mp3Info->gaplessLength() && *mp3Info->gaplessLength() != declaredFrames)
+        return std::nullopt;
+    if (!restart())
+        return std::nullopt;
+    // The end of the file decodes where the headers say, counted from a seek as far back as any
+    // seek goes: a cut file stops short, an estimate (an MP3 without a Xing header) misses.
+    const auto tailStart = juce::jmax((int64)0, declaredFrames - 2 * seekGrid.preRoll);
+    if (tailStart > 0 && sf_seek(handle, tailStart, SEEK_SET) != tailStart)
+        return std::nullopt;
+    decoderPosition = tailStart;
+    while (decodeChunk(scratchFrames) > 0)
+        if (decoderPosition > declaredFrames)
+            return std::nullopt;
+    if (decoderPosition != declaredFrames)
+        return std::nullopt;
+    return declaredFrames;
 }
 
 bool SndfileAudioReader::seekTo(int64 frame)
@@ -243,8 +316,23 @@ bool SndfileAudioReader::seekTo(int64 frame)
         return true;
     }
 
-    if (frame < decoderPosition && !restart())
+    const auto plan = LossySeekPlan::choose(frame, decoderPosition, lengthInSamples, seekGrid);
+    if (plan.from == LossySeekPlan::From::fileStart && !restart())
         return false;
+    if (plan.from == LossySeekPlan::From::seekPoint)
+    {
+        // mpg123 seeks through the frames it has indexed on a handle it has decoded with, and then
+        // starts its synthesis on a frame of either parity: only a fresh handle's seek lands on
+        // the grid.
+        if (isMp3() && !restart())
+            return false;
+        if (sf_seek(handle, plan.seekPoint, SEEK_SET) != plan.seekPoint)
+        {
+            restart();
+            return false;
+        }
+        decoderPosition = plan.seekPoint;
+    }
     while (decoderPosition < frame)
         if (decodeChunk((int)juce::jmin((int64)scratchFrames, frame - decoderPosition)) == 0)
             return false;

@@ -66,15 +66,16 @@ void putFrameNumber(Bytes& bytes, juce::uint32 number)
         bytes.push_back((juce::uint8)(0x80 | ((number >> (6 * continuation)) & 0x3f)));
 }
 
-Bytes streamHeader(int numChannels, juce::uint64 totalFrames)
+Bytes streamHeader(int numChannels)
 {
     Bytes bytes{'f', 'L', 'a', 'C', 0x80, 0, 0, 34}; // the last metadata block: STREAMINFO, 34 bytes
     putBigEndian(bytes, blockFrames, 2);             // smallest and largest block
     putBigEndian(bytes, blockFrames, 2);
     putBigEndian(bytes, 0, 6); // frame sizes unknown
+    // Rate, channels, bits per sample, and no total: readers count.
     putBigEndian(bytes,
                  ((juce::uint64)silentFlacRate << 44) | ((juce::uint64)(numChannels - 1) << 41) |
-                     ((juce::uint64)(16 - 1) << 36) | totalFrames,
+                     ((juce::uint64)(16 - 1) << 36),
                  8);
     bytes.insert(bytes.end(), 16, 0); // no MD5: decoders check none
     return bytes;
@@ -105,7 +106,7 @@ bool writeSilentFlac(const juce::File& file, int numChannels, double seconds)
     if (numChannels < 1 || numChannels > 8)
         return false;
     const auto frames = silentFlacFrames(seconds);
-    auto bytes = streamHeader(numChannels, (juce::uint64)frames);
+    auto bytes = streamHeader(numChannels);
     for (juce::int64 i = 0; i < frames / blockFrames; ++i)
         appendFrame(bytes, numChannels, (juce::uint32)i);
     return file.replaceWithData(bytes.data(), bytes.size());

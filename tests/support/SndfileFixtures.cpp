@@ -29,7 +29,7 @@ bool isCompressedFile(const juce::File& file)
 }
 
 bool writeCompressedFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,
-                         const SampleGenerator& generator)
+                         const SampleGenerator& generator, Mp3Bitrate mp3Bitrate)
 {
     SF_INFO info{};
     info.samplerate = (int)sampleRate;
@@ -43,6 +43,11 @@ bool writeCompressedFile(const juce::File& file, double sampleRate, int numChann
     auto* handle = sf_open(file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
     if (handle == nullptr)
         return false;
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && mp3Bitrate != Mp3Bitrate::libraryDefault)
+    {
+        int mode = mp3Bitrate == Mp3Bitrate::constant ? SF_BITRATE_MODE_CONSTANT : SF_BITRATE_MODE_VARIABLE;
+        sf_command(handle, SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
+    }
 
     constexpr int blockFrames = 4096;
     std::vector<float> block((size_t)(blockFrames * numChannels));

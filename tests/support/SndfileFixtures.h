@@ -11,8 +11,17 @@ bool isCompressedFile(const juce::File& file);
 
 // Writes 16-bit FLAC, Ogg Vorbis (.ogg, .oga), Opus (.opus, 8/12/16/24/48 kHz only) or MP3 by the
 // file's extension. Returns success.
+enum class Mp3Bitrate
+{
+    libraryDefault,
+    constant,
+    variable
+};
+
+// `mp3Bitrate` applies to MP3 files only.
 bool writeCompressedFile(const juce::File& file, double sampleRate, int numChannels, juce::int64 numSamples,
-                         const SampleGenerator& generator);
+                         const SampleGenerator& generator,
+                         Mp3Bitrate mp3Bitrate = Mp3Bitrate::libraryDefault);
 
 // What libsndfile decodes from the file, from its start to where decoding stops, read by path with
 // no seek: the reference for lengths and samples. Empty when libsndfile cannot open the file.

@@ -164,7 +164,8 @@ TEST_F(CompressedFormats, SeeksAnywhereGiveTheSamplesOfAContinuousDecode)
 }
 
 // A count that a stop check cut short is no length: no reader is made from it, and neither the
-// cache nor a playlist entry ever takes it for the file's length.
+// cache nor a playlist entry ever takes it for the file's length. The files are cut short, so that
+// what they record is wrong and they must be counted.
 TEST_F(CompressedFormats, AStoppedCountOpensNothingAndIsNeverKeptAsTheLength)
 {
     for (const auto& format : allFormats)
@@ -175,6 +176,11 @@ TEST_F(CompressedFormats, AStoppedCountOpensNothingAndIsNeverKeptAsTheLength)
         const auto file = temp.file(juce::String("stopped ") + format.name);
         ASSERT_TRUE(fixtures::writeCompressedFile(file, format.rate, format.channels, numFrames,
                                                   signal(format.rate)));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(file.loadFileAsData(bytes));
+        ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize() * 8 / 10));
+        const auto decodedFrames = (int64)fixtures::decodeWithSndfile(file).getNumSamples();
+        ASSERT_GT(decodedFrames, 0);
         // Says stop the third time it is asked, a few chunks into the file.
         int asked = 0;
         const StopCheck stopOnThird = [&asked] { return ++asked >= 3; };
@@ -196,16 +202,16 @@ TEST_F(CompressedFormats, AStoppedCountOpensNothingAndIsNeverKeptAsTheLength)
         };
         const auto reader = AudioFileGuard::createCheckedReader(formats, file, neverStop);
         ASSERT_NE(reader, nullptr);
-        EXPECT_EQ(reader->lengthInSamples, numFrames);
-        EXPECT_GE(askedInWholeCount, (int)(numFrames / 8192));
-        EXPECT_EQ(DecodedLengthCache::shared().find(file), std::optional<int64>(numFrames));
+        EXPECT_EQ(reader->lengthInSamples, decodedFrames);
+        EXPECT_GE(askedInWholeCount, (int)(decodedFrames / 8192));
+        EXPECT_EQ(DecodedLengthCache::shared().find(file), std::optional<int64>(decodedFrames));
 
         // Known now, the length needs no count that a stop could cut short.
         const auto info =
             PlaylistEntry::readFileInfoUnlessStopped(file.getFullPathName(), formats, [] { return true; });
         ASSERT_TRUE(info.has_value());
         EXPECT_TRUE(info->readable);
-        EXPECT_FLOAT_EQ(info->length, (float)((double)numFrames / format.rate));
+        EXPECT_FLOAT_EQ(info->length, (float)((double)decodedFrames / format.rate));
     }
 }
 
