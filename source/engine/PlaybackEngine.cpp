@@ -24,6 +24,8 @@ PlaybackEngine::PlaybackEngine(Playlist& playlistToUse, TransportState& transpor
     , voices(streamerToUse, mixToUse)
     , track(transportToUse, voices, eventsToUse)
     , fadeToStop(transportToUse, voices, showToUse)
+    , changer(transportToUse, track, voices, fadeToStop)
+    , timeline(transportToUse, track, changer, delayToUse, mixToUse)
     , midiInput(midiMapToUse, transportToUse, showToUse)
 {
 }
@@ -98,14 +100,11 @@ void PlaybackEngine::renderOnTimeline(juce::AudioBuffer<float>& buffer, const Bl
 {
     // Before the list's start on the timeline nothing plays; the track that starts there starts on
     // its sample, inside the block if that is where it lies.
-    const auto startSample =
-        (juce::int64)std::llround(transport.timelineStartSeconds.load() * (double)block.hostRate);
     const auto numFrames = buffer.getNumSamples();
-    const auto silentFrames =
-        (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, startSample - hostSample);
+    const auto silentFrames = timeline.framesBeforeStart(hostSample, numFrames, block.hostRate);
     if (silentFrames > 0)
     {
-        waitForTimelineStart(block);
+        timeline.waitForStart(block);
         // What was left fades out over the silence.
         juce::AudioBuffer<float> silent(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0,
                                         silentFrames);
@@ -115,7 +114,7 @@ void PlaybackEngine::renderOnTimeline(juce::AudioBuffer<float>& buffer, const Bl
         return;
     juce::AudioBuffer<float> rest(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), silentFrames,
                                   numFrames - silentFrames);
-    if (followTimeline(hostSample + silentFrames, rest.getNumSamples(), block))
+    if (timeline.follow(hostSample + silentFrames, rest.getNumSamples(), block))
         index = transport.currentIndex.load();
     renderTracks(rest, block, true, index);
 }
@@ -179,7 +178,7 @@ int PlaybackEngine::renderCurrent(juce::AudioBuffer<float>& buffer, const Block&
                                  buffer.getNumSamples());
         if (stream == nullptr && block.access.hasFailedToOpen(*entry))
         {
-            if (wasAdvancedInto())
+            if (changer.wasAdvancedInto())
             {
                 skipUnreadable(index, block);
                 return buffer.getNumSamples();
@@ -239,8 +238,8 @@ PartPlan PlaybackEngine::planPart(const PlaylistEntry& entry, const TrackStream&
     if (in.framesHearing > 0)
         track.state.gapFramesPlayed = 0;
     in.gapFramesPlayed = track.state.gapFramesPlayed;
-    if (overlapEntry.pending && overlapEntry.selection == transport.selectionSerial.load())
-        in.overlapDone = overlapEntry.done;
+    if (const auto entered = timeline.overlapEntryFor(transport.selectionSerial.load()))
+        in.overlapDone = entered->done;
     in.numFrames = numFrames;
     return PartPlan::make(in);
 }
@@ -346,7 +345,7 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
             if (entry.hasStopMark())
                 stopAndCueNext(block, TrackEvent::Reason::stopMark);
             else
-                advanceTo(current + 1, block);
+                changer.advanceTo(current + 1, block);
             break;
         }
         case TrackEndRule::Outcome::endWithoutMove:
@@ -358,17 +357,12 @@ void PlaybackEngine::followEndRule(TrackEndRule::Outcome outcome, PlaylistEntry&
     }
 }
 
-void PlaybackEngine::leaveAudibly(const Block& block)
-{
-    voices.leave(track.state.stream, track.state.audible, block.access, block.hostRate);
-}
-
 void PlaybackEngine::stopAndCueNext(const Block& block, TrackEvent::Reason reason)
 {
     fadeToStop.reset();
     const auto current = transport.currentIndex.load();
     const auto entryId = track.state.entryId;
-    advanceTo(current + 1, block);
+    changer.advanceTo(current + 1, block);
     transport.stopped = true;
     tell({TrackEvent::Kind::stopped, reason, current, entryId});
 }
@@ -387,10 +381,10 @@ void PlaybackEngine::startOverlap(const Block& block, Overlap overlap)
     const auto current = transport.currentIndex.load();
     const auto selection = TrackSelection::resolve(current + 1, current, block.snapshot.size());
     auto* stream = track.state.stream;
-    const auto entered = overlapEntry.pending && overlapEntry.selection == transport.selectionSerial.load();
-    overlapEntry.pending = false;
+    const auto entered = timeline.overlapEntryFor(transport.selectionSerial.load());
+    timeline.overlapBegun();
     voices.beginOverlap(*stream, overlap.frames, overlap.fades,
-                        entered ? (int)juce::jmin((juce::int64)INT32_MAX, overlapEntry.done) : 0);
+                        entered ? (int)juce::jmin((juce::int64)INT32_MAX, entered->done) : 0);
     tell({TrackEvent::Kind::ended, TrackEvent::Reason::none, current, track.state.entryId});
     if (block.snapshot.contains(track.state.entry, track.state.indexHint))
         track.state.entry->detachSource(stream);
@@ -400,98 +394,16 @@ void PlaybackEngine::startOverlap(const Block& block, Overlap overlap)
     auto expected = current;
     if (transport.currentIndex.compare_exchange_strong(expected, selection.index))
     {
-        advancedSelection = transport.selectionSerial.fetch_add(1) + 1;
-        hasAdvanced = true;
+        changer.noteAdvanced(transport.selectionSerial.fetch_add(1) + 1);
         if (entered)
-            track.startNextAt(overlapEntry.nextFileFrame, 0);
+            track.startNextAt(entered->nextFileFrame, 0);
     }
 }
 
 void PlaybackEngine::performTrackAction(int action, const Block& block)
 {
     const auto current = TrackSelection::currentOf(transport.currentIndex.load(), block.snapshot.size());
-    select(action == NextTrack ? current + 1 : current - 1, block, false);
-}
-
-bool PlaybackEngine::select(int index, const Block& block, bool endOfTrack, juce::uint32* newSelection)
-{
-    auto current = transport.currentIndex.load();
-    const auto selection = TrackSelection::resolve(index, current, block.snapshot.size());
-    if (selection.outcome == TrackSelection::Outcome::stop)
-        transport.stopped = true;
-    if (selection.outcome != TrackSelection::Outcome::select)
-        return false;
-
-    fadeToStop.reset();
-    if (block.snapshot.get(current) != nullptr)
-    {
-        if (!endOfTrack && !transport.stopped.load())
-            leaveAudibly(block);
-        track.stop(block.snapshot, block.access);
-    }
-    // A selection the message thread made at this instant wins over ours.
-    if (!transport.currentIndex.compare_exchange_strong(current, selection.index))
-        return false;
-    const auto serial = transport.selectionSerial.fetch_add(1) + 1;
-    if (newSelection != nullptr)
-        *newSelection = serial;
-    return true;
-}
-
-void PlaybackEngine::advanceTo(int index, const Block& block)
-{
-    // The track ended by itself: nothing sounds any more, so nothing ramps.
-    juce::uint32 serial = 0;
-    if (select(index, block, true, &serial))
-    {
-        advancedSelection = serial;
-        hasAdvanced = true;
-    }
-}
-
-bool PlaybackEngine::followTimeline(juce::int64 hostSample, int numSamples, const Block& block)
-{
-    const auto settings = TimelineLayout::settingsAt((double)block.hostRate, (double)delay.load(),
-                                                     (double)mix.crossfadeSeconds.load(),
-                                                     transport.timelineStartSeconds.load());
-    const auto current = TrackSelection::currentOf(transport.currentIndex.load(), block.snapshot.size());
-    const auto jump =
-        timeline.followList(hostSample, numSamples, block.snapshot, settings, current, track.state.stream);
-    if (!jump.has_value())
-        return false;
-    if (jump->index == current)
-    {
-        // The current track starts afresh at the frame: a new selection of it.
-        fadeToStop.reset();
-        if (!transport.stopped.load())
-            leaveAudibly(block);
-        track.stop(block.snapshot, block.access);
-        transport.selectionSerial.fetch_add(1);
-    }
-    else if (!select(jump->index, block, false))
-    {
-        return false;
-    }
-    track.startNextAt(jump->fileFrame, jump->gapFramesPlayed);
-    overlapEntry = {transport.selectionSerial.load(), jump->inOverlap, jump->overlapDone,
-                    jump->nextFileFrame};
-    return true;
-}
-
-void PlaybackEngine::waitForTimelineStart(const Block& block)
-{
-    // The next block that reaches the start locates afresh.
-    timeline.reset();
-    if (track.state.stream == nullptr)
-        return;
-    leaveAudibly(block);
-    track.stop(block.snapshot, block.access);
-    transport.selectionSerial.fetch_add(1);
-}
-
-bool PlaybackEngine::wasAdvancedInto() const noexcept
-{
-    return hasAdvanced && transport.selectionSerial.load() == advancedSelection;
+    changer.select(action == NextTrack ? current + 1 : current - 1, block, false);
 }
 
 void PlaybackEngine::skipUnreadable(int index, const Block& block)
@@ -502,12 +414,12 @@ void PlaybackEngine::skipUnreadable(int index, const Block& block)
     // Past the last track there is nothing readable left to move on to.
     if (index + 1 >= block.snapshot.size())
     {
-        hasAdvanced = false;
+        changer.forgetAdvance();
         transport.stopped = true;
         tell({TrackEvent::Kind::stopped, TrackEvent::Reason::endOfPlaylist, index});
         return;
     }
-    advanceTo(index + 1, block);
+    changer.advanceTo(index + 1, block);
 }
 
 void PlaybackEngine::reportCouldNotOpen(const PlaylistEntry& entry, int index)

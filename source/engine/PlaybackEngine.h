@@ -2,6 +2,7 @@
 
 #include "common/ReaderEpoch.h"
 #include "engine/CurrentTrack.h"
+#include "engine/EngineBlock.h"
 #include "engine/FadeToStop.h"
 #include "engine/GoGuard.h"
 #include "engine/MidiLearnMap.h"
@@ -11,7 +12,8 @@
 #include "engine/Playlist.h"
 #include "engine/PlaylistSnapshot.h"
 #include "engine/ShowSettings.h"
-#include "engine/TimelineFollower.h"
+#include "engine/TimelinePlayback.h"
+#include "engine/TrackChanger.h"
 #include "engine/TrackEndRule.h"
 #include "engine/TrackEventQueue.h"
 #include "engine/TransportState.h"
@@ -45,6 +47,9 @@
 // (TrackJoin): at most two voices sound at once. A track that starts at its
 // cue with nothing before it, and a track that plays through, are not touched.
 //
+// The engine's own changes of track go through TrackChanger; timeline mode's locates through
+// TimelinePlayback.
+//
 // Threads: process() on the playing thread only (one block at a time): a host's audio thread, or
 // the caller of an offline render; ReelboxEngine::render gives it the audio role, which process()
 // asserts. Every field is that thread's (the voices too); track events leave through `events`
@@ -62,14 +67,7 @@ public:
                  bool realtime, ResamplingQuality quality, std::optional<juce::int64> timelineSample = {});
 
 private:
-    // The block's view and means, passed down the calls of one block.
-    struct Block
-    {
-        const PlaylistSnapshot& snapshot;
-        StreamAccess& access;
-        float hostRate;
-        ResamplingQuality quality;
-    };
+    using Block = EngineBlock;
 
     // MIDI's transport actions for this block (those held back from the last one first).
     void followMidi(const juce::MidiBuffer& midiMessages, StreamAccess& access, float hostRate,
@@ -79,19 +77,6 @@ private:
     void renderOnTimeline(juce::AudioBuffer<float>& buffer, const Block& block, juce::int64 hostSample,
                           int index);
     void performTrackAction(int action, const Block& block);
-    // endOfTrack: the track ended by itself; nothing sounds any more, so nothing ramps. Returns
-    // whether `index` became current; `newSelection` then receives its selection serial.
-    bool select(int index, const Block& block, bool endOfTrack, juce::uint32* newSelection = nullptr);
-    // Auto-advance: like select, remembering that the engine itself (not a user) chose the track.
-    void advanceTo(int index, const Block& block);
-    // Timeline mode: where the host's position is not where the last block ended, or the list
-    // changed, the track the layout holds there becomes current at the layout's frame (the one
-    // that plays switches through the seam ramp). Returns whether it moved.
-    bool followTimeline(juce::int64 hostSample, int numSamples, const Block& block);
-    // Timeline mode before the list's start: what plays is left (with its seam), and nothing starts.
-    void waitForTimelineStart(const Block& block);
-    // Whether the current selection is still the one the engine chose (auto-advance, crossfade).
-    bool wasAdvancedInto() const noexcept;
     // The track the engine moved to cannot be opened: the next one follows at once (the gap was
     // heard after the track that ended), or playback stops after the last. A track the user
     // selected is waited for instead, as the loader retries it.
@@ -123,8 +108,6 @@ private:
     // Which track plays in this part of the block, and its audio; returns the frames it used.
     int renderCurrent(juce::AudioBuffer<float>& buffer, const Block& block, bool consistent, int index);
 
-    // The user leaves the playing track for another while it may sound.
-    void leaveAudibly(const Block& block);
     // Play was switched off: what sounds fades out; the playing track ramps in when play resumes.
     void pause(const Block& block);
     // The playing voice goes on (fading out, for a crossfade) under the next track, which the engine
@@ -151,18 +134,8 @@ private:
     // What is playing (after voices, which it uses).
     CurrentTrack track;
     FadeToStop fadeToStop;
-    TimelineFollower timeline;
-    // A timeline locate into the overlap of two tracks: the earlier plays from its frame, and the
-    // overlap it begins at once is joined `done` frames in, the later track at `nextFileFrame`.
-    // Valid while the locate's selection holds.
-    struct OverlapEntry
-    {
-        juce::uint32 selection = 0;
-        bool pending = false;
-        juce::int64 done = 0;
-        juce::int64 nextFileFrame = 0;
-    };
-    OverlapEntry overlapEntry;
+    TrackChanger changer;
+    TimelinePlayback timeline;
     // The block's size, where the current part starts in it, and how far the tail and the outgoing
     // voice are mixed into it.
     int blockFrames = 0;
@@ -174,9 +147,6 @@ private:
     MidiTransportInput midiInput;
     // The frames this engine has rendered: the clock MIDI's presses of GO are guarded on.
     juce::int64 framesRendered = 0;
-    // The selection serial of the last track the engine chose by itself (valid while hasAdvanced).
-    juce::uint32 advancedSelection = 0;
-    bool hasAdvanced = false;
     // The selection serial whose unopenable track was last reported (see reportCouldNotOpen).
     juce::uint32 reportedUnopenedSelection = std::numeric_limits<juce::uint32>::max();
 };
