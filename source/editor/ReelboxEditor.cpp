@@ -162,6 +162,7 @@ void ReelboxEditor::addPlaylistTable()
 {
     playlistTable = std::make_unique<PlaylistTable>("playlist", &tableModel);
     tableModel.setTable(*playlistTable);
+    playlistTable->rowName = [this](int row) { return tableModel.spokenNameOfRow(row); };
     tableModel.onRowClicked = [this](int row)
     {
         auto* entry = reelboxProcessor.getEntry(row);
