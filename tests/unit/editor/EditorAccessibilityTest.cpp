@@ -108,6 +108,7 @@ TEST_F(EditorAccessibility, EveryControlInTheTreeHasATitleAndItsRole)
         {editortest::findChildNamed(panel, "playButton"), Role::toggleButton, "PLAY"},
         {editortest::findChildNamed(panel, "nextButton"), Role::button, "Next track"},
         {editortest::findChildNamed(panel, "midiButton"), Role::toggleButton, "MIDI learn"},
+        {&rig.editor->getCommandButton(ReelboxEditor::addPathCommand), Role::button, "Add folder"},
         {editortest::findChildNamed(panel, "volSlider"), Role::slider, "Volume"},
         {editortest::findChildNamed(panel, "targetSlider"), Role::slider, "Loudness target"},
         {editortest::findChildNamed(panel, "crossfadeSlider"), Role::slider, "Crossfade"},
