@@ -3,6 +3,8 @@
 PlaylistTable::PlaylistTable(const juce::String& componentName, juce::TableListBoxModel* model)
     : juce::TableListBox(componentName, model)
 {
+    // What a screen reader calls the table; its rows say who they are (PlaylistTableModel::getNameForRow).
+    setTitle("Playlist");
 }
 
 PlaylistTable::~PlaylistTable() = default;
@@ -47,6 +49,12 @@ void PlaylistTable::filesDropped(const juce::StringArray& paths, int, int)
     setDragHovering(false);
     if (onFilesDropped != nullptr)
         onFilesDropped(paths);
+}
+
+juce::String PlaylistTable::getNameForRow(int row)
+{
+    // The framework's own fallback is out of reach (its model base is private to TableListBox).
+    return rowName != nullptr ? rowName(row) : "Row " + juce::String(row + 1);
 }
 
 void PlaylistTable::paintOverChildren(juce::Graphics& g)

@@ -17,6 +17,8 @@ public:
 
     // Receives the dropped paths in the order of the drop.
     std::function<void(const juce::StringArray& paths)> onFilesDropped;
+    // What a screen reader says for a row; without it, "Row n" as the framework says.
+    std::function<juce::String(int row)> rowName;
 
     // The file name patterns of the playlist (e.g. "*.wav;*.aiff"). A drag is taken when it holds a
     // folder or a file that matches them.
@@ -30,6 +32,8 @@ public:
     void fileDragExit(const juce::StringArray& paths) override;
     void filesDropped(const juce::StringArray& paths, int x, int y) override;
     void paintOverChildren(juce::Graphics& g) override;
+    // The row's handler asks the table, which stands as its list box's model.
+    juce::String getNameForRow(int row) override;
 
 private:
     void setDragHovering(bool shouldShow);

@@ -4,6 +4,7 @@
 #include "editor/StopMarkSymbol.h"
 #include "editor/TimelineStarts.h"
 #include "engine/LoudnessGain.h"
+#include "engine/TransportActions.h"
 #include "lookandfeel/ZelvarLightLookAndFeel.h"
 #include "plugin/ReelboxProcessor.h"
 
@@ -117,6 +118,28 @@ juce::String PlaylistTableModel::getCellTooltip(int row, int columnId)
 {
     auto* entry = processor.getEntry(row);
     return entry != nullptr && columnId == fileColumn ? entry->getPath() : juce::String();
+}
+
+juce::String PlaylistTableModel::spokenNameOfRow(int row)
+{
+    auto name = "Row " + juce::String(row + 1);
+    auto* entry = processor.getEntry(row);
+    if (entry == nullptr)
+        return name;
+
+    const auto title = entry->getTitle();
+    name << ": " << (title.isNotEmpty() ? title : juce::File(entry->getPath()).getFileName());
+    if (entry->getArtist().isNotEmpty())
+        name << " - " << entry->getArtist();
+    // What the row's markers and dimmed text show.
+    if (row == processor.getCurrentIndex())
+        name << (processor.stopped.load() ? ", current track, paused" : ", current track, playing");
+    if (entry->hasStopMark())
+        name << ", " << juce::String(TransportActions::of(ToggleStopMark).label).toLowerCase();
+    if (const auto problem = EntryAvailability::describe(EntryAvailability::of(*entry, processor));
+        problem.isNotEmpty())
+        name << ", " << problem;
+    return name;
 }
 
 std::unique_ptr<PlaylistRowMenu> PlaylistTableModel::createRowMenuCallback(int row)

@@ -53,6 +53,10 @@ public:
     void cellDoubleClicked(int row, int columnId, const juce::MouseEvent& e) override;
     // The file column's whole path (the cell shows it shortened to keep the file name, PathElision).
     juce::String getCellTooltip(int row, int columnId) override;
+    // What a screen reader says for a row (PlaylistTable::rowName): "Row 3: title - artist", the file's
+    // name when the title is empty, then whether it is the current track, stops after it, or cannot be
+    // played.
+    juce::String spokenNameOfRow(int row);
 
     // The callback of a right-click menu opened on `row` (null without a table to open it over).
     std::unique_ptr<PlaylistRowMenu> createRowMenuCallback(int row);

@@ -46,19 +46,20 @@ juce::Rectangle<int> largestScreen()
 struct CommandButtonText
 {
     const char* text;
+    const char* title; // what a screen reader says: the text is a short word or a sign
     const char* tooltip;
 };
 
 // Shown by the editor's tooltip window; the misspelling is the
 // product's own text.
 const std::array<CommandButtonText, ReelboxEditor::numCommands> commandTexts{{
-    {"+PATH", "Add all supported files recursively from a direcroty."},
-    {"+FILE", "Add one supported file."},
-    {"DELETE", "Delete one entry."},
-    {"CLEAR", "Clear all entries."},
-    {"LOAD", "Load playlist."},
-    {"SAVE", "Save playlist."},
-    {"ABOUT", nullptr},
+    {"+PATH", "Add folder", "Add all supported files recursively from a direcroty."},
+    {"+FILE", "Add file", "Add one supported file."},
+    {"DELETE", "Delete entry", "Delete one entry."},
+    {"CLEAR", "Clear playlist", "Clear all entries."},
+    {"LOAD", "Load playlist", "Load playlist."},
+    {"SAVE", "Save playlist", "Save playlist."},
+    {"ABOUT", "About", nullptr},
 }};
 
 void addColumn(juce::TableHeaderComponent& header, const char* name, int columnId, int width,
@@ -148,20 +149,21 @@ void ReelboxEditor::addCommandButtons()
     {
         auto button = std::make_unique<juce::TextButton>(juce::String());
         button->setButtonText(commandTexts[i].text);
+        button->setTitle(commandTexts[i].title);
+        if (commandTexts[i].tooltip != nullptr)
+            button->setTooltip(commandTexts[i].tooltip);
         ReelboxEditor::keepFocusAway(*button);
         button->addListener(this);
         addAndMakeVisible(*button);
         commandButtons[i] = std::move(button);
     }
-    for (size_t i = 0; i < commandButtons.size(); ++i)
-        if (commandTexts[i].tooltip != nullptr)
-            commandButtons[i]->setTooltip(commandTexts[i].tooltip);
 }
 
 void ReelboxEditor::addPlaylistTable()
 {
     playlistTable = std::make_unique<PlaylistTable>("playlist", &tableModel);
     tableModel.setTable(*playlistTable);
+    playlistTable->rowName = [this](int row) { return tableModel.spokenNameOfRow(row); };
     tableModel.onRowClicked = [this](int row)
     {
         auto* entry = reelboxProcessor.getEntry(row);

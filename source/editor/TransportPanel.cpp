@@ -21,9 +21,11 @@ void setLabelEditorColours(juce::Label& label)
     label.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00000000));
 }
 
-// The panel's rotary knob: orange rim, cyan value in a dark box below.
-void styleKnob(juce::Slider& knob)
+// The panel's rotary knob: orange rim, cyan value in a dark box below. The title is what a screen
+// reader says for it: its caption is an abbreviation.
+void styleKnob(juce::Slider& knob, const juce::String& title)
 {
+    knob.setTitle(title);
     knob.setSliderStyle(juce::Slider::Rotary);
     knob.setTextBoxStyle(juce::Slider::TextBoxBelow, true, 80, 10);
     knob.setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(0xff808080));
@@ -88,7 +90,7 @@ void TransportPanel::addVolumeKnob()
 {
     volSlider = std::make_unique<juce::Slider>("volSlider");
     volSlider->setRange(minimumVolumeDb, maximumVolumeDb, 1.0);
-    styleKnob(*volSlider);
+    styleKnob(*volSlider, "Volume");
     // The knob opens where the sound is. Without notification, so that a gain between whole
     // decibels is not snapped to the knob's step before the user touches it.
     volSlider->setValue(juce::Decibels::gainToDecibels(processor.outputGain.load()),
@@ -107,7 +109,7 @@ void TransportPanel::addTargetKnob()
     // without notification, so that a restored project's values are shown and never rewritten.
     targetSlider = std::make_unique<juce::Slider>("targetSlider");
     targetSlider->setRange(targetOffPosition, highestTargetLufs, 1.0);
-    styleKnob(*targetSlider);
+    styleKnob(*targetSlider, "Loudness target");
     targetSlider->textFromValueFunction = [](double value)
     { return value <= targetOffPosition ? juce::String("off") : juce::String((int)value) + " LUFS"; };
     targetSlider->updateText();
@@ -124,7 +126,7 @@ void TransportPanel::addCrossfadeKnob()
 {
     crossfadeSlider = std::make_unique<juce::Slider>("crossfadeSlider");
     crossfadeSlider->setRange(0.0, longestCrossfadeSeconds, 0.1);
-    styleKnob(*crossfadeSlider);
+    styleKnob(*crossfadeSlider, "Crossfade");
     crossfadeSlider->textFromValueFunction = [](double value)
     { return value <= 0.0 ? juce::String("off") : juce::String(value, 1) + " s"; };
     crossfadeSlider->updateText();
@@ -153,12 +155,14 @@ void TransportPanel::addTransportButtons()
 {
     nextButton = std::make_unique<juce::TextButton>("nextButton");
     nextButton->setButtonText(TransportActions::of(NextTrack).label);
+    nextButton->setTitle(TransportActions::spokenName(NextTrack));
     nextButton->setConnectedEdges(juce::Button::ConnectedOnBottom);
     nextButton->addListener(this);
     addAndMakeVisible(*nextButton);
 
     prevButton = std::make_unique<juce::TextButton>("new button");
     prevButton->setButtonText(TransportActions::of(PreviousTrack).label);
+    prevButton->setTitle(TransportActions::spokenName(PreviousTrack));
     prevButton->setConnectedEdges(juce::Button::ConnectedOnTop);
     prevButton->addListener(this);
     addAndMakeVisible(*prevButton);
@@ -216,12 +220,14 @@ void TransportPanel::addMidiControls(const juce::Font& font)
 
     midiButton = std::make_unique<juce::ToggleButton>("midiButton");
     midiButton->setButtonText("LEARN");
+    midiButton->setTitle("MIDI learn");
     midiButton->setToggleState(learning, juce::dontSendNotification);
     midiButton->addListener(this);
     addAndMakeVisible(*midiButton);
 
     feedbackButton = std::make_unique<juce::ToggleButton>("midiFeedbackButton");
     feedbackButton->setButtonText("FEEDBACK");
+    feedbackButton->setTitle("MIDI feedback");
     feedbackButton->setTooltip("MIDI feedback: PLAY, LOOP and the current track's stop mark send their "
                                "learned note or controller back with their state (127 on, 0 off), so that "
                                "a controller's lights follow. Saved with the project.");

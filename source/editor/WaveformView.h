@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CheckedEntryPointer.h"
+#include "editor/WaveformAccessibility.h"
 #include "editor/WaveformPointMenu.h"
 #include "editor/WaveformTimelinePlace.h"
 
@@ -102,6 +103,11 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
     void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
     void timerCallback() override;
+    // What screen readers find of the view (WaveformAccessibility).
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<WaveformAccessibility>(*this, processor);
+    }
 
 private:
     // Leaves the view empty: markers hidden, timer stopped, no thumbnail source.

@@ -63,4 +63,14 @@ TransportAction forShortcut(Shortcut shortcut) noexcept
                 return row.action;
     return numTransportActions;
 }
+
+const char* spokenName(TransportAction action) noexcept
+{
+    // ">>" and "<<" read as punctuation, or as nothing at all.
+    if (action == NextTrack)
+        return "Next track";
+    if (action == PreviousTrack)
+        return "Previous track";
+    return of(action).label;
+}
 } // namespace TransportActions

@@ -49,4 +49,6 @@ const std::array<Row, numTransportActions>& rows() noexcept;
 const Row& of(TransportAction action) noexcept;
 // The action the key triggers; numTransportActions when none.
 TransportAction forShortcut(Shortcut shortcut) noexcept;
+// What a screen reader says for the action's button: its label, in words where the label is a symbol.
+const char* spokenName(TransportAction action) noexcept;
 } // namespace TransportActions
