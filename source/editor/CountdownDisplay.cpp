@@ -32,6 +32,7 @@ CountdownDisplay::CountdownDisplay(WallClock wallClock)
     setName("countdownDisplay");
     setOpaque(true);
     setTooltip("Click to choose when the track's time turns red");
+    setTitle("Countdown");
     // Space, F9 and F10 stay with the editor after a click here.
     setMouseClickGrabsKeyboardFocus(false);
     show({}, false);
@@ -150,7 +151,41 @@ void CountdownDisplay::resized()
     }
 }
 
+juce::String CountdownDisplay::getSpokenText() const
+{
+    juce::StringArray parts;
+    for (const auto& field : fields)
+        if (field.text.isNotEmpty())
+            parts.add((field.caption + " " + field.text).trim());
+    return parts.joinIntoString(", ");
+}
+
+std::unique_ptr<juce::AccessibilityHandler> CountdownDisplay::createAccessibilityHandler()
+{
+    struct SpokenTimes : public juce::AccessibilityTextValueInterface
+    {
+        explicit SpokenTimes(const CountdownDisplay& d)
+            : display(d)
+        {
+        }
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return display.getSpokenText(); }
+        void setValueAsString(const juce::String&) override {}
+        const CountdownDisplay& display;
+    };
+    auto actions = juce::AccessibilityActions().addAction(juce::AccessibilityActionType::showMenu,
+                                                          [this] { showWarningMenu(); });
+    return std::make_unique<juce::AccessibilityHandler>(
+        *this, juce::AccessibilityRole::staticText, std::move(actions),
+        juce::AccessibilityHandler::Interfaces{std::make_unique<SpokenTimes>(*this)});
+}
+
 void CountdownDisplay::mouseDown(const juce::MouseEvent&)
+{
+    showWarningMenu();
+}
+
+void CountdownDisplay::showWarningMenu()
 {
     juce::PopupMenu menu;
     menu.addSectionHeader("Track time turns red");

@@ -65,9 +65,16 @@ public:
     static constexpr juce::uint32 warningArgb = 0xffff6060;
     static constexpr juce::uint32 captionArgb = 0xffa0aab4;
 
+    // What a screen reader hears: each shown field's caption and time ("LEFT -1:23.4, ...").
+    juce::String getSpokenText() const;
+
     void paint(juce::Graphics& g) override;
     void resized() override;
     void mouseDown(const juce::MouseEvent& event) override;
+    // Titled "Countdown", its value the spoken text; its menu action opens the warning's menu.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    // The menu of when the track's time turns red.
+    void showWarningMenu();
 
 private:
     struct Shown

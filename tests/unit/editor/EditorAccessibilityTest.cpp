@@ -275,3 +275,25 @@ TEST(WaveformAccessibilityText, SaysTimesAsMinutesAndSeconds)
     EXPECT_EQ(WaveformAccessibility::describe({"T", 1.0f, 10.0f, 0.0f, 2.0f, 4.0f}),
               "T, position 0:01 of 0:10, cue 0:00, loop 0:02 to 0:04");
 }
+
+// The countdown is read out as its fields show them, and its menu opens from the reader.
+TEST_F(EditorAccessibility, TheCountdownReadsItsTimes)
+{
+    auto& display = rig.editor->getCountdownDisplay();
+    ShowCountdown::Times times;
+    times.hasTrack = true;
+    times.trackSecondsLeft = 83.4;
+    times.stopSecondsLeft = 200.0;
+    display.show(times, false);
+    const auto trackTime = display.getText(CountdownDisplay::trackField);
+    ASSERT_EQ(trackTime, "-1:23.4");
+
+    auto* countdown = named("Countdown");
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->getRole(), Role::staticText);
+    ASSERT_NE(countdown->getValueInterface(), nullptr);
+    const auto spoken = countdown->getValueInterface()->getCurrentValueAsString();
+    EXPECT_TRUE(spoken.contains(display.getCaption(CountdownDisplay::trackField) + " " + trackTime))
+        << spoken;
+    EXPECT_TRUE(countdown->getActions().contains(juce::AccessibilityActionType::showMenu));
+}
