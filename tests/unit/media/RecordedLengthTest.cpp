@@ -30,6 +30,18 @@ fixtures::SampleGenerator music(double rate)
     };
 }
 
+// A byte of the last frames changed, as a bad sector or a broken copy leaves it: the length must still
+// be what a decode gives, whether the records or a count tells it.
+void damageNearTheEnd(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    ASSERT_GT(bytes.getSize(), (size_t)400);
+    auto* data = static_cast<juce::uint8*>(bytes.getData());
+    data[bytes.getSize() - 300] ^= 0x5a;
+    ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+}
+
 void cutAt80Percent(const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -68,6 +80,20 @@ TEST(RecordedLength, WellFormedFilesOpenWithoutACountAndOthersAreCountedAsBefore
     ReelboxFormats::registerAll(formats);
     DecodedLengthCache::shared().clear();
     const StopCheck alwaysStop = [] { return true; };
+
+    // Damage near the end, in every format: the length is a decode's, however it is learned.
+    for (const auto* name : {"damaged end.flac", "damaged end.ogg", "damaged end.opus", "damaged end.mp3"})
+    {
+        SCOPED_TRACE(name);
+        const auto file = temp.file(name);
+        const auto rate = juce::String(name).endsWith(".opus") ? 48000.0 : 44100.0;
+        ASSERT_TRUE(fixtures::writeCompressedFile(file, rate, 2, numFrames, music(rate), Bitrate::variable));
+        damageNearTheEnd(file);
+        const auto fullDecode = (int64)fixtures::decodeWithSndfile(file).getNumSamples();
+        const auto reader = AudioFileGuard::createCheckedReader(formats, file);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->lengthInSamples, fullDecode);
+    }
 
     for (const auto& c : cases)
     {
