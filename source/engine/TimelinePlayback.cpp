@@ -2,8 +2,6 @@
 
 #include "engine/TrackSelection.h"
 
-#include <cmath>
-
 TimelinePlayback::TimelinePlayback(TransportState& transportToUse, CurrentTrack& trackToUse,
                                    TrackChanger& changerToUse, const std::atomic<float>& gapSecondsToUse,
                                    const MixSettings& mixToUse) noexcept
@@ -15,18 +13,22 @@ TimelinePlayback::TimelinePlayback(TransportState& transportToUse, CurrentTrack&
 {
 }
 
+TimelineLayout::Settings TimelinePlayback::settingsAt(float hostRate) const noexcept
+{
+    return TimelineLayout::settingsAt((double)hostRate, (double)gapSeconds.load(),
+                                      (double)mix.crossfadeSeconds.load(),
+                                      transport.timelineStartSeconds.load());
+}
+
 int TimelinePlayback::framesBeforeStart(juce::int64 hostSample, int numFrames, float hostRate) const noexcept
 {
-    const auto startSample =
-        (juce::int64)std::llround(transport.timelineStartSeconds.load() * (double)hostRate);
+    const auto startSample = settingsAt(hostRate).startSample;
     return (int)juce::jlimit((juce::int64)0, (juce::int64)numFrames, startSample - hostSample);
 }
 
 bool TimelinePlayback::follow(juce::int64 hostSample, int numSamples, const EngineBlock& block)
 {
-    const auto settings = TimelineLayout::settingsAt((double)block.hostRate, (double)gapSeconds.load(),
-                                                     (double)mix.crossfadeSeconds.load(),
-                                                     transport.timelineStartSeconds.load());
+    const auto settings = settingsAt(block.hostRate);
     const auto current = TrackSelection::currentOf(transport.currentIndex.load(), block.snapshot.size());
     const auto jump =
         follower.followList(hostSample, numSamples, block.snapshot, settings, current, track.state.stream);

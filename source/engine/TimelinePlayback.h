@@ -45,6 +45,9 @@ public:
     void overlapBegun() noexcept { pending = false; }
 
 private:
+    // The layout's settings now, at the host's rate.
+    TimelineLayout::Settings settingsAt(float hostRate) const noexcept;
+
     TransportState& transport;
     CurrentTrack& track;
     TrackChanger& changer;

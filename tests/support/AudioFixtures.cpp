@@ -30,6 +30,19 @@ SampleGenerator constant(float value)
     return [value](int, juce::int64) { return value; };
 }
 
+SampleGenerator musicLike(double sampleRate, double baseHz, double channelStepHz, double glide)
+{
+    return [=](int channel, juce::int64 index)
+    {
+        const auto t = (double)index / sampleRate;
+        const auto hash = (juce::uint32)(index * 2654435761u + (juce::uint32)channel * 40503u);
+        const auto noise = (double)((hash >> 8) & 0xffff) / 65536.0 - 0.5;
+        const auto twoPi = juce::MathConstants<double>::twoPi;
+        return (float)(0.4 * std::sin(twoPi * (baseHz + channelStepHz * channel) * t) +
+                       glide * std::sin(twoPi * 0.3 * t * t) + 0.1 * noise);
+    };
+}
+
 SampleGenerator swellingTone(double sampleRate, double period, double quietest, double swell)
 {
     return [=](int channel, juce::int64 sample)

@@ -18,6 +18,10 @@ SampleGenerator constant(float value);
 // A stereo tone (110 Hz left, 165 Hz right) whose level swells from `quietest` to quietest + swell
 // and back every `period` seconds, so that a waveform drawn from it has a shape.
 SampleGenerator swellingTone(double sampleRate, double period, double quietest, double swell);
+// Something like music for a lossy encoder: a tone per channel (baseHz, baseHz + channelStepHz), a
+// glide whose level is `glide` (0: none) and a little noise, the same for every run, so that each
+// frame differs and a decode from a wrong place shows.
+SampleGenerator musicLike(double sampleRate, double baseHz, double channelStepHz, double glide = 0.0);
 
 // Writes a 16/24/32-bit WAV (by extension .wav/.bwf) or AIFF (.aif/.aiff) file, or a compressed
 // one (.flac, .ogg, .oga, .opus, .mp3: see SndfileFixtures.h; bitsPerSample is ignored). Returns

@@ -5,6 +5,7 @@
 #include "common/FrameIndex.h"
 #include "common/PluginFolder.h"
 #include "media/SettingsStore.h"
+#include "support/AudioFixtures.h"
 #include "support/SndfileFixtures.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,7 @@ using juce::int64;
 
 fixtures::SampleGenerator music(double rate)
 {
-    return [rate](int channel, int64 index)
-    {
-        const auto t = (double)index / rate;
-        const auto hash = (juce::uint32)(index * 2654435761u + (juce::uint32)channel * 40503u);
-        const auto noise = (double)((hash >> 8) & 0xffff) / 65536.0 - 0.5;
-        return (float)(0.4 * std::sin(juce::MathConstants<double>::twoPi * (150.0 + 90.0 * channel) * t) +
-                       0.1 * noise);
-    };
+    return fixtures::musicLike(rate, 150.0, 90.0);
 }
 
 TEST(RendererLossyCue, OneSecondFromADeepCueIsWhatADecodeFromTheStartGivesThere)

@@ -2,6 +2,7 @@
 // the start: what the reader decodes for a jump is near the target, not all that lies before it.
 #include "media/LossySeekPlan.h"
 #include "media/SndfileAudioReader.h"
+#include "support/AudioFixtures.h"
 #include "support/SndfileFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,7 @@ using juce::int64;
 
 fixtures::SampleGenerator music(double rate)
 {
-    return [rate](int channel, int64 index)
-    {
-        const auto t = (double)index / rate;
-        const auto hash = (juce::uint32)(index * 2654435761u + (juce::uint32)channel * 40503u);
-        const auto noise = (double)((hash >> 8) & 0xffff) / 65536.0 - 0.5;
-        return (float)(0.4 * std::sin(juce::MathConstants<double>::twoPi * (180.0 + 70.0 * channel) * t) +
-                       0.2 * std::sin(juce::MathConstants<double>::twoPi * 0.3 * t * t) + 0.1 * noise);
-    };
+    return fixtures::musicLike(rate, 180.0, 70.0, 0.2);
 }
 
 TEST(LossySeek, RandomJumpsReadAsAContinuousDecodeAndDecodeOnlyNearTheTarget)

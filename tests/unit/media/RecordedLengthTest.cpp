@@ -5,6 +5,7 @@
 #include "media/AudioFileGuard.h"
 #include "media/DecodedLengthCache.h"
 #include "media/ReelboxFormats.h"
+#include "support/AudioFixtures.h"
 #include "support/SndfileFixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,7 @@ constexpr int64 numFrames = 441011;
 
 fixtures::SampleGenerator music(double rate)
 {
-    return [rate](int channel, int64 index)
-    {
-        const auto t = (double)index / rate;
-        const auto hash = (juce::uint32)(index * 2654435761u + (juce::uint32)channel * 40503u);
-        const auto noise = (double)((hash >> 8) & 0xffff) / 65536.0 - 0.5;
-        return (float)(0.4 * std::sin(juce::MathConstants<double>::twoPi * (220.0 + 55.0 * channel) * t) +
-                       0.1 * noise);
-    };
+    return fixtures::musicLike(rate, 220.0, 55.0);
 }
 
 // A byte of the last frames changed, as a bad sector or a broken copy leaves it: the length must still
